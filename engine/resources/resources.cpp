@@ -1,0 +1,65 @@
+#include "engine/resources/resources.hpp"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+namespace engine {
+
+namespace {
+std::filesystem::path DefaultRoot() {
+    if (const char* env = std::getenv("WUMBLE_ASSETS"); env != nullptr && *env != '\0') {
+        return env;
+    }
+    std::error_code ec;
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        for (auto dir = exe.parent_path(); !dir.empty() && dir != dir.root_path();
+             dir = dir.parent_path()) {
+            if (std::filesystem::is_directory(dir / "assets" / "CSV", ec)) {
+                return dir / "assets";
+            }
+        }
+    }
+    return "assets";
+}
+}  // namespace
+
+Resources& Resources::Instance() {
+    static Resources resources;
+    return resources;
+}
+
+Resources::Resources() : root_(DefaultRoot()) {}
+
+void Resources::SetRoot(std::filesystem::path root) { root_ = std::move(root); }
+
+std::optional<std::string> Resources::LoadText(std::string_view name) const {
+    if (auto it = overrides_.find(name); it != overrides_.end()) {
+        return it->second;
+    }
+    // Resource names are ours, never outside input; still, refuse anything that leaves the root.
+    if (name.empty() || name.find("..") != std::string_view::npos || name.front() == '/') {
+        return std::nullopt;
+    }
+    for (const char* ext : {".csv", ".txt", ".json", ""}) {
+        const auto path = root_ / (std::string(name) + ext);
+        std::ifstream in(path, std::ios::binary);
+        if (!in) {
+            continue;
+        }
+        std::ostringstream text;
+        text << in.rdbuf();
+        return std::move(text).str();
+    }
+    return std::nullopt;
+}
+
+void Resources::OverrideText(std::string name, std::string text) {
+    overrides_[std::move(name)] = std::move(text);
+}
+
+void Resources::ClearOverrides() { overrides_.clear(); }
+
+}  // namespace engine
