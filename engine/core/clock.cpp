@@ -50,15 +50,21 @@ Clock& Clock::Instance() {
 
 Clock::Clock(std::unique_ptr<Source> source) : source_(std::move(source)) {}
 
-void Clock::SetSource(std::unique_ptr<Source> source) { source_ = std::move(source); }
+void Clock::SetSource(std::unique_ptr<Source> source) {
+    source_ = std::move(source);
+}
 
-std::int64_t Clock::NowUtcMilliseconds() const { return source_->UtcMilliseconds(); }
+std::int64_t Clock::NowUtcMilliseconds() const {
+    return source_->UtcMilliseconds();
+}
 
 std::int32_t Clock::UtcOffsetSeconds() const {
     return source_->UtcOffsetSeconds(NowUtcMilliseconds());
 }
 
-LocalDateTime Clock::NowLocal() const { return ToLocal(NowUtcMilliseconds()); }
+LocalDateTime Clock::NowLocal() const {
+    return ToLocal(NowUtcMilliseconds());
+}
 
 LocalDateTime Clock::ToLocal(std::int64_t utcMs) const {
     std::int64_t seconds = utcMs / 1000;

@@ -24,10 +24,10 @@ struct LocalDateTime {
 // from here, so tests and the script console can move time. The system clock is read only by the
 // system source; a virtual source is moved by hand.
 class Clock {
-public:
+  public:
     // Where "now" comes from.
     class Source {
-    public:
+      public:
         virtual ~Source() = default;
         [[nodiscard]] virtual std::int64_t UtcMilliseconds() const = 0;
         // Seconds east of UTC at the given instant (e.g. +28800 for UTC+8).
@@ -59,20 +59,20 @@ public:
     // Time-zone name as the platform reports it ("Asia/Shanghai"), or an offset text "+08:00".
     [[nodiscard]] std::string TimeZoneName() const;
 
-private:
+  private:
     std::unique_ptr<Source> source_;
 };
 
 // The system's clock and the process's time zone. The only reader of the system clock.
 class SystemClockSource final : public Clock::Source {
-public:
+  public:
     [[nodiscard]] std::int64_t UtcMilliseconds() const override;
     [[nodiscard]] std::int32_t UtcOffsetSeconds(std::int64_t utcMs) const override;
 };
 
 // A clock that moves only when told. Fixed UTC offset.
 class ManualClockSource final : public Clock::Source {
-public:
+  public:
     explicit ManualClockSource(std::int64_t startUtcMs, std::int32_t utcOffsetSeconds = 0)
         : nowMs_(startUtcMs), offset_(utcOffsetSeconds) {}
 
@@ -83,7 +83,7 @@ public:
     void Advance(std::int64_t ms) { nowMs_ += ms; }
     void SetUtcOffset(std::int32_t seconds) { offset_ = seconds; }
 
-private:
+  private:
     std::int64_t nowMs_;
     std::int32_t offset_;
 };

@@ -9,7 +9,7 @@ namespace engine {
 // Hands results of background work to the main thread. Any thread may Post; the frame loop calls
 // Drain once per frame, so every callback of the game runs on the main thread.
 class MainQueue {
-public:
+  public:
     static MainQueue& Instance();
 
     void Post(std::function<void()> task);
@@ -18,7 +18,7 @@ public:
     std::size_t Drain();
     [[nodiscard]] bool Empty() const;
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::vector<std::function<void()>> pending_;
     std::vector<std::function<void()>> running_;

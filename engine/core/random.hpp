@@ -8,7 +8,7 @@ namespace engine {
 // goes through Random::Instance(); `--seed` fixes it. The sequence for a seed is the same on every
 // platform because the mapping to ranges is our own.
 class Random {
-public:
+  public:
     static Random& Instance();
 
     explicit Random(std::uint64_t seed = 0x5eed);
@@ -24,7 +24,7 @@ public:
     // 64 random bits.
     [[nodiscard]] std::uint64_t Next();
 
-private:
+  private:
     std::uint64_t s_[4]{};
 };
 

@@ -19,6 +19,8 @@ void Time::BeginFrame(float unscaledDelta, double realtimeNow) {
     ++frameCount_;
 }
 
-void Time::Reset() { *this = Time{}; }
+void Time::Reset() {
+    *this = Time{};
+}
 
 }  // namespace engine

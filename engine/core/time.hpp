@@ -8,7 +8,7 @@ namespace engine {
 // `deltaTime`) is scaled by `timeScale`; unscaled time is not; real time is the time the frame loop
 // was handed, which for a virtual clock is the virtual time.
 class Time {
-public:
+  public:
     static Time& Instance();
 
     [[nodiscard]] float deltaTime() const { return deltaTime_; }
@@ -26,7 +26,7 @@ public:
     // Back to the state of a new process (tests).
     void Reset();
 
-private:
+  private:
     float deltaTime_ = 0.0f;
     float unscaledDeltaTime_ = 0.0f;
     double time_ = 0.0;

@@ -1,0 +1,220 @@
+#include "engine/scene/game_object.hpp"
+
+#include <algorithm>
+
+#include "engine/scene/scene.hpp"
+
+namespace engine {
+
+RectTransform& Component::transform() const {
+    return owner_->transform();
+}
+
+void Component::enabled(bool value) {
+    if (enabled_ == value) {
+        return;
+    }
+    enabled_ = value;
+    if (owner_ == nullptr || IsDestroyed() || !awoken_ || !owner_->activeInHierarchy()) {
+        return;
+    }
+    if (value) {
+        owner_->scene().AwakenAndEnable(*this);
+    } else if (enabledCalled_) {
+        enabledCalled_ = false;
+        OnDisable();
+    }
+}
+
+bool Component::isActiveAndEnabled() const {
+    return enabled_ && owner_ != nullptr && owner_->activeInHierarchy();
+}
+
+RoutineHandle Component::StartRoutine(Routine routine) {
+    return routines_.Start(std::move(routine));
+}
+
+void Component::StopRoutine(RoutineHandle handle) {
+    routines_.Stop(handle);
+}
+
+void Component::StopAllRoutines() {
+    routines_.StopAll();
+}
+
+GameObject::GameObject(Scene& scene, std::string name)
+    : scene_(scene), name_(std::move(name)), transform_(*this) {}
+
+GameObject::~GameObject() = default;
+
+bool GameObject::activeInHierarchy() const {
+    for (const GameObject* o = this; o != nullptr; o = o->parent_) {
+        if (!o->activeSelf_) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void GameObject::SetActive(bool active) {
+    if (activeSelf_ == active) {
+        return;
+    }
+    const bool wasActive = activeInHierarchy();
+    activeSelf_ = active;
+    const bool nowActive = activeInHierarchy();
+    if (wasActive != nowActive) {
+        PropagateActivation(nowActive);
+    }
+}
+
+void GameObject::PropagateActivation(bool nowActive) {
+    if (destroyed_) {
+        return;
+    }
+    // Components may add components or children from their hooks: index loops see them, and the
+    // hooks are idempotent through the component's flags.
+    for (std::size_t i = 0; i < components_.size(); ++i) {
+        Component& c = *components_[i];
+        if (nowActive) {
+            scene_.AwakenAndEnable(c);
+        } else {
+            if (c.enabledCalled_) {
+                c.enabledCalled_ = false;
+                c.OnDisable();
+            }
+            c.routines_.StopAll();
+        }
+    }
+    for (std::size_t i = 0; i < children_.size(); ++i) {
+        GameObject& child = *children_[i];
+        if (child.activeSelf_) {
+            child.PropagateActivation(nowActive);
+        }
+    }
+}
+
+std::size_t GameObject::siblingIndex() const {
+    const auto& list = parent_ != nullptr ? parent_->children_ : scene_.roots_;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (list[i].get() == this) {
+            return i;
+        }
+    }
+    return 0;
+}
+
+void GameObject::SetSiblingIndex(std::size_t index) {
+    auto& list = parent_ != nullptr ? parent_->children_ : scene_.roots_;
+    const std::size_t from = siblingIndex();
+    index = std::min(index, list.size() - 1);
+    if (from == index) {
+        return;
+    }
+    auto moved = std::move(list[from]);
+    list.erase(list.begin() + static_cast<std::ptrdiff_t>(from));
+    list.insert(list.begin() + static_cast<std::ptrdiff_t>(index), std::move(moved));
+}
+
+void GameObject::SetAsLastSibling() {
+    const auto& list = parent_ != nullptr ? parent_->children_ : scene_.roots_;
+    SetSiblingIndex(list.size() - 1);
+}
+
+GameObject& GameObject::CreateChild(std::string name) {
+    return scene_.CreateObject(std::move(name), this);
+}
+
+void GameObject::SetParent(GameObject* parent) {
+    if (parent == parent_ || parent == this) {
+        return;
+    }
+    for (const GameObject* p = parent; p != nullptr; p = p->parent_) {
+        if (p == this) {
+            return;  // would make a cycle
+        }
+    }
+    const bool wasActive = activeInHierarchy();
+    scene_.Adopt(scene_.Detach(*this), parent);
+    const bool nowActive = activeInHierarchy();
+    if (wasActive != nowActive) {
+        PropagateActivation(nowActive);
+    }
+}
+
+GameObject* GameObject::Find(std::string_view path) const {
+    const GameObject* current = this;
+    while (!path.empty()) {
+        const auto slash = path.find('/');
+        const std::string_view segment = path.substr(0, slash);
+        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+        if (segment.empty()) {
+            continue;
+        }
+        const GameObject* next = nullptr;
+        for (const auto& child : current->children_) {
+            if (!child->destroyed_ && child->name_ == segment) {
+                next = child.get();
+                break;
+            }
+        }
+        if (next == nullptr) {
+            return nullptr;
+        }
+        current = next;
+    }
+    return const_cast<GameObject*>(current);
+}
+
+GameObject* GameObject::FindDeep(std::string_view name) const {
+    for (const auto& child : children_) {
+        if (child->destroyed_) {
+            continue;
+        }
+        if (child->name_ == name) {
+            return child.get();
+        }
+        if (GameObject* found = child->FindDeep(name)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+std::string GameObject::Path() const {
+    std::string path = name_;
+    for (const GameObject* p = parent_; p != nullptr; p = p->parent_) {
+        path = p->name_ + "/" + path;
+    }
+    return path;
+}
+
+void GameObject::Attach(std::unique_ptr<Component> component) {
+    Component& c = *component;
+    c.owner_ = this;
+    components_.push_back(std::move(component));
+    if (destroyed_) {
+        c.lifetime_.reset();
+        return;
+    }
+    scene_.QueueAwake(c);
+}
+
+void GameObject::MarkDestroyed() {
+    destroyed_ = true;
+    for (auto& c : components_) {
+        c->lifetime_.reset();
+    }
+    for (auto& child : children_) {
+        child->MarkDestroyed();
+    }
+}
+
+void Destroy(GameObject& object) {
+    if (object.IsDestroyed()) {
+        return;
+    }
+    object.scene().QueueDestroy(object);
+}
+
+}  // namespace engine

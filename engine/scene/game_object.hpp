@@ -1,0 +1,164 @@
+#pragma once
+
+#include <concepts>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "engine/scene/component.hpp"
+#include "engine/scene/rect_transform.hpp"
+
+namespace engine {
+
+class Scene;
+
+// A node of the scene: a name, a tag, an active flag, a rectangle placement, ordered children and
+// the components it owns. Objects are created through Scene::CreateObject, GameObject::CreateChild
+// or a template, and destroyed through Destroy (deferred to the end of the frame).
+class GameObject {
+  public:
+    GameObject(Scene& scene, std::string name);
+    GameObject(const GameObject&) = delete;
+    GameObject& operator=(const GameObject&) = delete;
+    ~GameObject();
+
+    [[nodiscard]] const std::string& name() const { return name_; }
+    void name(std::string value) { name_ = std::move(value); }
+    [[nodiscard]] const std::string& tag() const { return tag_; }
+    void tag(std::string value) { tag_ = std::move(value); }
+
+    [[nodiscard]] bool activeSelf() const { return activeSelf_; }
+    [[nodiscard]] bool activeInHierarchy() const;
+    // Activation changes reach the subtree at once: OnDisable/OnEnable (and a first Awake) run
+    // before SetActive returns.
+    void SetActive(bool active);
+
+    [[nodiscard]] RectTransform& transform() { return transform_; }
+    [[nodiscard]] const RectTransform& transform() const { return transform_; }
+    [[nodiscard]] Scene& scene() const { return scene_; }
+
+    [[nodiscard]] GameObject* parent() const { return parent_; }
+    [[nodiscard]] const std::vector<std::unique_ptr<GameObject>>& children() const {
+        return children_;
+    }
+    [[nodiscard]] std::size_t childCount() const { return children_.size(); }
+    [[nodiscard]] GameObject& child(std::size_t index) const { return *children_.at(index); }
+    [[nodiscard]] std::size_t siblingIndex() const;
+    void SetSiblingIndex(std::size_t index);
+    void SetAsLastSibling();
+    void SetAsFirstSibling() { SetSiblingIndex(0); }
+
+    GameObject& CreateChild(std::string name);
+    // Moves this object under another parent (nullptr: a root of the scene), keeping its local
+    // placement.
+    void SetParent(GameObject* parent);
+
+    // A descendant by slash path relative to this object ("Top/CoinLabel"), or nullptr.
+    [[nodiscard]] GameObject* Find(std::string_view path) const;
+    // The first descendant (depth first, this object excluded) with the name, or nullptr.
+    [[nodiscard]] GameObject* FindDeep(std::string_view name) const;
+    // "Root/Child/Grandchild".
+    [[nodiscard]] std::string Path() const;
+
+    template <std::derived_from<Component> T, typename... Args>
+    T& AddComponent(Args&&... args) {
+        auto component = std::make_unique<T>(std::forward<Args>(args)...);
+        T& ref = *component;
+        Attach(std::move(component));
+        return ref;
+    }
+
+    template <typename T>
+    [[nodiscard]] T* GetComponent() const {
+        for (const auto& c : components_) {
+            if (auto* typed = dynamic_cast<T*>(c.get())) {
+                return typed;
+            }
+        }
+        return nullptr;
+    }
+
+    template <typename T>
+    [[nodiscard]] T* GetComponentInChildren() const {
+        if (T* own = GetComponent<T>()) {
+            return own;
+        }
+        for (const auto& child : children_) {
+            if (T* found = child->GetComponentInChildren<T>()) {
+                return found;
+            }
+        }
+        return nullptr;
+    }
+
+    template <typename T>
+    [[nodiscard]] T* GetComponentInParent() const {
+        for (const GameObject* o = this; o != nullptr; o = o->parent_) {
+            if (T* found = o->GetComponent<T>()) {
+                return found;
+            }
+        }
+        return nullptr;
+    }
+
+    template <typename T>
+    void GetComponentsInChildren(std::vector<T*>& out) const {
+        for (const auto& c : components_) {
+            if (auto* typed = dynamic_cast<T*>(c.get())) {
+                out.push_back(typed);
+            }
+        }
+        for (const auto& child : children_) {
+            child->GetComponentsInChildren(out);
+        }
+    }
+
+    [[nodiscard]] const std::vector<std::unique_ptr<Component>>& components() const {
+        return components_;
+    }
+
+    // Persistent objects (roots only) survive Scene::Reload.
+    [[nodiscard]] bool persistent() const { return persistent_; }
+    void persistent(bool value) { persistent_ = value; }
+
+    // True from the moment the object (or an ancestor) was handed to Destroy.
+    [[nodiscard]] bool IsDestroyed() const { return destroyed_; }
+
+    // Visits this object and its descendants depth first, parents before children.
+    template <typename F>
+    void VisitDepthFirst(F&& visit) {
+        visit(*this);
+        for (std::size_t i = 0; i < children_.size(); ++i) {
+            children_[i]->VisitDepthFirst(visit);
+        }
+    }
+
+  private:
+    friend class Scene;
+    friend class Component;
+
+    void Attach(std::unique_ptr<Component> component);
+    // Delivers the activation state of the subtree after a change of activeSelf or parent.
+    void PropagateActivation(bool nowActive);
+    void MarkDestroyed();
+
+    Scene& scene_;
+    std::string name_;
+    std::string tag_ = "Untagged";
+    bool activeSelf_ = true;
+    bool persistent_ = false;
+    bool destroyed_ = false;
+    GameObject* parent_ = nullptr;
+    RectTransform transform_;
+    std::vector<std::unique_ptr<GameObject>> children_;
+    std::vector<std::unique_ptr<Component>> components_;
+};
+
+// Marks an object (and its subtree) for destruction at the end of the frame.
+void Destroy(GameObject& object);
+
+}  // namespace engine

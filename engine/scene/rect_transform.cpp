@@ -1,0 +1,86 @@
+#include "engine/scene/rect_transform.hpp"
+
+#include <algorithm>
+
+#include "engine/scene/game_object.hpp"
+
+namespace engine {
+
+Vec2 RectTransform::ParentSize() const {
+    const GameObject* parent = owner_.parent();
+    return parent != nullptr ? parent->transform().RectSize() : Vec2{0, 0};
+}
+
+Vec2 RectTransform::RectSize() const {
+    const Vec2 parentSize = ParentSize();
+    const Vec2 span = (anchorMax_ - anchorMin_) * parentSize;
+    return {std::max(0.0f, span.x + size_.x), std::max(0.0f, span.y + size_.y)};
+}
+
+void RectTransform::ParentLocalPlacement(Vec2& topLeft, Vec2& rectSize) const {
+    const Vec2 parentSize = ParentSize();
+    rectSize = RectSize();
+    // The anchor reference point: where the pivot sits before the anchored offset is applied.
+    const Vec2 anchorLo = anchorMin_ * parentSize;
+    const Vec2 anchorHi = anchorMax_ * parentSize;
+    const Vec2 reference = anchorLo + (anchorHi - anchorLo) * pivot_;
+    const Vec2 pivotPos = reference + anchoredPosition_;
+    topLeft = pivotPos - rectSize * pivot_;
+}
+
+Affine2 RectTransform::LocalToWorld() const {
+    Vec2 topLeft;
+    Vec2 rectSize;
+    ParentLocalPlacement(topLeft, rectSize);
+    const Vec2 pivotLocal = rectSize * pivot_;
+    const Vec2 pivotInParent = topLeft + pivotLocal;
+    Affine2 local = Affine2::Translate(pivotInParent) * Affine2::Rotate(rotation_) *
+                    Affine2::Scale(scale_) * Affine2::Translate(Vec2{0, 0} - pivotLocal);
+    if (const GameObject* parent = owner_.parent()) {
+        return parent->transform().LocalToWorld() * local;
+    }
+    return local;
+}
+
+Rect RectTransform::WorldRect() const {
+    const Affine2 m = LocalToWorld();
+    const Vec2 s = RectSize();
+    const Vec2 corners[4] = {m.Apply({0, 0}), m.Apply({s.x, 0}), m.Apply({0, s.y}),
+                             m.Apply({s.x, s.y})};
+    float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
+    for (const Vec2& c : corners) {
+        minX = std::min(minX, c.x);
+        maxX = std::max(maxX, c.x);
+        minY = std::min(minY, c.y);
+        maxY = std::max(maxY, c.y);
+    }
+    return {minX, minY, maxX - minX, maxY - minY};
+}
+
+Vec2 RectTransform::WorldCenter() const {
+    const Vec2 s = RectSize();
+    return LocalToWorld().Apply(s * 0.5f);
+}
+
+bool RectTransform::ContainsWorldPoint(Vec2 p) const {
+    const Vec2 local = LocalToWorld().Inverse().Apply(p);
+    const Vec2 s = RectSize();
+    return local.x >= 0 && local.y >= 0 && local.x < s.x && local.y < s.y;
+}
+
+Vec2 RectTransform::worldPosition() const {
+    return LocalToWorld().Apply(RectSize() * pivot_);
+}
+
+void RectTransform::worldPosition(Vec2 p) {
+    const GameObject* parent = owner_.parent();
+    const Vec2 target =
+        parent != nullptr ? parent->transform().LocalToWorld().Inverse().Apply(p) : p;
+    Vec2 topLeft;
+    Vec2 rectSize;
+    ParentLocalPlacement(topLeft, rectSize);
+    const Vec2 current = topLeft + rectSize * pivot_;
+    anchoredPosition_ += target - current;
+}
+
+}  // namespace engine

@@ -1,0 +1,329 @@
+#include "engine/scene/scene.hpp"
+
+#include <algorithm>
+
+namespace engine {
+
+namespace {
+Scene* g_current = nullptr;
+}
+
+Scene::Scene() : previous_(g_current) {
+    g_current = this;
+}
+
+Scene::~Scene() {
+    // Tear down as a reload would, persistent objects included.
+    while (!roots_.empty()) {
+        GameObject& root = *roots_.back();
+        if (!root.destroyed_) {
+            root.MarkDestroyed();
+        }
+        ReleaseObject(root);
+    }
+    if (g_current == this) {
+        g_current = previous_;
+    }
+}
+
+Scene* Scene::Current() {
+    return g_current;
+}
+
+GameObject& Scene::CreateObject(std::string name, GameObject* parent) {
+    auto object = std::make_unique<GameObject>(*this, std::move(name));
+    GameObject& ref = *object;
+    Adopt(std::move(object), parent);
+    if (parent != nullptr && parent->destroyed_) {
+        ref.MarkDestroyed();
+    }
+    return ref;
+}
+
+GameObject* Scene::Find(std::string_view pathOrName) const {
+    if (pathOrName.empty()) {
+        return nullptr;
+    }
+    if (const auto slash = pathOrName.find('/'); slash != std::string_view::npos) {
+        const std::string_view rootName = pathOrName.substr(0, slash);
+        for (const auto& root : roots_) {
+            if (!root->destroyed_ && root->name_ == rootName) {
+                if (GameObject* found = root->Find(pathOrName.substr(slash + 1))) {
+                    return found;
+                }
+            }
+        }
+        return nullptr;
+    }
+    for (const auto& root : roots_) {
+        if (root->destroyed_) {
+            continue;
+        }
+        if (root->name_ == pathOrName) {
+            return root.get();
+        }
+        if (GameObject* found = root->FindDeep(pathOrName)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+void Scene::RegisterTemplate(std::string name, TemplateFactory factory) {
+    templates_[std::move(name)] = std::move(factory);
+}
+
+bool Scene::HasTemplate(std::string_view name) const {
+    return templates_.contains(name);
+}
+
+GameObject* Scene::Instantiate(std::string_view templateName, GameObject* parent) {
+    const auto it = templates_.find(templateName);
+    if (it == templates_.end()) {
+        return nullptr;
+    }
+    // Copy: the factory may register templates while it runs.
+    const TemplateFactory factory = it->second;
+    ++constructionDepth_;
+    GameObject& root = CreateObject(std::string(templateName), parent);
+    factory(root);
+    --constructionDepth_;
+    if (constructionDepth_ == 0) {
+        std::vector<Component*> awaken;
+        awaken.swap(pendingAwake_);
+        for (Component* c : awaken) {
+            if (!c->IsDestroyed() && c->owner_->activeInHierarchy()) {
+                AwakenAndEnable(*c);
+            }
+        }
+    }
+    return &root;
+}
+
+void Scene::Reload() {
+    for (std::size_t i = 0; i < roots_.size();) {
+        GameObject& root = *roots_[i];
+        if (root.persistent_) {
+            ++i;
+            continue;
+        }
+        if (!root.destroyed_) {
+            root.MarkDestroyed();
+        }
+        ReleaseObject(root);
+    }
+}
+
+void Scene::QueueAwake(Component& component) {
+    if (constructionDepth_ > 0) {
+        pendingAwake_.push_back(&component);
+        return;
+    }
+    if (component.owner_->activeInHierarchy()) {
+        AwakenAndEnable(component);
+    }
+}
+
+void Scene::AwakenAndEnable(Component& c) {
+    if (c.IsDestroyed()) {
+        return;
+    }
+    if (constructionDepth_ > 0) {
+        return;  // awoken when the template's tree is complete
+    }
+    if (!c.awoken_) {
+        c.awoken_ = true;
+        c.Awake();
+        if (c.IsDestroyed()) {
+            return;
+        }
+    }
+    if (c.enabled_ && !c.enabledCalled_ && c.owner_->activeInHierarchy()) {
+        c.enabledCalled_ = true;
+        c.OnEnable();
+        if (!c.started_) {
+            QueueStart(c);
+        }
+    }
+}
+
+void Scene::QueueStart(Component& component) {
+    if (std::find(pendingStart_.begin(), pendingStart_.end(), &component) == pendingStart_.end()) {
+        pendingStart_.push_back(&component);
+    }
+}
+
+void Scene::QueueDestroy(GameObject& object) {
+    object.MarkDestroyed();
+    pendingDestroy_.push_back(&object);
+}
+
+void Scene::RunStarts() {
+    startSnapshot_.clear();
+    startSnapshot_.swap(pendingStart_);
+    for (Component* c : startSnapshot_) {
+        if (!c->IsDestroyed() && !c->started_ && c->isActiveAndEnabled()) {
+            c->started_ = true;
+            c->Start();
+        }
+    }
+    startSnapshot_.clear();
+}
+
+void Scene::CollectActiveComponents(GameObject& object) {
+    if (!object.activeSelf_ || object.destroyed_) {
+        return;
+    }
+    for (const auto& c : object.components_) {
+        updateSnapshot_.push_back(c.get());
+    }
+    for (const auto& child : object.children_) {
+        CollectActiveComponents(*child);
+    }
+}
+
+template <typename F>
+void Scene::ForEachActiveComponent(F&& f) {
+    updateSnapshot_.clear();
+    for (const auto& root : roots_) {
+        CollectActiveComponents(*root);
+    }
+    // Hooks may create, destroy or deactivate objects: the snapshot is fixed for this pass and
+    // every entry is re-checked before its call. Destruction is deferred, so entries stay valid.
+    for (Component* c : updateSnapshot_) {
+        if (!c->IsDestroyed() && c->owner_->activeInHierarchy()) {
+            f(*c);
+        }
+    }
+}
+
+void Scene::RunUpdates() {
+    std::size_t count = 0;
+    ForEachActiveComponent([&count](Component& c) {
+        if (c.enabled_ && c.started_) {
+            ++count;
+            c.Update();
+        }
+    });
+    lastUpdateCount_ = count;
+}
+
+void Scene::RunRoutines() {
+    ForEachActiveComponent([](Component& c) {
+        if (!c.routines_.Empty()) {
+            c.routines_.Step();
+        }
+    });
+}
+
+void Scene::RunEndOfFrameRoutines() {
+    ForEachActiveComponent([](Component& c) {
+        if (!c.routines_.Empty()) {
+            c.routines_.StepEndOfFrame();
+        }
+    });
+}
+
+void Scene::SendApplicationPause(bool paused) {
+    ForEachActiveComponent([paused](Component& c) {
+        if (c.enabled_ && c.awoken_) {
+            c.OnApplicationPause(paused);
+        }
+    });
+}
+
+void Scene::SendApplicationFocus(bool focused) {
+    ForEachActiveComponent([focused](Component& c) {
+        if (c.enabled_ && c.awoken_) {
+            c.OnApplicationFocus(focused);
+        }
+    });
+}
+
+void Scene::SendApplicationQuit() {
+    ForEachActiveComponent([](Component& c) {
+        if (c.enabled_ && c.awoken_) {
+            c.OnApplicationQuit();
+        }
+    });
+}
+
+void Scene::FlushDestroyed() {
+    // OnDestroy hooks may destroy further objects: repeat until nothing is pending.
+    while (!pendingDestroy_.empty()) {
+        std::vector<GameObject*> batch;
+        batch.swap(pendingDestroy_);
+        for (GameObject* object : batch) {
+            // A descendant of another object in the batch goes with its ancestor.
+            bool coveredByAncestor = false;
+            for (const GameObject* p = object->parent_; p != nullptr; p = p->parent_) {
+                if (std::find(batch.begin(), batch.end(), p) != batch.end()) {
+                    coveredByAncestor = true;
+                    break;
+                }
+            }
+            if (!coveredByAncestor) {
+                ReleaseObject(*object);
+            }
+        }
+    }
+}
+
+void Scene::ReleaseObject(GameObject& object) {
+    // Hooks first (parents before children), while the whole subtree still exists.
+    object.VisitDepthFirst([](GameObject& o) {
+        for (std::size_t i = 0; i < o.components_.size(); ++i) {
+            Component& c = *o.components_[i];
+            if (c.enabledCalled_) {
+                c.enabledCalled_ = false;
+                c.OnDisable();
+            }
+            c.routines_.StopAll();
+            if (c.awoken_) {
+                c.OnDestroy();
+            }
+        }
+    });
+    for (const auto& listener : releaseListeners_) {
+        listener(object);
+    }
+    // No list of pending work may keep a pointer into the subtree.
+    const auto gone = [](const Component* c) { return c->IsDestroyed(); };
+    std::erase_if(pendingStart_, gone);
+    std::erase_if(pendingAwake_, gone);
+    std::erase_if(pendingDestroy_, [&object](GameObject* o) {
+        for (const GameObject* p = o; p != nullptr; p = p->parent_) {
+            if (p == &object) {
+                return true;
+            }
+        }
+        return false;
+    });
+    auto owned = Detach(object);
+    owned.reset();
+}
+
+std::unique_ptr<GameObject> Scene::Detach(GameObject& object) {
+    auto& list = object.parent_ != nullptr ? object.parent_->children_ : roots_;
+    for (auto it = list.begin(); it != list.end(); ++it) {
+        if (it->get() == &object) {
+            auto owned = std::move(*it);
+            list.erase(it);
+            object.parent_ = nullptr;
+            return owned;
+        }
+    }
+    return nullptr;
+}
+
+void Scene::Adopt(std::unique_ptr<GameObject> object, GameObject* parent) {
+    object->parent_ = parent;
+    auto& list = parent != nullptr ? parent->children_ : roots_;
+    list.push_back(std::move(object));
+}
+
+void Scene::AddReleaseListener(std::function<void(GameObject&)> listener) {
+    releaseListeners_.push_back(std::move(listener));
+}
+
+}  // namespace engine

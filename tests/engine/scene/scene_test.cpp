@@ -1,0 +1,313 @@
+#include "engine/scene/scene.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace engine {
+namespace {
+
+using ::testing::ElementsAre;
+
+// Writes every lifecycle call into a shared journal as "<label>.<hook>".
+class Recorder : public Component {
+  public:
+    Recorder(std::vector<std::string>& journal, std::string label)
+        : journal_(journal), label_(std::move(label)) {}
+
+    void Awake() override { Note("Awake"); }
+    void OnEnable() override { Note("OnEnable"); }
+    void Start() override { Note("Start"); }
+    void Update() override {
+        Note("Update");
+        if (onUpdate) {
+            onUpdate();
+        }
+    }
+    void OnDisable() override { Note("OnDisable"); }
+    void OnDestroy() override { Note("OnDestroy"); }
+    void OnApplicationPause(bool paused) override { Note(paused ? "Pause" : "Resume"); }
+
+    std::function<void()> onUpdate;
+
+  private:
+    void Note(const char* hook) { journal_.push_back(label_ + "." + hook); }
+    std::vector<std::string>& journal_;
+    std::string label_;
+};
+
+void Frame(Scene& scene) {
+    scene.RunStarts();
+    scene.RunUpdates();
+    scene.RunRoutines();
+    scene.FlushDestroyed();
+}
+
+class SceneTest : public ::testing::Test {
+  protected:
+    Scene scene;
+    std::vector<std::string> journal;
+
+    Recorder& AddRecorder(GameObject& object, std::string label) {
+        return object.AddComponent<Recorder>(journal, std::move(label));
+    }
+    std::vector<std::string> Take() { return std::exchange(journal, {}); }
+};
+
+TEST_F(SceneTest, LifecycleRunsInOrderAndDestroyIsDeferred) {
+    GameObject& obj = scene.CreateObject("A");
+    AddRecorder(obj, "a");
+    EXPECT_THAT(Take(), ElementsAre("a.Awake", "a.OnEnable"));
+
+    Frame(scene);
+    EXPECT_THAT(Take(), ElementsAre("a.Start", "a.Update"));
+    Frame(scene);
+    EXPECT_THAT(Take(), ElementsAre("a.Update"));
+
+    obj.SetActive(false);
+    EXPECT_THAT(Take(), ElementsAre("a.OnDisable"));
+    Frame(scene);
+    EXPECT_TRUE(Take().empty());
+    obj.SetActive(true);
+    EXPECT_THAT(Take(), ElementsAre("a.OnEnable"));
+
+    Destroy(obj);
+    EXPECT_TRUE(Take().empty()) << "destruction waits for the end of the frame";
+    EXPECT_EQ(scene.Find("A"), nullptr) << "a destroyed object is no longer found";
+    Frame(scene);
+    EXPECT_THAT(Take(), ElementsAre("a.OnDisable", "a.OnDestroy"));
+    EXPECT_TRUE(scene.roots().empty());
+}
+
+TEST_F(SceneTest, InactiveObjectIsAwokenOnFirstActivation) {
+    GameObject& parent = scene.CreateObject("P");
+    parent.SetActive(false);
+    GameObject& child = parent.CreateChild("C");
+    AddRecorder(child, "c");
+    EXPECT_TRUE(Take().empty());
+    EXPECT_TRUE(child.activeSelf());
+    EXPECT_FALSE(child.activeInHierarchy());
+
+    parent.SetActive(true);
+    EXPECT_THAT(Take(), ElementsAre("c.Awake", "c.OnEnable"));
+}
+
+TEST_F(SceneTest, DisabledComponentIsAwokenButNotEnabledOrUpdated) {
+    GameObject& obj = scene.CreateObject("A");
+    obj.SetActive(false);
+    Recorder& r = AddRecorder(obj, "a");
+    r.enabled(false);
+    obj.SetActive(true);
+    EXPECT_THAT(Take(), ElementsAre("a.Awake"));
+    Frame(scene);
+    EXPECT_TRUE(Take().empty());
+    r.enabled(true);
+    Frame(scene);
+    EXPECT_THAT(Take(), ElementsAre("a.OnEnable", "a.Start", "a.Update"));
+}
+
+TEST_F(SceneTest, UpdatesFollowHierarchyOrder) {
+    GameObject& first = scene.CreateObject("First");
+    GameObject& second = scene.CreateObject("Second");
+    GameObject& child = first.CreateChild("Child");
+    AddRecorder(second, "second");
+    AddRecorder(child, "child");
+    AddRecorder(first, "first");
+    Frame(scene);
+    Take();
+    Frame(scene);
+    EXPECT_THAT(Take(), ElementsAre("first.Update", "child.Update", "second.Update"));
+
+    second.SetAsFirstSibling();
+    Frame(scene);
+    EXPECT_THAT(Take(), ElementsAre("second.Update", "first.Update", "child.Update"));
+}
+
+TEST_F(SceneTest, DestroyDuringOwnUpdateAndDuringDispatchIsSafe) {
+    GameObject& a = scene.CreateObject("A");
+    GameObject& b = scene.CreateObject("B");
+    Recorder& ra = AddRecorder(a, "a");
+    Recorder& rb = AddRecorder(b, "b");
+    Frame(scene);
+    Take();
+
+    std::weak_ptr<const void> bLife = rb.Lifetime();
+    ra.onUpdate = [&] {
+        Destroy(a);  // itself
+        Destroy(b);  // a later object of the same pass
+        EXPECT_TRUE(bLife.expired());
+    };
+    Frame(scene);
+    EXPECT_THAT(Take(), ElementsAre("a.Update", "a.OnDisable", "a.OnDestroy", "b.OnDisable",
+                                    "b.OnDestroy"));
+    EXPECT_TRUE(scene.roots().empty());
+}
+
+TEST_F(SceneTest, OnDestroyMayDestroyOtherObjects) {
+    GameObject& a = scene.CreateObject("A");
+    GameObject& b = scene.CreateObject("B");
+    struct Chain : Component {
+        GameObject* other = nullptr;
+        void OnDestroy() override { Destroy(*other); }
+    };
+    a.AddComponent<Chain>().other = &b;
+    Destroy(a);
+    Frame(scene);
+    EXPECT_TRUE(scene.roots().empty());
+}
+
+TEST_F(SceneTest, ComponentAddedDuringUpdateStartsNextFrame) {
+    GameObject& a = scene.CreateObject("A");
+    Recorder& ra = AddRecorder(a, "a");
+    Frame(scene);
+    Take();
+    ra.onUpdate = [&] {
+        ra.onUpdate = nullptr;
+        AddRecorder(scene.CreateObject("Late"), "late");
+    };
+    Frame(scene);
+    EXPECT_THAT(Take(), ElementsAre("a.Update", "late.Awake", "late.OnEnable"));
+    Frame(scene);
+    EXPECT_THAT(Take(), ElementsAre("late.Start", "a.Update", "late.Update"));
+}
+
+TEST_F(SceneTest, TemplateComponentsAwakeAfterTheWholeTreeExists) {
+    struct LooksForSibling : Component {
+        bool sawSibling = false;
+        void Awake() override { sawSibling = gameObject().parent()->Find("Later") != nullptr; }
+    };
+    scene.RegisterTemplate("Panel", [](GameObject& root) {
+        root.CreateChild("Early").AddComponent<LooksForSibling>();
+        root.CreateChild("Later");
+    });
+    GameObject* panel = scene.Instantiate("Panel");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->name(), "Panel");
+    EXPECT_TRUE(panel->Find("Early")->GetComponent<LooksForSibling>()->sawSibling);
+    EXPECT_EQ(scene.Instantiate("Missing"), nullptr);
+}
+
+TEST_F(SceneTest, FindsByPathAndByName) {
+    GameObject& canvas = scene.CreateObject("Canvas");
+    GameObject& board = canvas.CreateChild("Board");
+    GameObject& slot = board.CreateChild("ItemSlot_3");
+    EXPECT_EQ(scene.Find("Canvas/Board/ItemSlot_3"), &slot);
+    EXPECT_EQ(scene.Find("ItemSlot_3"), &slot);
+    EXPECT_EQ(scene.Find("Canvas/ItemSlot_3"), nullptr);
+    EXPECT_EQ(canvas.Find("Board/ItemSlot_3"), &slot);
+    EXPECT_EQ(slot.Path(), "Canvas/Board/ItemSlot_3");
+}
+
+TEST_F(SceneTest, PersistentObjectsSurviveReload) {
+    GameObject& keep = scene.CreateObject("Keep");
+    keep.persistent(true);
+    AddRecorder(keep, "keep");
+    AddRecorder(scene.CreateObject("Drop"), "drop");
+    Take();
+    scene.Reload();
+    EXPECT_THAT(Take(), ElementsAre("drop.OnDisable", "drop.OnDestroy"));
+    ASSERT_EQ(scene.roots().size(), 1u);
+    EXPECT_EQ(scene.roots()[0]->name(), "Keep");
+}
+
+TEST_F(SceneTest, ReparentingUnderInactiveParentDisables) {
+    GameObject& hidden = scene.CreateObject("Hidden");
+    hidden.SetActive(false);
+    GameObject& obj = scene.CreateObject("Obj");
+    AddRecorder(obj, "o");
+    Take();
+    obj.SetParent(&hidden);
+    EXPECT_THAT(Take(), ElementsAre("o.OnDisable"));
+    obj.SetParent(nullptr);
+    EXPECT_THAT(Take(), ElementsAre("o.OnEnable"));
+}
+
+TEST_F(SceneTest, ApplicationHooksReachActiveComponents) {
+    AddRecorder(scene.CreateObject("On"), "on");
+    GameObject& off = scene.CreateObject("Off");
+    AddRecorder(off, "off");
+    off.SetActive(false);
+    Take();
+    scene.SendApplicationPause(true);
+    scene.SendApplicationPause(false);
+    EXPECT_THAT(Take(), ElementsAre("on.Pause", "on.Resume"));
+}
+
+struct PlacementCase {
+    const char* name;
+    Vec2 anchorMin, anchorMax, pivot, anchoredPosition, size;
+    Rect expected;
+};
+
+class RectTransformTest : public ::testing::TestWithParam<PlacementCase> {};
+
+TEST_P(RectTransformTest, PlacesInsideParent) {
+    const PlacementCase& c = GetParam();
+    Scene scene;
+    GameObject& root = scene.CreateObject("Root");
+    root.transform().anchors({0, 0}, {0, 0});
+    root.transform().pivot({0, 0});
+    root.transform().size({720, 1280});
+    GameObject& panel = root.CreateChild("Panel");
+    panel.transform().anchors({0, 0}, {0, 0});
+    panel.transform().pivot({0, 0});
+    panel.transform().anchoredPosition({100, 200});
+    panel.transform().size({400, 300});
+    GameObject& item = panel.CreateChild("Item");
+    item.transform().anchors(c.anchorMin, c.anchorMax);
+    item.transform().pivot(c.pivot);
+    item.transform().anchoredPosition(c.anchoredPosition);
+    item.transform().size(c.size);
+    EXPECT_EQ(item.transform().WorldRect(), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RectTransformTest,
+    ::testing::Values(
+        PlacementCase{"Centered",
+                      {0.5f, 0.5f},
+                      {0.5f, 0.5f},
+                      {0.5f, 0.5f},
+                      {0, 0},
+                      {100, 50},
+                      {250, 325, 100, 50}},
+        PlacementCase{
+            "TopLeftOffset", {0, 0}, {0, 0}, {0, 0}, {10, 20}, {50, 50}, {110, 220, 50, 50}},
+        PlacementCase{
+            "BottomRightPivot", {1, 1}, {1, 1}, {1, 1}, {0, 0}, {40, 30}, {460, 470, 40, 30}},
+        PlacementCase{
+            "StretchInset", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-20, -40}, {110, 220, 380, 260}},
+        PlacementCase{
+            "StretchWidthOnly", {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 60}, {100, 440, 400, 60}}),
+    [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
+
+TEST(RectTransform, RotationAndScaleAffectHitsAndWorldPosition) {
+    Scene scene;
+    GameObject& root = scene.CreateObject("Root");
+    root.transform().anchors({0, 0}, {0, 0});
+    root.transform().pivot({0, 0});
+    root.transform().size({720, 1280});
+    GameObject& bar = root.CreateChild("Bar");
+    bar.transform().anchors({0, 0}, {0, 0});
+    bar.transform().anchoredPosition({300, 300});
+    bar.transform().size({200, 20});
+    EXPECT_TRUE(bar.transform().ContainsWorldPoint({390, 300}));
+    EXPECT_FALSE(bar.transform().ContainsWorldPoint({300, 390}));
+    bar.transform().rotation(90);
+    EXPECT_FALSE(bar.transform().ContainsWorldPoint({390, 300}));
+    EXPECT_TRUE(bar.transform().ContainsWorldPoint({300, 390}));
+    bar.transform().rotation(0);
+    bar.transform().localScale({2, 2});
+    EXPECT_TRUE(bar.transform().ContainsWorldPoint({300, 318}));
+
+    bar.transform().worldPosition({500, 600});
+    const Vec2 p = bar.transform().worldPosition();
+    EXPECT_FLOAT_EQ(p.x, 500);
+    EXPECT_FLOAT_EQ(p.y, 600);
+}
+
+}  // namespace
+}  // namespace engine
