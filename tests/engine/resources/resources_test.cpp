@@ -1,0 +1,49 @@
+#include "engine/resources/resources.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace engine {
+namespace {
+
+class ResourcesTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        root = std::filesystem::temp_directory_path() /
+               ("wumble_res_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+        std::filesystem::create_directories(root / "CSV");
+        std::ofstream(root / "CSV" / "building.csv") << "id,name\nint,string\n";
+        std::ofstream(root / "outside.txt") << "secret";
+        saved = Resources::Instance().Root();
+        Resources::Instance().SetRoot(root);
+    }
+    void TearDown() override {
+        Resources::Instance().SetRoot(saved);
+        Resources::Instance().ClearOverrides();
+        std::filesystem::remove_all(root);
+    }
+    std::filesystem::path root;
+    std::filesystem::path saved;
+};
+
+TEST_F(ResourcesTest, LoadsByNameWithoutExtensionAndPrefersOverrides) {
+    auto& res = Resources::Instance();
+    EXPECT_EQ(res.LoadText("CSV/building"), "id,name\nint,string\n");
+    EXPECT_FALSE(res.LoadText("CSV/missing").has_value());
+    res.OverrideText("CSV/building", "override");
+    EXPECT_EQ(res.LoadText("CSV/building"), "override");
+    res.ClearOverrides();
+    EXPECT_EQ(res.LoadText("CSV/building"), "id,name\nint,string\n");
+}
+
+TEST_F(ResourcesTest, RefusesNamesThatLeaveTheRoot) {
+    auto& res = Resources::Instance();
+    Resources::Instance().SetRoot(root / "CSV");
+    EXPECT_FALSE(res.LoadText("../outside").has_value());
+    EXPECT_FALSE(res.LoadText((root / "outside").string()).has_value());
+    EXPECT_FALSE(res.LoadText("").has_value());
+}
+
+}  // namespace
+}  // namespace engine
