@@ -210,7 +210,7 @@ void Scene::RunUpdates() {
 
 void Scene::RunRoutines() {
     ForEachActiveComponent([](Component& c) {
-        if (!c.routines_.Empty()) {
+        if (c.routines_.Count() != 0) {
             c.routines_.Step();
         }
     });
@@ -218,7 +218,7 @@ void Scene::RunRoutines() {
 
 void Scene::RunEndOfFrameRoutines() {
     ForEachActiveComponent([](Component& c) {
-        if (!c.routines_.Empty()) {
+        if (c.routines_.Count() != 0) {
             c.routines_.StepEndOfFrame();
         }
     });

@@ -1,5 +1,7 @@
 #include "engine/scene/scene.hpp"
 
+#include "engine/core/time.hpp"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -234,6 +236,36 @@ TEST_F(SceneTest, ApplicationHooksReachActiveComponents) {
     scene.SendApplicationPause(true);
     scene.SendApplicationPause(false);
     EXPECT_THAT(Take(), ElementsAre("on.Pause", "on.Resume"));
+}
+
+Routine CountFrames(int& counter) {
+    for (;;) {
+        ++counter;
+        co_await NextFrame();
+    }
+}
+
+TEST_F(SceneTest, RoutinesRunWhileActiveAndEndWithDeactivationOrDestruction) {
+    Time::Instance().Reset();
+    GameObject& obj = scene.CreateObject("A");
+    Recorder& r = AddRecorder(obj, "a");
+    int counter = 0;
+    r.StartRoutine(CountFrames(counter));
+    EXPECT_EQ(counter, 1) << "a routine runs up to its first wait when started";
+    for (int i = 0; i < 3; ++i) {
+        Time::Instance().BeginFrame(1.0f / 60, 0);
+        Frame(scene);
+    }
+    EXPECT_EQ(counter, 4);
+    obj.SetActive(false);
+    EXPECT_EQ(r.routines().Count(), 0u);
+    obj.SetActive(true);
+    r.StartRoutine(CountFrames(counter));
+    Destroy(obj);
+    Time::Instance().BeginFrame(1.0f / 60, 0);
+    Frame(scene);
+    EXPECT_EQ(counter, 5) << "a destroyed object's routines are not stepped";
+    Time::Instance().Reset();
 }
 
 struct PlacementCase {
