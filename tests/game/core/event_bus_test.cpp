@@ -1,0 +1,290 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "game/core/event_define.hpp"
+#include "game/core/event_manager.hpp"
+
+namespace wumble {
+namespace {
+
+// A listener that writes "<name>.<member>" into a shared journal when called.
+struct Recorder {
+    std::string name;
+    std::vector<std::string>* journal;
+
+    void OnA(void*, const EventArgs*) { journal->push_back(name + ".A"); }
+    void OnB(void*, const EventArgs*) { journal->push_back(name + ".B"); }
+};
+
+class DispatcherTest : public ::testing::Test {
+  protected:
+    std::vector<std::string> journal;
+    TEventDispatcher bus;
+    Recorder x{"x", &journal};
+    Recorder y{"y", &journal};
+};
+
+TEST_F(DispatcherTest, CallsHandlersInRegistrationOrderWithSenderAndArgs) {
+    struct Probe {
+        void* sender = nullptr;
+        std::optional<int> seconds;
+        void On(void* s, const EventArgs* args) {
+            sender = s;
+            if (const auto* a = EventArgsAs<ReOpenGameArgs>(args)) {
+                seconds = a->seconds;
+            }
+        }
+    } probe;
+    bus.AddEventListener("E", EventHandler::Bind<&Recorder::OnB>(y));
+    bus.AddEventListener("E", EventHandler::Bind<&Recorder::OnA>(x));
+    bus.AddEventListener("E", EventHandler::Bind<&Probe::On>(probe));
+    bus.AddEventListener("Other", EventHandler::Bind<&Recorder::OnA>(y));
+    int sender = 0;
+    ReOpenGameArgs args;
+    args.seconds = 42;
+    bus.DispatchEvent("E", &sender, &args);
+    EXPECT_EQ(journal, (std::vector<std::string>{"y.B", "x.A"}));
+    EXPECT_EQ(probe.sender, &sender);
+    EXPECT_EQ(probe.seconds, 42);
+    // A record of another type is not mistaken for the expected one.
+    probe.seconds.reset();
+    GridUpgradeArgs other;
+    bus.DispatchEvent("E", nullptr, &other);
+    EXPECT_FALSE(probe.seconds.has_value());
+}
+
+TEST_F(DispatcherTest, RemovalMatchesObjectAndMemberAndTakesLastOccurrence) {
+    struct Case {
+        const char* what;
+        // Registrations as (recorder, member B?) in order, then one removal.
+        std::vector<std::pair<Recorder*, bool>> added;
+        std::pair<Recorder*, bool> removed;
+        std::vector<std::string> expected;
+    };
+    auto bind = [](Recorder* r, bool b) {
+        return b ? EventHandler::Bind<&Recorder::OnB>(*r) : EventHandler::Bind<&Recorder::OnA>(*r);
+    };
+    const std::vector<Case> cases = {
+        {"same handler twice, one removal leaves one call",
+         {{&x, false}, {&x, false}},
+         {&x, false},
+         {"x.A"}},
+        {"other member of the same object is not removed", {{&x, false}}, {&x, true}, {"x.A"}},
+        {"same member of another object is not removed", {{&x, false}}, {&y, false}, {"x.A"}},
+        {"the last equal registration goes",
+         {{&x, false}, {&y, false}, {&x, false}},
+         {&x, false},
+         {"x.A", "y.A"}},
+        {"removal between others keeps their order",
+         {{&y, true}, {&x, false}, {&y, false}},
+         {&x, false},
+         {"y.B", "y.A"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TEventDispatcher local;
+        for (const auto& [r, b] : c.added) {
+            local.AddEventListener("E", bind(r, b));
+        }
+        local.RemoveEventListener("E", bind(c.removed.first, c.removed.second));
+        journal.clear();
+        local.DispatchEvent("E", nullptr, nullptr);
+        EXPECT_EQ(journal, c.expected);
+    }
+}
+
+TEST_F(DispatcherTest, LastRemovalDeletesTheNameAndUnknownNamesAreSilent) {
+    const auto handler = EventHandler::Bind<&Recorder::OnA>(x);
+    bus.RemoveEventListener("E", handler);  // nothing registered: silent
+    bus.AddEventListener("E", handler);
+    EXPECT_TRUE(bus.HasEvent("E"));
+    bus.RemoveEventListener("E", EventHandler::Bind<&Recorder::OnB>(x));
+    EXPECT_TRUE(bus.HasEvent("E"));
+    bus.RemoveEventListener("E", handler);
+    EXPECT_FALSE(bus.HasEvent("E"));
+    bus.DispatchEvent("E", nullptr, nullptr);
+    bus.DispatchEvent("Nobody", nullptr, nullptr);
+    EXPECT_TRUE(journal.empty());
+}
+
+// Handlers that change the registrations while being called.
+struct Mutator {
+    TEventDispatcher* bus;
+    std::vector<std::string>* journal;
+    Recorder* victim = nullptr;
+    std::unique_ptr<Recorder>* owned = nullptr;
+    std::optional<EventConnection>* connection = nullptr;
+
+    void RemoveSelf(void*, const EventArgs*) {
+        journal->push_back("removeSelf");
+        bus->RemoveEventListener("E", EventHandler::Bind<&Mutator::RemoveSelf>(*this));
+    }
+    void RemoveVictim(void*, const EventArgs*) {
+        journal->push_back("removeVictim");
+        bus->RemoveEventListener("E", EventHandler::Bind<&Recorder::OnA>(*victim));
+    }
+    void AddVictim(void*, const EventArgs*) {
+        journal->push_back("addVictim");
+        bus->AddEventListener("E", EventHandler::Bind<&Recorder::OnA>(*victim));
+    }
+    void DestroyConnection(void*, const EventArgs*) {
+        journal->push_back("destroy");
+        connection->reset();
+    }
+    void DisconnectOnly(void*, const EventArgs*) {
+        journal->push_back("disconnect");
+        (*connection)->Disconnect();
+    }
+};
+
+TEST_F(DispatcherTest, DispatchRunsOverTheListTakenWhenItStarted) {
+    Mutator m{&bus, &journal, &y};
+    bus.AddEventListener("E", EventHandler::Bind<&Mutator::RemoveSelf>(m));
+    bus.AddEventListener("E", EventHandler::Bind<&Mutator::RemoveVictim>(m));
+    bus.AddEventListener("E", EventHandler::Bind<&Recorder::OnA>(x));
+    bus.AddEventListener("E", EventHandler::Bind<&Recorder::OnA>(y));
+    bus.DispatchEvent("E", nullptr, nullptr);
+    // Unregistered handlers still run in the dispatch that was under way.
+    EXPECT_EQ(journal, (std::vector<std::string>{"removeSelf", "removeVictim", "x.A", "y.A"}));
+    journal.clear();
+    bus.DispatchEvent("E", nullptr, nullptr);
+    EXPECT_EQ(journal, (std::vector<std::string>{"removeVictim", "x.A"}));
+}
+
+TEST_F(DispatcherTest, HandlerAddedDuringDispatchRunsFromTheNextDispatch) {
+    Mutator m{&bus, &journal, &y};
+    bus.AddEventListener("E", EventHandler::Bind<&Mutator::AddVictim>(m));
+    bus.DispatchEvent("E", nullptr, nullptr);
+    EXPECT_EQ(journal, (std::vector<std::string>{"addVictim"}));
+    journal.clear();
+    bus.DispatchEvent("E", nullptr, nullptr);
+    EXPECT_EQ(journal, (std::vector<std::string>{"addVictim", "y.A"}));
+    EXPECT_EQ(bus.HandlerCount("E"), 3u);
+}
+
+TEST_F(DispatcherTest, DestroyedListenerIsSkippedButDisconnectedOneStillRuns) {
+    struct Case {
+        const char* what;
+        bool destroy;
+        std::vector<std::string> expected;
+    };
+    for (const Case& c : {Case{"destroyed", true, {"destroy"}},
+                          Case{"only disconnected", false, {"disconnect", "x.A"}}}) {
+        SCOPED_TRACE(c.what);
+        journal.clear();
+        TEventDispatcher local;
+        std::optional<EventConnection> connection;
+        Mutator m{&local, &journal, nullptr, nullptr, &connection};
+        local.AddEventListener("E", c.destroy ? EventHandler::Bind<&Mutator::DestroyConnection>(m)
+                                              : EventHandler::Bind<&Mutator::DisconnectOnly>(m));
+        connection.emplace(local.Connect("E", EventHandler::Bind<&Recorder::OnA>(x)));
+        local.DispatchEvent("E", nullptr, nullptr);
+        EXPECT_EQ(journal, c.expected);
+        EXPECT_EQ(local.HandlerCount("E"), 1u);
+    }
+}
+
+TEST_F(DispatcherTest, ObjectWithLifetimeTokenIsSkippedOnceGone) {
+    struct Component {
+        std::vector<std::string>* journal;
+        std::shared_ptr<const void> alive = std::make_shared<char>(0);
+        std::weak_ptr<const void> Lifetime() const { return alive; }
+        void On(void*, const EventArgs*) { journal->push_back("component"); }
+    };
+    Component component{&journal};
+    struct Killer {
+        Component* target;
+        void On(void*, const EventArgs*) { target->alive.reset(); }
+    } killer{&component};
+    bus.AddEventListener("E", EventHandler::Bind<&Killer::On>(killer));
+    bus.AddEventListener("E", EventHandler::Bind<&Component::On>(component));
+    bus.DispatchEvent("E", nullptr, nullptr);
+    EXPECT_TRUE(journal.empty());
+    // Identity ignores the guard: the registration can still be removed.
+    bus.RemoveEventListener("E", EventHandler::Bind<&Component::On>(component));
+    EXPECT_EQ(bus.HandlerCount("E"), 1u);
+}
+
+TEST_F(DispatcherTest, ConnectionEndsWithItsOwnerAndMovesWithoutDoubleRemoval) {
+    {
+        EventConnection a = bus.Connect("E", EventHandler::Bind<&Recorder::OnA>(x));
+        EventConnection b = bus.Connect("E", EventHandler::Bind<&Recorder::OnA>(x));
+        EventConnection moved = std::move(a);
+        EXPECT_FALSE(a.Connected());  // NOLINT(bugprone-use-after-move): moved-from is empty
+        EXPECT_TRUE(moved.Connected());
+        bus.DispatchEvent("E", nullptr, nullptr);
+        EXPECT_EQ(journal.size(), 2u);
+        b = EventConnection{};  // assignment ends the old registration
+        EXPECT_EQ(bus.HandlerCount("E"), 1u);
+    }
+    EXPECT_FALSE(bus.HasEvent("E"));
+}
+
+TEST_F(DispatcherTest, ExceptionPropagatesAndSkipsLaterHandlers) {
+    struct Thrower {
+        void On(void*, const EventArgs*) { throw std::runtime_error("boom"); }
+    } thrower;
+    bus.AddEventListener("E", EventHandler::Bind<&Recorder::OnA>(x));
+    bus.AddEventListener("E", EventHandler::Bind<&Thrower::On>(thrower));
+    bus.AddEventListener("E", EventHandler::Bind<&Recorder::OnA>(y));
+    EXPECT_THROW(bus.DispatchEvent("E", nullptr, nullptr), std::runtime_error);
+    EXPECT_EQ(journal, (std::vector<std::string>{"x.A"}));
+}
+
+TEST(EventBuses, ConnectionOutlivingTheWelfareBusIsHarmless) {
+    std::vector<std::string> journal;
+    Recorder r{"r", &journal};
+    WelfareCenterEventManager::CreateInstance();
+    EventConnection c = WelfareCenterEventManager::Instance().Connect(
+        "a/zint/orchel/bonus_center/info", EventHandler::Bind<&Recorder::OnA>(r));
+    WelfareCenterEventManager::Instance().DispatchEvent("a/zint/orchel/bonus_center/info");
+    WelfareCenterEventManager::Instance().DispatchEvent("a/zint/orchel/bonus_center/other");
+    EXPECT_EQ(journal, (std::vector<std::string>{"r.A"}));
+    WelfareCenterEventManager::DestroyInstance();
+    EXPECT_FALSE(c.Connected());
+    c.Disconnect();  // must not touch the destroyed bus
+    // A new bus starts empty.
+    EXPECT_FALSE(WelfareCenterEventManager::Instance().HasEvent("a/zint/orchel/bonus_center/info"));
+    WelfareCenterEventManager::DestroyInstance();
+}
+
+TEST(EventBuses, MainAndWelfareBusesAreSeparate) {
+    std::vector<std::string> journal;
+    Recorder r{"r", &journal};
+    auto mainConnection = EventManager::Instance().Connect(EventDefine::ADShow,
+                                                           EventHandler::Bind<&Recorder::OnA>(r));
+    auto welfareConnection = WelfareCenterEventManager::Instance().Connect(
+        PrizeCenter::EventDefine::ADShow, EventHandler::Bind<&Recorder::OnB>(r));
+    EventManager::Instance().DispatchEvent(EventDefine::ADShow);
+    EXPECT_EQ(journal, (std::vector<std::string>{"r.A"}));
+    EXPECT_EQ(&EventManager::Instance(), &EventManager::Instance());
+    EventManager::Instance().Dispose();
+    EventManager::Instance().DispatchEvent(EventDefine::ADShow);
+    WelfareCenterEventManager::Instance().DispatchEvent(PrizeCenter::EventDefine::ADShow);
+    EXPECT_EQ(journal, (std::vector<std::string>{"r.A", "r.B"}));
+    welfareConnection.Disconnect();
+    WelfareCenterEventManager::DestroyInstance();
+}
+
+TEST(EventCatalogue, NamesAreDistinctAndShaped) {
+    const std::set<std::string_view> main(EventDefine::All.begin(), EventDefine::All.end());
+    EXPECT_EQ(main.size(), EventDefine::All.size());
+    const std::set<std::string_view> welfare(PrizeCenter::EventDefine::All.begin(),
+                                             PrizeCenter::EventDefine::All.end());
+    EXPECT_EQ(welfare.size(), PrizeCenter::EventDefine::All.size());
+    for (auto name : EventDefine::All) {
+        EXPECT_FALSE(name.empty());
+        EXPECT_EQ(name.find(' '), std::string_view::npos) << name;
+    }
+    EXPECT_EQ(EventDefine::All.front(), "OfflineEvent::ReOpenGame");
+    EXPECT_EQ(EventDefine::All.back(), "AD::Close");
+    EXPECT_EQ(PrizeCenter::EventDefine::All.back(), "welfare-bubble-reborn_explode");
+}
+
+}  // namespace
+}  // namespace wumble
