@@ -1,0 +1,298 @@
+#include "engine/http/http_client.hpp"
+
+#include <curl/curl.h>
+#include <spdlog/fmt/fmt.h>
+
+#include <algorithm>
+#include <cctype>
+#include <mutex>
+
+#include "engine/core/main_queue.hpp"
+#include "engine/http/url_policy.hpp"
+#include "engine/log/log.hpp"
+
+namespace engine {
+namespace {
+
+void GlobalInitOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+bool IsSecretHeader(const std::string& name) {
+    std::string lower(name);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return lower == "cookie" || lower == "authorization";
+}
+
+struct SlistDeleter {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+
+struct BodySink {
+    std::string* body;
+    std::size_t limit;
+    bool overflow = false;
+};
+
+std::size_t WriteBody(char* data, std::size_t size, std::size_t count, void* user) {
+    auto* sink = static_cast<BodySink*>(user);
+    const std::size_t bytes = size * count;
+    if (sink->body->size() + bytes > sink->limit) {
+        sink->overflow = true;
+        return 0;  // ends the transfer with CURLE_WRITE_ERROR
+    }
+    sink->body->append(data, bytes);
+    return bytes;
+}
+
+}  // namespace
+
+// One worker thread's transfer state: a multi handle (so Shutdown can wake a waiting transfer at
+// once) around one easy handle that is reused for every request, keeping its connection alive.
+class HttpClient::Worker {
+  public:
+    Worker() : multi_(curl_multi_init()), easy_(curl_easy_init()) {}
+    ~Worker() {
+        if (easy_ != nullptr) {
+            curl_easy_cleanup(easy_);
+        }
+        if (multi_ != nullptr) {
+            curl_multi_cleanup(multi_);
+        }
+    }
+    Worker(const Worker&) = delete;
+    Worker& operator=(const Worker&) = delete;
+
+    void Wake() {
+        if (multi_ != nullptr) {
+            curl_multi_wakeup(multi_);
+        }
+    }
+
+    HttpResult Perform(const Job& job, const HttpSettings& settings, const UrlCheck& check,
+                       const std::atomic<bool>& abort);
+
+  private:
+    CURLM* multi_;
+    CURL* easy_;
+};
+
+HttpResult HttpClient::Worker::Perform(const Job& job, const HttpSettings& settings,
+                                       const UrlCheck& check, const std::atomic<bool>& abort) {
+    HttpResult result;
+    if (multi_ == nullptr || easy_ == nullptr) {
+        result.error = "HTTP transport could not be initialised";
+        return result;
+    }
+    const HttpRequest& request = job.request;
+    curl_easy_reset(easy_);
+
+    std::unique_ptr<curl_slist, SlistDeleter> headers;
+    bool carriesSecret = false;
+    for (const auto& [name, value] : request.headers) {
+        carriesSecret = carriesSecret || IsSecretHeader(name);
+        const std::string line = value.empty() ? name + ";" : name + ": " + value;
+        curl_slist* grown = curl_slist_append(headers.get(), line.c_str());
+        if (grown == nullptr) {
+            result.error = "out of memory";
+            return result;
+        }
+        (void)headers.release();
+        headers.reset(grown);
+    }
+    // No "Expect: 100-continue" round trip for larger bodies.
+    if (curl_slist* grown = curl_slist_append(headers.get(), "Expect:"); grown != nullptr) {
+        (void)headers.release();
+        headers.reset(grown);
+    }
+
+    char errorText[CURL_ERROR_SIZE] = {};
+    BodySink sink{&result.body, settings.maxResponseBytes};
+
+    curl_easy_setopt(easy_, CURLOPT_URL, request.url.c_str());
+    curl_easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, check.scheme == "http" ? "http" : "https");
+    curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy_, CURLOPT_ERRORBUFFER, errorText);
+    curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!settings.caFile.empty()) {
+        curl_easy_setopt(easy_, CURLOPT_CAINFO, settings.caFile.c_str());
+        curl_easy_setopt(easy_, CURLOPT_CAPATH, nullptr);
+    }
+    curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, headers.get());
+    curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &WriteBody);
+    curl_easy_setopt(easy_, CURLOPT_WRITEDATA, &sink);
+    if (request.timeout.count() > 0) {
+        curl_easy_setopt(easy_, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeout.count()));
+    }
+    const bool follow = !job.post && request.followRedirects && !carriesSecret;
+    curl_easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, follow ? 1L : 0L);
+    if (follow) {
+        curl_easy_setopt(easy_, CURLOPT_MAXREDIRS, 5L);
+        curl_easy_setopt(easy_, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    }
+    if (job.post) {
+        curl_easy_setopt(easy_, CURLOPT_POST, 1L);
+        curl_easy_setopt(easy_, CURLOPT_POSTFIELDS, request.body.data());
+        curl_easy_setopt(easy_, CURLOPT_POSTFIELDSIZE_LARGE,
+                         static_cast<curl_off_t>(request.body.size()));
+    } else {
+        curl_easy_setopt(easy_, CURLOPT_HTTPGET, 1L);
+    }
+
+    CURLcode code = CURLE_OK;
+    bool finished = false;
+    if (curl_multi_add_handle(multi_, easy_) != CURLM_OK) {
+        result.error = "HTTP transfer could not be started";
+        return result;
+    }
+    while (!abort.load()) {
+        int running = 0;
+        if (curl_multi_perform(multi_, &running) != CURLM_OK) {
+            break;
+        }
+        int queued = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi_, &queued)) {
+            if (message->msg == CURLMSG_DONE && message->easy_handle == easy_) {
+                code = message->data.result;
+                finished = true;
+            }
+        }
+        if (finished || running == 0) {
+            break;
+        }
+        curl_multi_poll(multi_, nullptr, 0, 1000, nullptr);
+    }
+    curl_multi_remove_handle(multi_, easy_);
+
+    if (!finished) {
+        result.body.clear();
+        result.error = abort.load() ? "cancelled" : "HTTP transfer failed";
+        return result;
+    }
+    long status = 0;
+    curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &status);
+    result.status = status;
+    if (code == CURLE_OK) {
+        result.curlOk = true;
+        return result;
+    }
+    result.timedOut = code == CURLE_OPERATION_TIMEDOUT;
+    if (sink.overflow) {
+        result.error = "response body larger than the limit";
+    } else {
+        result.error = errorText[0] != '\0' ? std::string(errorText) : curl_easy_strerror(code);
+    }
+    result.body.clear();
+    return result;
+}
+
+HttpClient::HttpClient(HttpSettings settings)
+    : settings_(std::move(settings)), alive_(std::make_shared<std::atomic<bool>>(true)) {
+    GlobalInitOnce();
+    const std::size_t count = std::max<std::size_t>(1, settings_.workers);
+    workers_.reserve(count);
+    threads_.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        workers_.push_back(std::make_unique<Worker>());
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        threads_.emplace_back([this, worker = workers_[i].get()] { WorkerLoop(*worker); });
+    }
+}
+
+HttpClient::~HttpClient() {
+    Shutdown();
+}
+
+void HttpClient::Post(HttpRequest request, HttpCallback callback) {
+    Enqueue(true, std::move(request), std::move(callback));
+}
+
+void HttpClient::Get(HttpRequest request, HttpCallback callback) {
+    Enqueue(false, std::move(request), std::move(callback));
+}
+
+void HttpClient::Enqueue(bool post, HttpRequest request, HttpCallback callback) {
+    const UrlCheck check = CheckUrl(request.url, settings_.allowLoopbackPlainHttp);
+    const char* method = post ? "POST" : "GET";
+    if (!check.allowed) {
+        log::Warn(fmt::format("http {} refused ({}): {}", method, check.host, check.reason));
+        HttpResult refused;
+        refused.refused = true;
+        refused.error = "refused: " + check.reason;
+        Deliver(std::move(callback), std::move(refused));
+        return;
+    }
+    {
+        const std::lock_guard lock(mutex_);
+        if (stopping_) {
+            return;
+        }
+        queue_.push_back(Job{post, std::move(request), std::move(callback)});
+    }
+    wake_.notify_one();
+}
+
+void HttpClient::Deliver(HttpCallback callback, HttpResult result) {
+    if (!callback) {
+        return;
+    }
+    MainQueue::Instance().Post(
+        [alive = alive_, callback = std::move(callback), result = std::move(result)]() mutable {
+            if (alive->load()) {
+                callback(std::move(result));
+            }
+        });
+}
+
+void HttpClient::WorkerLoop(Worker& worker) {
+    for (;;) {
+        Job job;
+        {
+            std::unique_lock lock(mutex_);
+            wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+            if (stopping_) {
+                return;
+            }
+            job = std::move(queue_.front());
+            queue_.pop_front();
+        }
+        const UrlCheck check = CheckUrl(job.request.url, settings_.allowLoopbackPlainHttp);
+        HttpResult result = worker.Perform(job, settings_, check, abort_);
+        // Method, path and status only: headers and bodies may carry the token.
+        const char* method = job.post ? "POST" : "GET";
+        if (result.curlOk) {
+            log::Debug(fmt::format("http {} {} -> {}", method, check.path, result.status));
+        } else {
+            log::Warn(fmt::format("http {} {} failed: {}", method, check.path, result.error));
+        }
+        Deliver(std::move(job.callback), std::move(result));
+    }
+}
+
+void HttpClient::Shutdown() {
+    {
+        const std::lock_guard lock(mutex_);
+        if (stopping_) {
+            return;
+        }
+        stopping_ = true;
+        queue_.clear();
+    }
+    alive_->store(false);
+    abort_.store(true);
+    wake_.notify_all();
+    for (auto& worker : workers_) {
+        worker->Wake();
+    }
+    for (auto& thread : threads_) {
+        if (thread.joinable()) {
+            thread.join();
+        }
+    }
+}
+
+}  // namespace engine

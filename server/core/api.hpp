@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+
+#include "server/core/store.hpp"
+
+namespace server {
+
+using Json = nlohmann::ordered_json;
+
+// Application error codes of the answer envelope ("error_code"); 0 is success.
+enum ErrorCode : std::int32_t {
+    kOk = 0,
+    kMissingToken = 1001,
+    kNotJson = 1002,
+    kBadField = 1003,
+    kUnknownPath = 1004,
+    kBadMethod = 1005,
+    kBodyTooLarge = 1006,
+    kInternal = 1500,
+    kInjectedFault = 1599,
+    kNoSuchBubble = 2001,
+};
+
+struct ApiResponse {
+    int status = 200;  // HTTP status
+    std::string body;  // always an envelope
+};
+
+// The game's endpoints over the store, without HTTP: one call per request. Every answer is the
+// envelope {"data": record, "error_code": int, "msg": text}; error answers leave out "data".
+// The player is the one whose token the cookie carries; handlers see only that player's id.
+class Api {
+  public:
+    explicit Api(Store& store) : store_(store) {}
+
+    // `rawPath` as the request line carries it: any number of leading "/" (the client appends
+    // paths with and without one to a base URL ending in "/"), no query.
+    ApiResponse Handle(std::string_view rawPath, std::string_view cookieHeader,
+                       std::string_view body);
+
+    // The path without its leading slashes: "//a/zint/x" and "/a/zint/x" both give "a/zint/x".
+    [[nodiscard]] static std::string_view NormalizePath(std::string_view rawPath);
+    [[nodiscard]] static bool IsKnownPath(std::string_view rawPath);
+
+    [[nodiscard]] static std::string Envelope(const Json& data);
+    [[nodiscard]] static std::string ErrorEnvelope(std::int32_t code, std::string_view msg);
+
+    // Bodies nested deeper than this are refused before parsing.
+    static constexpr int kMaxJsonDepth = 32;
+    // The prize-center content version this server holds.
+    static constexpr int kContentVersion = 3;
+
+  private:
+    Store& store_;
+};
+
+}  // namespace server

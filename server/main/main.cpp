@@ -1,0 +1,90 @@
+// wumble-server: the game's own server. Prints one line with the address and port when it is
+// ready; logs go to standard error. Ends on SIGINT or SIGTERM.
+#include <pthread.h>
+#include <CLI/CLI.hpp>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+
+#include "engine/log/log.hpp"
+#include "server/core/game_server.hpp"
+
+namespace {
+
+std::filesystem::path DefaultDataDir() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && *xdg != '\0') {
+        return std::filesystem::path(xdg) / "wumble-server";
+    }
+    if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
+        return std::filesystem::path(home) / ".local/share/wumble-server";
+    }
+    return std::filesystem::path("wumble-server-data");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Signals are taken by sigwait below; every thread started later inherits the mask.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+    CLI::App app{"wumble-server: the game server (HTTPS, JSON envelopes, SQLite store)"};
+    server::ServerOptions options;
+    std::string dataDir;
+    std::string cert;
+    std::string key;
+    std::string fault;
+    int holdMs = static_cast<int>(options.faultHold.count());
+    bool verbose = false;
+    app.add_option("--port", options.port, "Port to listen on; 0 picks a free one")
+        ->check(CLI::Range(0, 65535));
+    app.add_option("--listen", options.listen, "Address to listen on (default 127.0.0.1)");
+    app.add_option("--data-dir", dataDir,
+                   "Data folder: store and certificate (default $XDG_DATA_HOME/wumble-server)");
+    app.add_option("--cert", cert, "Certificate file (PEM) instead of the self-signed one");
+    app.add_option("--key", key, "Private key file (PEM) of --cert");
+    app.add_option("--fault", fault,
+                   "Inject a fault for tests: 500, timeout, slow, garbage or every-N:MODE");
+    app.add_option("--fault-hold-ms", holdMs, "How long the timeout fault holds a request")
+        ->check(CLI::Range(1, 120000));
+    app.add_flag("--verbose", verbose, "Log every request (method, path, status)");
+    CLI11_PARSE(app, argc, argv);
+
+    engine::log::ConfigureStderrLog();
+    engine::log::SetSinkLevel(verbose ? engine::log::Level::Debug : engine::log::Level::Info);
+
+    if (!fault.empty()) {
+        const auto plan = server::ParseFaultPlan(fault);
+        if (!plan) {
+            std::cerr << "wumble-server: unknown fault mode: " << fault << "\n";
+            return 2;
+        }
+        options.fault = *plan;
+    }
+    options.faultHold = std::chrono::milliseconds(holdMs);
+    options.dataDir = dataDir.empty() ? DefaultDataDir() : std::filesystem::path(dataDir);
+    options.certFile = cert;
+    options.keyFile = key;
+
+    std::string error;
+    auto gameServer = server::GameServer::Create(std::move(options), error);
+    if (!gameServer || !gameServer->Start(error)) {
+        engine::log::Error("wumble-server: " + error);
+        return 1;
+    }
+    std::printf("wumble-server listening on https://%s:%d/ certificate %s\n",
+                gameServer->ListenAddress().c_str(), gameServer->Port(),
+                gameServer->CertificateFile().c_str());
+    std::fflush(stdout);
+
+    int received = 0;
+    sigwait(&signals, &received);
+    engine::log::Info("wumble-server: stopping");
+    gameServer->Stop();
+    return 0;
+}
