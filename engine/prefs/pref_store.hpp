@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace engine {
+
+// One stored value: a 32-bit integer, a 32-bit float or a text, as the game's key-value store
+// holds them. Booleans are stored as integers by the game's helpers.
+using PrefValue = std::variant<std::int32_t, float, std::string>;
+
+// The kind of a stored value; the numbers are what the SQLite store writes in its type column.
+enum class PrefType : int { Int = 1, Float = 2, String = 3 };
+
+[[nodiscard]] PrefType TypeOf(const PrefValue& value);
+
+// A flat map from text keys to values. Every set is written through at once. A key holds one
+// value of one kind; setting it with another kind replaces it. A getter of the wrong kind answers
+// its default, as the engine store the game was written for does. Used from the main thread.
+class PrefStore {
+  public:
+    virtual ~PrefStore() = default;
+
+    [[nodiscard]] virtual std::optional<PrefValue> Get(std::string_view key) const = 0;
+    // Returns true when the value reached the store's storage; false (after logging why) when it
+    // is kept for this run only.
+    virtual bool Set(std::string_view key, PrefValue value) = 0;
+    [[nodiscard]] virtual bool HasKey(std::string_view key) const = 0;
+    // Deleting an absent key is not an error. Returns false when storage refused the change.
+    virtual bool DeleteKey(std::string_view key) = 0;
+    virtual bool DeleteAll() = 0;
+    // Every key, in byte order.
+    [[nodiscard]] virtual std::vector<std::string> Keys() const = 0;
+
+    [[nodiscard]] std::int32_t GetInt(std::string_view key, std::int32_t defaultValue = 0) const;
+    [[nodiscard]] float GetFloat(std::string_view key, float defaultValue = 0.0f) const;
+    [[nodiscard]] std::string GetString(std::string_view key,
+                                        std::string_view defaultValue = {}) const;
+    bool SetInt(std::string_view key, std::int32_t value);
+    bool SetFloat(std::string_view key, float value);
+    bool SetString(std::string_view key, std::string_view value);
+};
+
+// The process's current store, which the game reads everywhere. Until a store is set this is an
+// empty in-memory store. Main thread only.
+[[nodiscard]] PrefStore& Prefs();
+// Makes `store` current (an empty in-memory store when null) and hands back the previous one.
+std::unique_ptr<PrefStore> SetPrefStore(std::unique_ptr<PrefStore> store);
+
+}  // namespace engine

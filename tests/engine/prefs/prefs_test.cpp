@@ -1,0 +1,378 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <bit>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <limits>
+#include <sstream>
+#include <string>
+
+#include "engine/log/log.hpp"
+#include "engine/prefs/memory_pref_store.hpp"
+#include "engine/prefs/sqlite_pref_store.hpp"
+
+namespace engine {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::ElementsAre;
+
+class TempDir {
+  public:
+    TempDir() {
+        static int counter = 0;
+        path_ = fs::temp_directory_path() / ("wumble-prefs-test-" + std::to_string(::getpid()) +
+                                             "-" + std::to_string(counter++));
+        fs::remove_all(path_);
+    }
+    ~TempDir() { fs::remove_all(path_); }
+    [[nodiscard]] const fs::path& path() const { return path_; }
+
+  private:
+    fs::path path_;
+};
+
+std::string ReadFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+mode_t ModeOf(const fs::path& p) {
+    struct stat st {};
+    EXPECT_EQ(::stat(p.c_str(), &st), 0) << p;
+    return st.st_mode & 07777;
+}
+
+bool SameValue(const PrefValue& a, const PrefValue& b) {
+    if (a.index() != b.index()) {
+        return false;
+    }
+    if (const auto* f = std::get_if<float>(&a)) {
+        return std::bit_cast<std::uint32_t>(*f) == std::bit_cast<std::uint32_t>(std::get<float>(b));
+    }
+    return a == b;
+}
+
+// Values whose exact kind and bits must come back, including the ones a database bends easily.
+const std::vector<std::pair<std::string, PrefValue>>& Samples() {
+    static const std::vector<std::pair<std::string, PrefValue>> samples = {
+        {"int zero", std::int32_t{0}},
+        {"int min", std::numeric_limits<std::int32_t>::min()},
+        {"int max", std::numeric_limits<std::int32_t>::max()},
+        {"float tenth", 0.1f},
+        {"float negative zero", -0.0f},
+        {"float smallest", std::numeric_limits<float>::denorm_min()},
+        {"float infinity", std::numeric_limits<float>::infinity()},
+        {"float nan", std::numeric_limits<float>::quiet_NaN()},
+        {"text empty", std::string()},
+        {"text chinese", std::string("上海CURRENT_CITY_DATA")},
+        {"text json", std::string(R"({"a":1,"b":[1,2],"c":"x'y"})")},
+        {"text with nul", std::string("a\0b", 3)},
+        {"text long", std::string(100000, 'z')},
+        {"", std::string("empty key")},
+    };
+    return samples;
+}
+
+using StoreFactory = std::function<std::unique_ptr<PrefStore>(const fs::path&)>;
+
+struct StoreKind {
+    const char* name;
+    StoreFactory open;
+};
+
+class PrefStoreContract : public ::testing::TestWithParam<StoreKind> {
+  protected:
+    std::unique_ptr<PrefStore> Open() { return GetParam().open(dir_.path()); }
+    TempDir dir_;
+};
+
+TEST_P(PrefStoreContract, ValuesComeBackWithTheirKindAndBits) {
+    auto store = Open();
+    ASSERT_TRUE(store);
+    for (const auto& [key, value] : Samples()) {
+        EXPECT_TRUE(store->Set(key, value)) << key;
+    }
+    for (const auto& [key, value] : Samples()) {
+        const auto got = store->Get(key);
+        ASSERT_TRUE(got.has_value()) << key;
+        EXPECT_TRUE(SameValue(*got, value)) << key;
+    }
+}
+
+TEST_P(PrefStoreContract, GettersOfTheWrongKindOrAbsentKeysAnswerTheDefault) {
+    auto store = Open();
+    store->SetInt("i", 7);
+    store->SetFloat("f", 2.5f);
+    store->SetString("s", "7");
+    EXPECT_EQ(store->GetInt("i", -1), 7);
+    EXPECT_EQ(store->GetFloat("f", -1.0f), 2.5f);
+    EXPECT_EQ(store->GetString("s", "d"), "7");
+
+    EXPECT_EQ(store->GetInt("f", -1), -1);
+    EXPECT_EQ(store->GetInt("s", -1), -1);
+    EXPECT_EQ(store->GetFloat("i", -1.0f), -1.0f);
+    EXPECT_EQ(store->GetFloat("s", -1.0f), -1.0f);
+    EXPECT_EQ(store->GetString("i", "d"), "d");
+    EXPECT_EQ(store->GetString("f", "d"), "d");
+    EXPECT_EQ(store->GetInt("absent", 5), 5);
+    EXPECT_FALSE(store->HasKey("absent"));  // a getter does not create the key
+}
+
+TEST_P(PrefStoreContract, SettingAnotherKindReplacesTheValue) {
+    auto store = Open();
+    store->SetInt("k", 1);
+    store->SetString("k", "one");
+    EXPECT_EQ(store->GetInt("k", -1), -1);
+    EXPECT_EQ(store->GetString("k"), "one");
+    store->SetFloat("k", 1.5f);
+    EXPECT_EQ(store->GetFloat("k"), 1.5f);
+    EXPECT_EQ(store->Keys(), std::vector<std::string>{"k"});
+}
+
+TEST_P(PrefStoreContract, DeleteKeyAndDeleteAll) {
+    auto store = Open();
+    store->SetInt("a", 1);
+    store->SetInt("b", 2);
+    store->SetInt("c", 3);
+    EXPECT_TRUE(store->DeleteKey("b"));
+    EXPECT_TRUE(store->DeleteKey("never there"));
+    EXPECT_THAT(store->Keys(), ElementsAre("a", "c"));
+    EXPECT_FALSE(store->HasKey("b"));
+    EXPECT_TRUE(store->DeleteAll());
+    EXPECT_TRUE(store->Keys().empty());
+    EXPECT_FALSE(store->HasKey("a"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stores, PrefStoreContract,
+    ::testing::Values(StoreKind{"memory",
+                                [](const fs::path&) -> std::unique_ptr<PrefStore> {
+                                    return std::make_unique<MemoryPrefStore>();
+                                }},
+                      StoreKind{"sqlite",
+                                [](const fs::path& dir) -> std::unique_ptr<PrefStore> {
+                                    return SqlitePrefStore::Open(dir);
+                                }}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST(SqlitePrefStoreTest, EverySetDeleteAndDeleteAllIsThereAfterReopening) {
+    TempDir dir;
+    {
+        auto store = SqlitePrefStore::Open(dir.path());
+        ASSERT_TRUE(store);
+        for (const auto& [key, value] : Samples()) {
+            store->Set(key, value);
+        }
+        store->SetInt("deleted", 1);
+        store->DeleteKey("deleted");
+        store->SetString("text chinese", "replaced 替换");
+    }
+    auto store = SqlitePrefStore::Open(dir.path());
+    ASSERT_TRUE(store);
+    EXPECT_FALSE(store->HasKey("deleted"));
+    EXPECT_EQ(store->GetString("text chinese"), "replaced 替换");
+    for (const auto& [key, value] : Samples()) {
+        if (key == "text chinese") {
+            continue;
+        }
+        const auto got = store->Get(key);
+        ASSERT_TRUE(got.has_value()) << key;
+        EXPECT_TRUE(SameValue(*got, value)) << key;
+    }
+    store->DeleteAll();
+    store.reset();
+    EXPECT_TRUE(SqlitePrefStore::Open(dir.path())->Keys().empty());
+}
+
+TEST(SqlitePrefStoreTest, ASetThatReturnedSurvivesAKill) {
+    TempDir dir;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The child never closes the store: the process dies with the connection open.
+        auto store = SqlitePrefStore::Open(dir.path());
+        const bool ok = store && store->SetInt("coins", 600) &&
+                        store->SetString("CURRENT_CITY", "Shanghai") &&
+                        store->SetFloat("cash", 12.5f) && store->SetInt("coins", 601) &&
+                        store->SetInt("gone", 1) && store->DeleteKey("gone");
+        if (!ok) {
+            ::_exit(1);
+        }
+        ::raise(SIGKILL);
+        ::_exit(2);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "child exited with " << WEXITSTATUS(status);
+    ASSERT_EQ(WTERMSIG(status), SIGKILL);
+    // The sets are in the write-ahead log, not yet in the main file: reopening must replay it.
+    EXPECT_TRUE(fs::exists(dir.path() / "prefs.sqlite3-wal"));
+
+    auto store = SqlitePrefStore::Open(dir.path());
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->GetInt("coins"), 601);
+    EXPECT_EQ(store->GetString("CURRENT_CITY"), "Shanghai");
+    EXPECT_EQ(store->GetFloat("cash"), 12.5f);
+    EXPECT_FALSE(store->HasKey("gone"));
+}
+
+TEST(SqlitePrefStoreTest, FolderAndFilesArePrivate) {
+    TempDir dir;
+    fs::create_directories(dir.path());
+    ::chmod(dir.path().c_str(), 0755);
+    auto store = SqlitePrefStore::Open(dir.path());
+    ASSERT_TRUE(store);
+    store->SetString("DeviceInfo", "token");
+    EXPECT_EQ(ModeOf(dir.path()), 0700u);
+    for (const char* name : {"prefs.sqlite3", "prefs.sqlite3-wal", "prefs.sqlite3-shm"}) {
+        EXPECT_EQ(ModeOf(dir.path() / name), 0600u) << name;
+    }
+}
+
+// Ways a store file can be unreadable; each must be kept aside byte for byte.
+struct DamageCase {
+    const char* name;
+    std::function<void(const fs::path& file)> damage;
+};
+
+void WriteValidStoreWithRows(const fs::path& dir, int rows) {
+    auto store = SqlitePrefStore::Open(dir);
+    for (int i = 0; i < rows; ++i) {
+        store->SetString("key" + std::to_string(i), std::string(200, 'v'));
+    }
+}
+
+const DamageCase kDamages[] = {
+    {"not a database",
+     [](const fs::path& file) { std::ofstream(file, std::ios::binary) << "this is no store\n"; }},
+    {"damaged pages",
+     [](const fs::path& file) {
+         WriteValidStoreWithRows(file.parent_path(), 200);
+         std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+         f.seekp(4096);  // the header of the second page: its b-tree no longer parses
+         const std::string junk(3000, '\x5a');
+         f.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+     }},
+    {"table of another shape",
+     [](const fs::path& file) {
+         sqlite3* db = nullptr;
+         sqlite3_open(file.c_str(), &db);
+         sqlite3_exec(db, "CREATE TABLE prefs (name TEXT, data BLOB)", nullptr, nullptr, nullptr);
+         sqlite3_close(db);
+     }},
+};
+
+TEST(SqlitePrefStoreTest, UnreadableFilesAreMovedAsideAndANewStoreStarts) {
+    for (const auto& c : kDamages) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        fs::create_directories(dir.path());
+        const fs::path file = dir.path() / "prefs.sqlite3";
+        c.damage(file);
+        const std::string before = ReadFile(file);
+
+        log::Capture capture;
+        auto store = SqlitePrefStore::Open(dir.path());
+        ASSERT_TRUE(store);
+        EXPECT_TRUE(store->Keys().empty());
+        EXPECT_TRUE(store->SetInt("fresh", 1));
+        EXPECT_TRUE(capture.Contains(log::Level::Error, "prefs.sqlite3.corrupt-1"));
+        EXPECT_TRUE(ReadFile(dir.path() / "prefs.sqlite3.corrupt-1") == before);  // binary
+    }
+}
+
+TEST(SqlitePrefStoreTest, ASecondDamagedFileGetsTheNextNumber) {
+    TempDir dir;
+    fs::create_directories(dir.path());
+    const fs::path file = dir.path() / "prefs.sqlite3";
+    std::ofstream(file) << "first broken file";
+    ASSERT_TRUE(SqlitePrefStore::Open(dir.path()));
+    fs::remove(file);
+    fs::remove(dir.path() / "prefs.sqlite3-wal");
+    fs::remove(dir.path() / "prefs.sqlite3-shm");
+    std::ofstream(file) << "second broken file";
+    ASSERT_TRUE(SqlitePrefStore::Open(dir.path()));
+    EXPECT_EQ(ReadFile(dir.path() / "prefs.sqlite3.corrupt-1"), "first broken file");
+    EXPECT_EQ(ReadFile(dir.path() / "prefs.sqlite3.corrupt-2"), "second broken file");
+}
+
+TEST(SqlitePrefStoreTest, AFolderInPlaceOfTheFileIsMovedAside) {
+    TempDir dir;
+    fs::create_directories(dir.path() / "prefs.sqlite3" / "inside");
+    auto store = SqlitePrefStore::Open(dir.path());
+    ASSERT_TRUE(store);
+    EXPECT_TRUE(fs::is_directory(dir.path() / "prefs.sqlite3.corrupt-1" / "inside"));
+    EXPECT_TRUE(store->SetInt("k", 1));
+}
+
+TEST(SqlitePrefStoreTest, RowsOfUnknownKindReadAsAbsentAndTheRestLoads) {
+    TempDir dir;
+    {
+        auto store = SqlitePrefStore::Open(dir.path());
+        store->SetInt("good", 5);
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((dir.path() / "prefs.sqlite3").c_str(), &db), SQLITE_OK);
+    const char* rows =
+        "INSERT INTO prefs VALUES ('kind 9', 9, 1);"
+        "INSERT INTO prefs VALUES ('int as text', 1, 'x');"
+        "INSERT INTO prefs VALUES ('int too big', 1, 4294967296);"
+        "INSERT INTO prefs VALUES ('float as text', 2, 'x');";
+    ASSERT_EQ(sqlite3_exec(db, rows, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+
+    log::Capture capture;
+    auto store = SqlitePrefStore::Open(dir.path());
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->Keys(), std::vector<std::string>{"good"});
+    EXPECT_EQ(store->GetInt("good"), 5);
+    EXPECT_EQ(capture.Count(log::Level::Warn), 4u);
+    // The odd row is replaced by the next set of its key.
+    EXPECT_TRUE(store->SetInt("int as text", 3));
+    store.reset();
+    EXPECT_EQ(SqlitePrefStore::Open(dir.path())->GetInt("int as text"), 3);
+}
+
+TEST(OpenPrefStoreTest, AnUnusableFolderGivesAMemoryStoreAndAnError) {
+    TempDir dir;
+    fs::create_directories(dir.path());
+    const fs::path blocker = dir.path() / "file";
+    std::ofstream(blocker) << "x";
+    log::Capture capture;
+    auto store = OpenPrefStore(blocker / "data");
+    ASSERT_TRUE(store);
+    EXPECT_EQ(dynamic_cast<SqlitePrefStore*>(store.get()), nullptr);
+    EXPECT_TRUE(store->SetInt("k", 1));
+    EXPECT_EQ(store->GetInt("k"), 1);
+    EXPECT_TRUE(capture.Contains(log::Level::Error, "store in memory"));
+    EXPECT_TRUE(fs::is_regular_file(blocker));
+}
+
+TEST(PrefsTest, CurrentStoreCanBeReplacedAndIsNeverMissing) {
+    auto first = std::make_unique<MemoryPrefStore>();
+    first->SetInt("marker", 1);
+    PrefStore* firstRaw = first.get();
+    auto previous = SetPrefStore(std::move(first));
+    EXPECT_EQ(&Prefs(), firstRaw);
+    EXPECT_EQ(Prefs().GetInt("marker"), 1);
+
+    auto back = SetPrefStore(nullptr);
+    EXPECT_EQ(back.get(), firstRaw);
+    EXPECT_FALSE(Prefs().HasKey("marker"));
+    Prefs().SetInt("x", 2);  // an empty store, still usable
+    SetPrefStore(std::move(previous));
+}
+
+}  // namespace
+}  // namespace engine
