@@ -114,6 +114,10 @@ HttpResult HttpClient::Worker::Perform(const Job& job, const HttpSettings& setti
     curl_easy_setopt(easy_, CURLOPT_URL, request.url.c_str());
     curl_easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, check.scheme == "http" ? "http" : "https");
     curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
+    if (IsLoopbackHost(check.host)) {
+        // Loopback traffic (plain http included) never passes through a configured proxy.
+        curl_easy_setopt(easy_, CURLOPT_NOPROXY, "*");
+    }
     curl_easy_setopt(easy_, CURLOPT_ERRORBUFFER, errorText);
     curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYHOST, 2L);

@@ -121,6 +121,8 @@ void GameServer::Install() {
     // One client connection serves a whole session of requests.
     http.set_keep_alive_max_count(1000000);
     http.set_keep_alive_timeout(2);
+    // Small answers on a kept-alive connection must not wait for the peer's delayed ACK.
+    http.set_tcp_nodelay(true);
     http.set_read_timeout(5);
     http.set_write_timeout(5);
 
