@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/json/record.hpp"
+#include "engine/json/json.hpp"
 #include "engine/prefs/sqlite_pref_store.hpp"
 
 namespace {

@@ -1,10 +1,11 @@
+#include "engine/json/json.hpp"
+
 #include <charconv>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "engine/format/format.hpp"
-#include "engine/json/record.hpp"
 #include "engine/log/log.hpp"
 
 namespace engine::json {

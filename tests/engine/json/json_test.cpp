@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/json/record.hpp"
+#include "engine/json/json.hpp"
 #include "engine/log/log.hpp"
 
 // Records shaped like the game's: declared in their own namespace, as game code declares them.
