@@ -1,0 +1,155 @@
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/render/draw_list.hpp"
+
+typedef struct _TTF_Font TTF_Font;
+
+namespace engine {
+
+// Which font family a piece of text is drawn with.
+enum class FontScript { Latin, Thai, Japanese, Korean, Chinese };
+
+// Candidate files per family, searched in order; the first that exists is used. Latin covers
+// Latin, Cyrillic, Greek and Vietnamese. The CJK files are collections: `index` picks the face.
+struct FontFile {
+    std::string path;
+    long index = 0;
+};
+struct FontCandidates {
+    std::vector<FontFile> latinRegular, latinBold;
+    std::vector<FontFile> thaiRegular, thaiBold;
+    std::vector<FontFile> japaneseRegular, japaneseBold;
+    std::vector<FontFile> koreanRegular, koreanBold;
+    std::vector<FontFile> chineseRegular, chineseBold;
+
+    // The Debian font packages the game depends on (fonts-noto-core, fonts-noto-cjk,
+    // fonts-dejavu-core, fonts-thai-tlwg).
+    static FontCandidates Debian();
+};
+
+// A laid-out, rasterised text: coverage masks (0..255) of the glyphs and of the outline band
+// around them, both `width` x `height`. `pad` is the outline width in pixels on every side:
+// the text block itself starts at (pad, pad).
+struct TextImage {
+    int width = 0;
+    int height = 0;
+    int pad = 0;
+    int blockWidth = 0;  // the laid-out block without the padding
+    int blockHeight = 0;
+    std::vector<std::uint8_t> fill;
+    std::vector<std::uint8_t> outline;  // empty without an outline
+};
+
+struct TextRequest {
+    std::string text;
+    int pixelSize = 24;
+    bool bold = false;
+    int wrapWidth = 0;            // pixels; 0: break only at "\n"
+    HAlign align = HAlign::Left;  // of lines inside the block
+    int outline = 0;              // pixels
+    float lineSpacing = 1.0f;
+};
+
+struct TextSize {
+    int width = 0;
+    int height = 0;
+    int lines = 0;
+};
+
+// The game's fonts and the text rasteriser (SDL_ttf with HarfBuzz shaping; needs no display).
+// Each text is split into runs by script, every run drawn with the family for its script (Thai
+// with the Thai font, kana with the Japanese face, hangul with the Korean face, other ideographs
+// with the Chinese face, everything else with the Latin font; a character the chosen font lacks
+// falls back to another family that has it). Rendered texts are kept in an LRU cache keyed by
+// text, size and style, so a frame that shows the same labels renders no glyphs.
+// Main thread only.
+class FontSet {
+  public:
+    // Opens the fonts found among the candidates; logs each family that is missing. Fails (nullptr,
+    // with the reason) when SDL_ttf cannot start or not even a Latin font exists.
+    static std::unique_ptr<FontSet> Create(const FontCandidates& candidates,
+                                           std::string* error = nullptr);
+    static std::unique_ptr<FontSet> Create(std::string* error = nullptr) {
+        return Create(FontCandidates::Debian(), error);
+    }
+
+    FontSet(const FontSet&) = delete;
+    FontSet& operator=(const FontSet&) = delete;
+    ~FontSet();
+
+    [[nodiscard]] bool Has(FontScript script) const;
+    // The file used for a family (empty when missing).
+    [[nodiscard]] std::string PathOf(FontScript script, bool bold = false) const;
+
+    // Size of the laid-out block in pixels (no outline).
+    [[nodiscard]] TextSize Measure(std::string_view text, int pixelSize, bool bold = false,
+                                   int wrapWidth = 0, float lineSpacing = 1.0f);
+    // The rasterised text, from the cache when it was rendered before; nullptr for an empty text.
+    [[nodiscard]] std::shared_ptr<const TextImage> Render(const TextRequest& request);
+    // The largest whole pixel size in [minSize, maxSize] whose block fits maxWidth x maxHeight
+    // (wrapping at maxWidth when `wrap`); minSize when none fits. Cached.
+    [[nodiscard]] int FitSize(std::string_view text, int maxSize, int minSize, bool bold, bool wrap,
+                              int maxWidth, int maxHeight, float lineSpacing);
+
+    // How many texts were rasterised (cache misses) since creation.
+    [[nodiscard]] std::uint64_t renderCount() const { return renderCount_; }
+    [[nodiscard]] std::size_t cachedTexts() const { return lru_.size(); }
+    // Upper bounds of the cache; the least recently used texts leave first.
+    void SetCacheLimits(std::size_t maxTexts, std::size_t maxBytes);
+
+    // The family the text's script asks for (before per-character fallback).
+    [[nodiscard]] static FontScript ScriptOf(std::string_view text);
+
+  private:
+    FontSet() = default;
+
+    struct Face {
+        FontFile file;
+        bool syntheticBold = false;  // bold requested but only the regular file exists
+        bool present = false;
+    };
+    // Faces: index = script * 2 + bold.
+    static constexpr int kFaces = 10;
+    struct Run;
+    struct Line;
+    struct Layout;
+
+    [[nodiscard]] TTF_Font* Font(int face, int pixelSize);
+    [[nodiscard]] int FaceFor(char32_t cp, int preferred, int pixelSize);
+    [[nodiscard]] Layout DoLayout(std::string_view text, int pixelSize, bool bold, int wrapWidth,
+                                  float lineSpacing);
+    void Touch(const std::string& key);
+    void Evict();
+
+    Face faces_[kFaces];
+    struct OpenFont {
+        int face;
+        int size;
+        TTF_Font* font;
+    };
+    std::vector<OpenFont> open_;  // most recently used last
+    bool ttfStarted_ = false;
+
+    struct CacheEntry {
+        std::shared_ptr<const TextImage> image;
+        std::list<std::string>::iterator position;
+        std::size_t bytes;
+    };
+    std::unordered_map<std::string, CacheEntry> cache_;
+    std::list<std::string> lru_;  // front: most recent
+    std::size_t cacheBytes_ = 0;
+    std::size_t maxTexts_ = 1024;
+    std::size_t maxBytes_ = 48u << 20;
+    std::unordered_map<std::string, int> fitCache_;
+    std::uint64_t renderCount_ = 0;
+};
+
+}  // namespace engine

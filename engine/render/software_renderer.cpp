@@ -1,0 +1,570 @@
+#include "engine/render/software_renderer.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "engine/log/log.hpp"
+
+namespace engine {
+
+namespace {
+
+struct Rgba {
+    float r, g, b, a;  // premultiplied, 0..255
+};
+
+inline float Clamp01(float v) {
+    return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
+}
+
+inline void BlendOver(Pixel& d, const Rgba& s) {
+    if (s.a <= 0.0f) {
+        return;
+    }
+    const float keep = 1.0f - s.a * (1.0f / 255.0f);
+    d.r = static_cast<std::uint8_t>(std::min(255.0f, s.r + d.r * keep + 0.5f));
+    d.g = static_cast<std::uint8_t>(std::min(255.0f, s.g + d.g * keep + 0.5f));
+    d.b = static_cast<std::uint8_t>(std::min(255.0f, s.b + d.b * keep + 0.5f));
+    d.a = static_cast<std::uint8_t>(std::min(255.0f, s.a + d.a * keep + 0.5f));
+}
+
+Rgba PremultipliedTint(Color c) {
+    const float a = Clamp01(c.a);
+    return {Clamp01(c.r) * a, Clamp01(c.g) * a, Clamp01(c.b) * a, a};  // 0..1 factors
+}
+
+// Bilinear sample of premultiplied pixels at continuous source position (x, y) (pixel centres
+// at +0.5), clamped to the region [minX, maxX] x [minY, maxY] of pixel centres.
+inline Rgba Sample(const Bitmap& bm, float x, float y, float minX, float minY, float maxX,
+                   float maxY) {
+    x = std::clamp(x, minX, maxX) - 0.5f;
+    y = std::clamp(y, minY, maxY) - 0.5f;
+    const float fx = std::floor(x);
+    const float fy = std::floor(y);
+    const float tx = x - fx;
+    const float ty = y - fy;
+    const int x0 = std::max(0, static_cast<int>(fx));
+    const int y0 = std::max(0, static_cast<int>(fy));
+    const int x1 = std::min(bm.width() - 1, x0 + 1);
+    const int y1 = std::min(bm.height() - 1, y0 + 1);
+    const Pixel& p00 = bm.at(x0, y0);
+    const Pixel& p10 = bm.at(x1, y0);
+    const Pixel& p01 = bm.at(x0, y1);
+    const Pixel& p11 = bm.at(x1, y1);
+    const float w00 = (1 - tx) * (1 - ty), w10 = tx * (1 - ty), w01 = (1 - tx) * ty, w11 = tx * ty;
+    return {p00.r * w00 + p10.r * w10 + p01.r * w01 + p11.r * w11,
+            p00.g * w00 + p10.g * w10 + p01.g * w01 + p11.g * w11,
+            p00.b * w00 + p10.b * w10 + p01.b * w01 + p11.b * w11,
+            p00.a * w00 + p10.a * w10 + p01.a * w01 + p11.a * w11};
+}
+
+inline float SampleMask(const std::vector<std::uint8_t>& mask, int w, int h, float x, float y) {
+    x -= 0.5f;
+    y -= 0.5f;
+    const float fx = std::floor(x);
+    const float fy = std::floor(y);
+    const float tx = x - fx;
+    const float ty = y - fy;
+    const int x0 = static_cast<int>(fx);
+    const int y0 = static_cast<int>(fy);
+    auto at = [&](int px, int py) -> float {
+        if (px < 0 || py < 0 || px >= w || py >= h) {
+            return 0.0f;
+        }
+        return mask[static_cast<std::size_t>(py) * w + px];
+    };
+    return (at(x0, y0) * (1 - tx) + at(x0 + 1, y0) * tx) * (1 - ty) +
+           (at(x0, y0 + 1) * (1 - tx) + at(x0 + 1, y0 + 1) * tx) * ty;
+}
+
+// Walks every target pixel whose centre may lie in the transformed local rectangle
+// [0, w] x [0, h], giving the local coordinates of the pixel centre and the edge coverage.
+// `toPixel` maps local units to target pixels.
+template <typename Shade>
+void ScanQuad(Bitmap& target, int cx0, int cy0, int cx1, int cy1, const Affine2& toPixel, float w,
+              float h, Shade&& shade) {
+    const Affine2 inv = toPixel.Inverse();
+    if (inv.a == 0 && inv.b == 0 && inv.c == 0 && inv.d == 0) {
+        return;
+    }
+    const Vec2 corners[4] = {toPixel.Apply({0, 0}), toPixel.Apply({w, 0}), toPixel.Apply({w, h}),
+                             toPixel.Apply({0, h})};
+    float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
+    for (const Vec2 c : corners) {
+        minX = std::min(minX, c.x);
+        maxX = std::max(maxX, c.x);
+        minY = std::min(minY, c.y);
+        maxY = std::max(maxY, c.y);
+    }
+    const int x0 = std::max(cx0, static_cast<int>(std::floor(minX)));
+    const int y0 = std::max(cy0, static_cast<int>(std::floor(minY)));
+    const int x1 = std::min(cx1, static_cast<int>(std::ceil(maxX)));
+    const int y1 = std::min(cy1, static_cast<int>(std::ceil(maxY)));
+    if (x1 <= x0 || y1 <= y0) {
+        return;
+    }
+    // Target pixels per local unit across each pair of edges, for edge coverage in pixels.
+    const float kx = 1.0f / std::sqrt(inv.a * inv.a + inv.c * inv.c);
+    const float ky = 1.0f / std::sqrt(inv.b * inv.b + inv.d * inv.d);
+    for (int y = y0; y < y1; ++y) {
+        const Vec2 start = inv.Apply({static_cast<float>(x0) + 0.5f, static_cast<float>(y) + 0.5f});
+        float lx = start.x;
+        float ly = start.y;
+        Pixel* row = target.row(y);
+        for (int x = x0; x < x1; ++x, lx += inv.a, ly += inv.b) {
+            const float cov = Clamp01(lx * kx + 0.5f) * Clamp01((w - lx) * kx + 0.5f) *
+                              Clamp01(ly * ky + 0.5f) * Clamp01((h - ly) * ky + 0.5f);
+            if (cov <= 0.0f) {
+                continue;
+            }
+            shade(row[x], lx, ly, cov);
+        }
+    }
+}
+
+// Coverage of the shown part of a filled image at local point (lx, ly).
+class FillMask {
+  public:
+    FillMask(const DrawImage& img, const Affine2& inv, float kx, float ky)
+        : method_(img.fill), w_(img.rect.width), h_(img.rect.height), kx_(kx), ky_(ky) {
+        amount_ = Clamp01(img.fillAmount);
+        origin_ = img.fillOrigin;
+        if (method_ != FillMethod::Radial360) {
+            return;
+        }
+        // Directions in local units (normalised space stretched by the rect), y down.
+        Vec2 s{0, 1};
+        switch (origin_) {
+            case FillOrigin::Bottom:
+                s = {0, 1};
+                break;
+            case FillOrigin::Right:
+                s = {1, 0};
+                break;
+            case FillOrigin::Top:
+                s = {0, -1};
+                break;
+            case FillOrigin::Left:
+                s = {-1, 0};
+                break;
+        }
+        const float sign = img.fillClockwise ? 1.0f : -1.0f;
+        const float ang = sign * amount_ * 2.0f * std::numbers::pi_v<float>;
+        const Vec2 e{s.x * std::cos(ang) - s.y * std::sin(ang),
+                     s.x * std::sin(ang) + s.y * std::cos(ang)};
+        clockwise_ = img.fillClockwise;
+        start_ = Line({s.x * w_, s.y * h_}, inv);
+        end_ = Line({e.x * w_, e.y * h_}, inv);
+        convex_ = amount_ <= 0.5f;
+    }
+
+    [[nodiscard]] float At(float lx, float ly) const {
+        switch (method_) {
+            case FillMethod::None:
+                return 1.0f;
+            case FillMethod::Horizontal:
+                if (origin_ == FillOrigin::Right) {
+                    return Clamp01((lx - (1 - amount_) * w_) * kx_ + 0.5f);
+                }
+                return Clamp01((amount_ * w_ - lx) * kx_ + 0.5f);
+            case FillMethod::Vertical:
+                if (origin_ == FillOrigin::Top) {
+                    return Clamp01((amount_ * h_ - ly) * ky_ + 0.5f);
+                }
+                return Clamp01((ly - (1 - amount_) * h_) * ky_ + 0.5f);
+            case FillMethod::Radial360: {
+                if (amount_ >= 1.0f) {
+                    return 1.0f;
+                }
+                if (amount_ <= 0.0f) {
+                    return 0.0f;
+                }
+                const float qx = lx - w_ * 0.5f;
+                const float qy = ly - h_ * 0.5f;
+                // Signed pixel distance to each boundary ray's line, positive on the filled side.
+                float ds = start_.Distance(qx, qy);
+                float de = -end_.Distance(qx, qy);
+                if (!clockwise_) {
+                    ds = -ds;
+                    de = -de;
+                }
+                const float cs = Clamp01(ds + 0.5f);
+                const float ce = Clamp01(de + 0.5f);
+                return convex_ ? std::min(cs, ce) : std::max(cs, ce);
+            }
+        }
+        return 1.0f;
+    }
+
+  private:
+    // The line through the centre along direction d: f(q) = cross(d^, q), scaled to pixels.
+    struct Line {
+        float dx = 1, dy = 0, k = 1;
+        Line() = default;
+        Line(Vec2 d, const Affine2& inv) {
+            const float len = std::max(1e-6f, d.Length());
+            dx = d.x / len;
+            dy = d.y / len;
+            // Gradient of f with respect to target pixels.
+            const float gx = dx * inv.b - dy * inv.a;
+            const float gy = dx * inv.d - dy * inv.c;
+            k = 1.0f / std::max(1e-6f, std::sqrt(gx * gx + gy * gy));
+        }
+        [[nodiscard]] float Distance(float qx, float qy) const { return (dx * qy - dy * qx) * k; }
+    };
+
+    FillMethod method_;
+    FillOrigin origin_ = FillOrigin::Left;
+    float amount_ = 1.0f;
+    float w_, h_, kx_, ky_;
+    bool clockwise_ = true;
+    bool convex_ = true;
+    Line start_, end_;
+};
+
+// Maps a local coordinate along one axis of a 9-slice image to its source coordinate.
+struct SliceAxis {
+    float destLow, destHigh, size;   // border sizes in local units, total local size
+    float srcLow, srcHigh, srcSize;  // border sizes in source pixels, source size
+    [[nodiscard]] float Map(float l) const {
+        if (l < destLow) {
+            return destLow > 0 ? l * (srcLow / destLow) : 0.0f;
+        }
+        if (l > size - destHigh) {
+            return destHigh > 0 ? srcSize - (size - l) * (srcHigh / destHigh) : srcSize;
+        }
+        const float mid = size - destLow - destHigh;
+        const float srcMid = srcSize - srcLow - srcHigh;
+        return mid > 0 ? srcLow + (l - destLow) * (srcMid / mid) : srcLow;
+    }
+};
+
+SliceAxis MakeSliceAxis(float size, int low, int high, int srcSize, float ppu) {
+    const float p = ppu > 0 ? ppu : 1.0f;
+    float dl = static_cast<float>(low) / p;
+    float dh = static_cast<float>(high) / p;
+    if (dl + dh > size && dl + dh > 0) {
+        const float k = size / (dl + dh);
+        dl *= k;
+        dh *= k;
+    }
+    return {dl,
+            dh,
+            size,
+            static_cast<float>(low),
+            static_cast<float>(high),
+            static_cast<float>(srcSize)};
+}
+
+}  // namespace
+
+const std::vector<Bitmap>& SoftwareRenderer::MipChain(const std::shared_ptr<const Bitmap>& bitmap) {
+    auto it = mips_.find(bitmap.get());
+    if (it != mips_.end() && it->second.owner.lock() == bitmap) {
+        return it->second.levels;
+    }
+    if (mips_.size() > 512) {
+        std::erase_if(mips_, [](const auto& kv) { return kv.second.owner.expired(); });
+    }
+    MipEntry entry;
+    entry.owner = bitmap;
+    entry.levels.emplace_back();  // level 0 is the bitmap itself
+    const Bitmap* src = bitmap.get();
+    while (src->width() > 1 || src->height() > 1) {
+        const int w = std::max(1, src->width() / 2);
+        const int h = std::max(1, src->height() / 2);
+        Bitmap next(w, h);
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const int sx = std::min(src->width() - 1, x * 2);
+                const int sy = std::min(src->height() - 1, y * 2);
+                const int sx1 = std::min(src->width() - 1, sx + 1);
+                const int sy1 = std::min(src->height() - 1, sy + 1);
+                const Pixel a = src->at(sx, sy), b = src->at(sx1, sy), c = src->at(sx, sy1),
+                            d = src->at(sx1, sy1);
+                next.at(x, y) = {static_cast<std::uint8_t>((a.r + b.r + c.r + d.r + 2) / 4),
+                                 static_cast<std::uint8_t>((a.g + b.g + c.g + d.g + 2) / 4),
+                                 static_cast<std::uint8_t>((a.b + b.b + c.b + d.b + 2) / 4),
+                                 static_cast<std::uint8_t>((a.a + b.a + c.a + d.a + 2) / 4)};
+            }
+        }
+        entry.levels.push_back(std::move(next));
+        src = &entry.levels.back();
+        if (entry.levels.size() > 12) {
+            break;
+        }
+    }
+    auto [pos, inserted] = mips_.insert_or_assign(bitmap.get(), std::move(entry));
+    (void)inserted;
+    return pos->second.levels;
+}
+
+void SoftwareRenderer::Render(const DrawList& list, Bitmap& target, float scale,
+                              std::optional<Color> clear) {
+    if (clear) {
+        target.Fill(*clear);
+    }
+    std::vector<Clip> clips;
+    clips.push_back({0, 0, target.width(), target.height()});
+    for (const DrawCommand& command : list.commands()) {
+        if (const auto* image = std::get_if<DrawImage>(&command)) {
+            DrawImageClipped(*image, target, scale, clips.back());
+        } else if (const auto* text = std::get_if<DrawText>(&command)) {
+            DrawTextClipped(*text, target, scale, clips.back());
+        } else if (const auto* push = std::get_if<PushClip>(&command)) {
+            const Clip& top = clips.back();
+            // Clip edges snap to the nearest pixel boundary.
+            const auto snap = [&](float v) {
+                return static_cast<int>(std::floor(v * scale + 0.5f));
+            };
+            Clip c{snap(push->rect.x), snap(push->rect.y), snap(push->rect.x + push->rect.width),
+                   snap(push->rect.y + push->rect.height)};
+            c.x0 = std::max(c.x0, top.x0);
+            c.y0 = std::max(c.y0, top.y0);
+            c.x1 = std::min(c.x1, top.x1);
+            c.y1 = std::min(c.y1, top.y1);
+            c.x1 = std::max(c.x1, c.x0);
+            c.y1 = std::max(c.y1, c.y0);
+            clips.push_back(c);
+        } else if (std::holds_alternative<PopClip>(command)) {
+            // An unmatched pop keeps the target's own bounds.
+            if (clips.size() > 1) {
+                clips.pop_back();
+            }
+        }
+    }
+}
+
+Bitmap SoftwareRenderer::RenderFrame(const DrawList& list, Vec2 designSize, float scale,
+                                     Color clear) {
+    Bitmap frame(static_cast<int>(std::lround(designSize.x * scale)),
+                 static_cast<int>(std::lround(designSize.y * scale)));
+    Render(list, frame, scale, clear);
+    return frame;
+}
+
+void SoftwareRenderer::Draw(const DrawImage& image, Bitmap& target, float scale) {
+    DrawImageClipped(image, target, scale, {0, 0, target.width(), target.height()});
+}
+
+void SoftwareRenderer::Draw(const DrawText& text, Bitmap& target, float scale) {
+    DrawTextClipped(text, target, scale, {0, 0, target.width(), target.height()});
+}
+
+void SoftwareRenderer::DrawImageClipped(const DrawImage& img, Bitmap& target, float scale,
+                                        const Clip& clip) {
+    const float w = img.rect.width;
+    const float h = img.rect.height;
+    if (w <= 0 || h <= 0 || img.tint.a <= 0 || scale <= 0) {
+        return;
+    }
+    if (img.fill != FillMethod::None && img.fillAmount <= 0) {
+        return;
+    }
+    const Affine2 toPixel = Affine2::Scale({scale, scale}) * img.Placement();
+    const Affine2 inv = toPixel.Inverse();
+    const float kx = 1.0f / std::max(1e-9f, std::sqrt(inv.a * inv.a + inv.c * inv.c));
+    const float ky = 1.0f / std::max(1e-9f, std::sqrt(inv.b * inv.b + inv.d * inv.d));
+    const FillMask fill(img, inv, kx, ky);
+    const bool filled = img.fill != FillMethod::None;
+    const Rgba tint = PremultipliedTint(img.tint);
+    const bool grey = img.grey;
+
+    if (!img.sprite || !img.sprite->valid()) {
+        Rgba c{tint.r * 255.0f, tint.g * 255.0f, tint.b * 255.0f, tint.a * 255.0f};
+        if (grey) {
+            const float l = 0.299f * c.r + 0.587f * c.g + 0.114f * c.b;
+            c.r = c.g = c.b = l;
+        }
+        ScanQuad(target, clip.x0, clip.y0, clip.x1, clip.y1, toPixel, w, h,
+                 [&](Pixel& d, float lx, float ly, float cov) {
+                     if (filled) {
+                         cov *= fill.At(lx, ly);
+                     }
+                     BlendOver(d, {c.r * cov, c.g * cov, c.b * cov, c.a * cov});
+                 });
+        return;
+    }
+
+    const Sprite& sprite = *img.sprite;
+    const PixelRect sr = sprite.rect;
+    const bool sliced = img.sliced && sprite.border.any();
+    // Source texels per target pixel decide the level of the half-size chain.
+    const float texelsX = static_cast<float>(sr.width) / w / kx;
+    const float texelsY = static_cast<float>(sr.height) / h / ky;
+    const float rho = std::max(texelsX, texelsY);
+    int level = 0;
+    if (!sliced && rho >= 2.0f) {
+        level = static_cast<int>(std::floor(std::log2(rho)));
+    }
+    const Bitmap* source = sprite.bitmap.get();
+    float levelScale = 1.0f;
+    if (level > 0) {
+        const auto& chain = MipChain(sprite.bitmap);
+        level = std::min(level, static_cast<int>(chain.size()) - 1);
+        if (level > 0) {
+            source = &chain[static_cast<std::size_t>(level)];
+            levelScale = 1.0f / static_cast<float>(1 << level);
+        }
+    }
+    const float rx0 = static_cast<float>(sr.x) * levelScale;
+    const float ry0 = static_cast<float>(sr.y) * levelScale;
+    const float rw = static_cast<float>(sr.width) * levelScale;
+    const float rh = static_cast<float>(sr.height) * levelScale;
+    const float minX = rx0 + 0.5f, minY = ry0 + 0.5f;
+    const float maxX = std::max(minX, rx0 + rw - 0.5f);
+    const float maxY = std::max(minY, ry0 + rh - 0.5f);
+    const SliceAxis ax =
+        MakeSliceAxis(w, sprite.border.left, sprite.border.right, sr.width, sprite.pixelsPerUnit);
+    const SliceAxis ay =
+        MakeSliceAxis(h, sprite.border.top, sprite.border.bottom, sr.height, sprite.pixelsPerUnit);
+    const float ux = rw / w;
+    const float uy = rh / h;
+    ScanQuad(target, clip.x0, clip.y0, clip.x1, clip.y1, toPixel, w, h,
+             [&](Pixel& d, float lx, float ly, float cov) {
+                 if (filled) {
+                     cov *= fill.At(lx, ly);
+                     if (cov <= 0.0f) {
+                         return;
+                     }
+                 }
+                 float sx = 0;
+                 float sy = 0;
+                 if (sliced) {
+                     sx = rx0 + ax.Map(lx);
+                     sy = ry0 + ay.Map(ly);
+                 } else {
+                     sx = rx0 + lx * ux;
+                     sy = ry0 + ly * uy;
+                 }
+                 Rgba c = Sample(*source, sx, sy, minX, minY, maxX, maxY);
+                 c.r *= tint.r;
+                 c.g *= tint.g;
+                 c.b *= tint.b;
+                 c.a *= tint.a;
+                 if (grey) {
+                     const float l = 0.299f * c.r + 0.587f * c.g + 0.114f * c.b;
+                     c.r = c.g = c.b = l;
+                 }
+                 BlendOver(d, {c.r * cov, c.g * cov, c.b * cov, c.a * cov});
+             });
+}
+
+void SoftwareRenderer::DrawTextClipped(const DrawText& text, Bitmap& target, float scale,
+                                       const Clip& clip) {
+    if (text.text.empty() || text.color.a <= 0 || scale <= 0) {
+        return;
+    }
+    if (fonts_ == nullptr) {
+        if (!warnedNoFonts_) {
+            log::Warn("Texts are not drawn: no fonts");
+            warnedNoFonts_ = true;
+        }
+        return;
+    }
+    int pixelSize = std::max(1, static_cast<int>(std::lround(text.fontSize * scale)));
+    const int boxW = static_cast<int>(std::floor(text.rect.width * scale));
+    const int boxH = static_cast<int>(std::floor(text.rect.height * scale));
+    if (text.shrinkToFit) {
+        const int minSize = std::max(1, static_cast<int>(std::lround(text.minFontSize * scale)));
+        pixelSize = fonts_->FitSize(text.text, pixelSize, minSize, text.bold, text.wrap, boxW, boxH,
+                                    text.lineSpacing);
+    }
+    TextRequest request;
+    request.text = text.text;
+    request.pixelSize = pixelSize;
+    request.bold = text.bold;
+    request.wrapWidth = text.wrap ? std::max(1, boxW) : 0;
+    request.align = text.hAlign;
+    request.outline =
+        text.outline ? std::max(0, static_cast<int>(std::lround(text.outline->width * scale))) : 0;
+    request.lineSpacing = text.lineSpacing;
+    const std::shared_ptr<const TextImage> image = fonts_->Render(request);
+    if (!image || image->width <= 0) {
+        return;
+    }
+    // Block placement inside the rect, in pixels relative to the rect's top-left.
+    const float rectW = text.rect.width * scale;
+    const float rectH = text.rect.height * scale;
+    float bx = 0;
+    float by = 0;
+    switch (text.hAlign) {
+        case HAlign::Left:
+            break;
+        case HAlign::Center:
+            bx = (rectW - static_cast<float>(image->blockWidth)) * 0.5f;
+            break;
+        case HAlign::Right:
+            bx = rectW - static_cast<float>(image->blockWidth);
+            break;
+    }
+    switch (text.vAlign) {
+        case VAlign::Top:
+            break;
+        case VAlign::Middle:
+            by = (rectH - static_cast<float>(image->blockHeight)) * 0.5f;
+            break;
+        case VAlign::Bottom:
+            by = rectH - static_cast<float>(image->blockHeight);
+            break;
+    }
+    const float pad = static_cast<float>(image->pad);
+    const Rgba fillColor = [&] {
+        const Rgba t = PremultipliedTint(text.color);
+        return Rgba{t.r * 255.0f, t.g * 255.0f, t.b * 255.0f, t.a * 255.0f};
+    }();
+    Rgba outlineColor{0, 0, 0, 0};
+    if (text.outline) {
+        const Rgba t = PremultipliedTint(
+            text.outline->color.WithAlpha(text.outline->color.a * Clamp01(text.color.a)));
+        outlineColor = {t.r * 255.0f, t.g * 255.0f, t.b * 255.0f, t.a * 255.0f};
+    }
+    const bool hasOutline = !image->outline.empty();
+    auto shadePixel = [&](Pixel& d, float fillCov, float outlineCov) {
+        if (hasOutline && outlineCov > 0) {
+            const float k = outlineCov * (1.0f / 255.0f);
+            BlendOver(d, {outlineColor.r * k, outlineColor.g * k, outlineColor.b * k,
+                          outlineColor.a * k});
+        }
+        if (fillCov > 0) {
+            const float k = fillCov * (1.0f / 255.0f);
+            BlendOver(d, {fillColor.r * k, fillColor.g * k, fillColor.b * k, fillColor.a * k});
+        }
+    };
+
+    if (!text.transform) {
+        // Axis-aligned at the laid-out size: glyph pixels land 1:1 on whole target pixels.
+        const int ox = static_cast<int>(std::lround(text.rect.x * scale + bx - pad));
+        const int oy = static_cast<int>(std::lround(text.rect.y * scale + by - pad));
+        const int x0 = std::max(clip.x0, ox);
+        const int y0 = std::max(clip.y0, oy);
+        const int x1 = std::min(clip.x1, ox + image->width);
+        const int y1 = std::min(clip.y1, oy + image->height);
+        for (int y = y0; y < y1; ++y) {
+            Pixel* row = target.row(y);
+            const std::size_t base = static_cast<std::size_t>(y - oy) * image->width;
+            for (int x = x0; x < x1; ++x) {
+                const std::size_t i = base + static_cast<std::size_t>(x - ox);
+                shadePixel(row[x], image->fill[i], hasOutline ? image->outline[i] : 0.0f);
+            }
+        }
+        return;
+    }
+    // Transformed: the image's pixels are local units of size 1/scale in the rect's space.
+    const Affine2 imageToRect = Affine2::Translate({(bx - pad) / scale, (by - pad) / scale}) *
+                                Affine2::Scale({1.0f / scale, 1.0f / scale});
+    const Affine2 toPixel = Affine2::Scale({scale, scale}) * *text.transform * imageToRect;
+    const float iw = static_cast<float>(image->width);
+    const float ih = static_cast<float>(image->height);
+    ScanQuad(target, clip.x0, clip.y0, clip.x1, clip.y1, toPixel, iw, ih,
+             [&](Pixel& d, float lx, float ly, float cov) {
+                 const float f = SampleMask(image->fill, image->width, image->height, lx, ly);
+                 const float o =
+                     hasOutline ? SampleMask(image->outline, image->width, image->height, lx, ly)
+                                : 0.0f;
+                 shadePixel(d, f * cov, o * cov);
+             });
+}
+
+}  // namespace engine

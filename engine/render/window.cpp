@@ -1,0 +1,157 @@
+#include "engine/render/window.hpp"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/log/log.hpp"
+
+namespace engine {
+
+Vec2 Letterbox::ToDesign(Vec2 p) const {
+    if (scale <= 0.0f) {
+        return {0.0f, 0.0f};
+    }
+    return {(p.x - static_cast<float>(x)) / scale, (p.y - static_cast<float>(y)) / scale};
+}
+
+Letterbox ComputeLetterbox(int outputWidth, int outputHeight, Vec2 designSize) {
+    Letterbox box;
+    if (outputWidth <= 0 || outputHeight <= 0 || designSize.x <= 0 || designSize.y <= 0) {
+        return box;
+    }
+    const float sx = static_cast<float>(outputWidth) / designSize.x;
+    const float sy = static_cast<float>(outputHeight) / designSize.y;
+    box.scale = std::min(sx, sy);
+    box.width = std::min(outputWidth, static_cast<int>(std::lround(designSize.x * box.scale)));
+    box.height = std::min(outputHeight, static_cast<int>(std::lround(designSize.y * box.scale)));
+    box.x = (outputWidth - box.width) / 2;
+    box.y = (outputHeight - box.height) / 2;
+    return box;
+}
+
+std::unique_ptr<Window> Window::Create(const WindowOptions& options, std::string* error) {
+    auto fail = [&](const std::string& why) -> std::unique_ptr<Window> {
+        if (error != nullptr) {
+            *error = why;
+        }
+        return nullptr;
+    };
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        return fail(std::string("no display: ") + SDL_GetError());
+    }
+    std::unique_ptr<Window> w(new Window());
+    w->videoStarted_ = true;
+    w->designSize_ = options.designSize;
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    w->window_ =
+        SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                         std::max(1, options.width), std::max(1, options.height),
+                         SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (w->window_ == nullptr) {
+        return fail(std::string("window not created: ") + SDL_GetError());
+    }
+    w->renderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_PRESENTVSYNC);
+    if (w->renderer_ == nullptr) {
+        log::Warn(std::string("No accelerated renderer, using SDL's software one: ") +
+                  SDL_GetError());
+        w->renderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (w->renderer_ == nullptr) {
+        return fail(std::string("renderer not created: ") + SDL_GetError());
+    }
+    w->RefreshSize();
+    return w;
+}
+
+Window::~Window() {
+    if (texture_ != nullptr) {
+        SDL_DestroyTexture(texture_);
+    }
+    if (renderer_ != nullptr) {
+        SDL_DestroyRenderer(renderer_);
+    }
+    if (window_ != nullptr) {
+        SDL_DestroyWindow(window_);
+    }
+    if (videoStarted_) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+}
+
+void Window::SetDesignSize(Vec2 size) {
+    if (size.x > 0 && size.y > 0) {
+        designSize_ = size;
+    }
+}
+
+void Window::RefreshSize() {
+    SDL_GetWindowSize(window_, &width_, &height_);
+    if (SDL_GetRendererOutputSize(renderer_, &outputWidth_, &outputHeight_) != 0) {
+        outputWidth_ = width_;
+        outputHeight_ = height_;
+    }
+}
+
+Letterbox Window::letterbox() const {
+    return ComputeLetterbox(outputWidth_, outputHeight_, designSize_);
+}
+
+Rect Window::letterboxInWindow() const {
+    const Letterbox box = letterbox();
+    const float kx =
+        outputWidth_ > 0 ? static_cast<float>(width_) / static_cast<float>(outputWidth_) : 1.0f;
+    const float ky =
+        outputHeight_ > 0 ? static_cast<float>(height_) / static_cast<float>(outputHeight_) : 1.0f;
+    return {static_cast<float>(box.x) * kx, static_cast<float>(box.y) * ky,
+            static_cast<float>(box.width) * kx, static_cast<float>(box.height) * ky};
+}
+
+Vec2 Window::WindowToDesign(Vec2 p) const {
+    const float kx =
+        width_ > 0 ? static_cast<float>(outputWidth_) / static_cast<float>(width_) : 1.0f;
+    const float ky =
+        height_ > 0 ? static_cast<float>(outputHeight_) / static_cast<float>(height_) : 1.0f;
+    return letterbox().ToDesign({p.x * kx, p.y * ky});
+}
+
+Vec2 Window::NormalizedToDesign(Vec2 n) const {
+    return letterbox().ToDesign(
+        {n.x * static_cast<float>(outputWidth_), n.y * static_cast<float>(outputHeight_)});
+}
+
+std::uint32_t Window::id() const {
+    return SDL_GetWindowID(window_);
+}
+
+void Window::Present(const Bitmap& frame) {
+    if (frame.empty()) {
+        return;
+    }
+    if (texture_ == nullptr || textureWidth_ != frame.width() || textureHeight_ != frame.height()) {
+        if (texture_ != nullptr) {
+            SDL_DestroyTexture(texture_);
+        }
+        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING,
+                                     frame.width(), frame.height());
+        if (texture_ == nullptr) {
+            log::Error(std::string("Frame texture not created: ") + SDL_GetError());
+            return;
+        }
+        textureWidth_ = frame.width();
+        textureHeight_ = frame.height();
+        // Frames are opaque; copying ignores their alpha.
+        SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
+    }
+    SDL_UpdateTexture(texture_, nullptr, frame.data(), frame.width() * 4);
+    RefreshSize();
+    const Letterbox box = letterbox();
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    const SDL_Rect dst{box.x, box.y, box.width, box.height};
+    SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
+    SDL_RenderPresent(renderer_);
+}
+
+}  // namespace engine

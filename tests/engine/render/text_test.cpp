@@ -1,0 +1,241 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "engine/render/font_set.hpp"
+#include "engine/render/software_renderer.hpp"
+
+namespace engine {
+namespace {
+
+class Text : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        std::string error;
+        fonts_ = FontSet::Create(&error).release();
+        ASSERT_NE(fonts_, nullptr) << error;
+    }
+    static void TearDownTestSuite() {
+        delete fonts_;  // a suite-wide resource: SDL_ttf starts once for all tests
+        fonts_ = nullptr;
+    }
+    static int Ink(const TextImage& image) {
+        int n = 0;
+        for (const auto a : image.fill) {
+            n += a > 128 ? 1 : 0;
+        }
+        return n;
+    }
+    static FontSet* fonts_;
+};
+FontSet* Text::fonts_ = nullptr;
+
+struct ScriptCase {
+    const char* name;
+    const char* shortText;
+    const char* longText;
+    FontScript script;
+};
+
+TEST_F(Text, EveryScriptRendersInkAndLongerMeasuresWider) {
+    const ScriptCase cases[] = {
+        {"Latin", "Coins", "Coins and more coins", FontScript::Latin},
+        {"Vietnamese", "Tiền", "Tiền thưởng hàng ngày", FontScript::Latin},
+        {"Cyrillic", "Монеты", "Монеты и ещё монеты", FontScript::Latin},
+        {"Thai", "เหรียญ", "เหรียญทองมากมาย", FontScript::Thai},
+        {"Japanese", "コイン", "コインをもっと集めよう", FontScript::Japanese},
+        {"Korean", "코인", "코인을 더 모으세요", FontScript::Korean},
+        {"Chinese", "金币", "更多的金币奖励", FontScript::Chinese},
+    };
+    for (const ScriptCase& c : cases) {
+        EXPECT_EQ(FontSet::ScriptOf(c.longText), c.script) << c.name;
+        ASSERT_TRUE(fonts_->Has(c.script)) << c.name;
+        const TextSize small = fonts_->Measure(c.shortText, 32);
+        const TextSize large = fonts_->Measure(c.longText, 32);
+        EXPECT_GT(small.width, 0) << c.name;
+        EXPECT_GT(large.width, small.width) << c.name;
+        EXPECT_EQ(large.lines, 1) << c.name;
+        TextRequest request;
+        request.text = c.longText;
+        request.pixelSize = 32;
+        const auto image = fonts_->Render(request);
+        ASSERT_NE(image, nullptr) << c.name;
+        EXPECT_EQ(image->width, large.width) << c.name;
+        // Missing glyphs would draw nothing or a few boxes; real text has plenty of ink.
+        EXPECT_GT(Ink(*image), large.width * 2) << c.name;
+    }
+}
+
+TEST_F(Text, GlyphsMissingFromTheScriptFontFallBack) {
+    // Thai text with Latin digits and a kana word in Latin text: every part gets ink.
+    const TextSize thai = fonts_->Measure("เหรียญ 12345", 32);
+    const TextSize thaiOnly = fonts_->Measure("เหรียญ", 32);
+    EXPECT_GT(thai.width, thaiOnly.width + 40);
+    TextRequest request;
+    request.text = "Lv.10 コイン";
+    request.pixelSize = 32;
+    const auto mixed = fonts_->Render(request);
+    request.text = "Lv.10";
+    const auto latin = fonts_->Render(request);
+    ASSERT_NE(mixed, nullptr);
+    ASSERT_NE(latin, nullptr);
+    EXPECT_GT(Ink(*mixed), Ink(*latin) + 100);
+}
+
+TEST_F(Text, WrapBreaksAtTheWidth) {
+    const struct {
+        const char* text;
+        int wrap;
+    } cases[] = {
+        {"one two three four five six seven eight nine ten", 150},
+        {"コインをもっと集めようコインをもっと集めよう", 150},  // no spaces: breaks anywhere
+        {"Supercalifragilisticexpialidocious", 100},            // one word wider than the line
+        {"เหรียญทองมากมายเหรียญทองมากมายเหรียญทองมากมาย", 150},    // no spaces in Thai either
+    };
+    for (const auto& c : cases) {
+        const TextSize one = fonts_->Measure(c.text, 24);
+        const TextSize wrapped = fonts_->Measure(c.text, 24, false, c.wrap);
+        EXPECT_GT(one.width, c.wrap) << c.text;
+        EXPECT_GT(wrapped.lines, 1) << c.text;
+        EXPECT_LE(wrapped.width, c.wrap) << c.text;
+        EXPECT_GT(wrapped.height, one.height) << c.text;
+    }
+    EXPECT_EQ(fonts_->Measure("a\nb\n\nc", 24).lines, 4);
+}
+
+TEST_F(Text, BadInputIsHandled) {
+    TextRequest request;
+    request.text = std::string("ok \xFF\xFE bad \xC3");  // malformed UTF-8
+    request.pixelSize = 20;
+    EXPECT_NE(fonts_->Render(request), nullptr);
+    request.text = "";
+    EXPECT_EQ(fonts_->Render(request), nullptr);
+    request.text = "huge";
+    request.pixelSize = 100000;  // clamped, not a crash
+    EXPECT_NE(fonts_->Render(request), nullptr);
+}
+
+TEST_F(Text, SteadyFramesRenderNoGlyphsAndTheCacheIsBounded) {
+    SoftwareRenderer renderer(fonts_);
+    DrawList list;
+    for (int i = 0; i < 5; ++i) {
+        DrawText t;
+        t.text = "Label " + std::to_string(i);
+        t.rect = {0, static_cast<float>(i) * 40, 200, 40};
+        list.Add(t);
+    }
+    Bitmap frame(200, 200);
+    renderer.Render(list, frame);
+    const auto after = fonts_->renderCount();
+    renderer.Render(list, frame);
+    renderer.Render(list, frame);
+    EXPECT_EQ(fonts_->renderCount(), after);
+
+    fonts_->SetCacheLimits(3, 1u << 30);
+    EXPECT_LE(fonts_->cachedTexts(), 3u);
+    renderer.Render(list, frame);  // five texts through a cache of three: all re-rendered
+    EXPECT_EQ(fonts_->renderCount(), after + 5);
+    fonts_->SetCacheLimits(1024, 48u << 20);
+}
+
+// Where the ink of a drawn text lies, per alignment.
+TEST_F(Text, AlignmentPlacesTheBlockInTheRect) {
+    SoftwareRenderer renderer(fonts_);
+    const struct {
+        HAlign h;
+        VAlign v;
+        bool inkLeft, inkRight, inkTop, inkBottom;
+    } cases[] = {
+        {HAlign::Left, VAlign::Top, true, false, true, false},
+        {HAlign::Right, VAlign::Bottom, false, true, false, true},
+        {HAlign::Center, VAlign::Middle, false, false, false, false},
+    };
+    for (const auto& c : cases) {
+        Bitmap frame(400, 200, Pixel{0, 0, 0, 255});
+        DrawText t;
+        t.text = "Hi";
+        t.fontSize = 30;
+        t.rect = {0, 0, 400, 200};
+        t.hAlign = c.h;
+        t.vAlign = c.v;
+        renderer.Draw(t, frame);
+        const auto inkIn = [&](int x0, int y0, int x1, int y1) {
+            for (int y = y0; y < y1; ++y) {
+                for (int x = x0; x < x1; ++x) {
+                    if (frame.at(x, y).r > 128) {
+                        return true;
+                    }
+                }
+            }
+            return false;
+        };
+        EXPECT_EQ(inkIn(0, 0, 100, 200), c.inkLeft);
+        EXPECT_EQ(inkIn(300, 0, 400, 200), c.inkRight);
+        EXPECT_EQ(inkIn(0, 0, 400, 60), c.inkTop);
+        EXPECT_EQ(inkIn(0, 140, 400, 200), c.inkBottom);
+        EXPECT_TRUE(inkIn(0, 0, 400, 200));
+    }
+}
+
+TEST_F(Text, OutlineSurroundsTheGlyphs) {
+    SoftwareRenderer renderer(fonts_);
+    Bitmap frame(200, 80, Pixel{0, 0, 255, 255});
+    DrawText t;
+    t.text = "O";
+    t.fontSize = 60;
+    t.rect = {0, 0, 200, 80};
+    t.hAlign = HAlign::Center;
+    t.vAlign = VAlign::Middle;
+    t.color = Color::White();
+    t.outline = TextOutline{Color::Hex(0xFF0000), 3};
+    renderer.Draw(t, frame);
+    int white = 0;
+    int red = 0;
+    for (int y = 0; y < 80; ++y) {
+        for (int x = 0; x < 200; ++x) {
+            const Pixel p = frame.at(x, y);
+            white += (p.r > 240 && p.g > 240) ? 1 : 0;
+            red += (p.r > 240 && p.g < 20 && p.b < 20) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(white, 100);
+    EXPECT_GT(red, 100);
+}
+
+TEST_F(Text, ShrinkToFitChoosesASizeThatFits) {
+    const char* text = "A rather long label for a small button";
+    const int size = fonts_->FitSize(text, 40, 8, false, false, 200, 40, 1.0f);
+    EXPECT_LT(size, 40);
+    EXPECT_GE(size, 8);
+    EXPECT_LE(fonts_->Measure(text, size).width, 200);
+    EXPECT_GT(fonts_->Measure(text, size + 1).width, 200);
+    EXPECT_EQ(fonts_->FitSize("ok", 40, 8, false, false, 200, 80, 1.0f), 40);
+}
+
+TEST(TextWithoutFonts, IsSkipped) {
+    SoftwareRenderer renderer;
+    Bitmap frame(50, 50, Pixel{0, 0, 0, 255});
+    DrawText t;
+    t.text = "nothing";
+    t.rect = {0, 0, 50, 50};
+    renderer.Draw(t, frame);
+    EXPECT_EQ(frame.at(5, 10), (Pixel{0, 0, 0, 255}));
+}
+
+TEST(TextFonts, MissingFontsAreReported) {
+    FontCandidates none;
+    none.latinRegular = {{"/nonexistent/font.ttf"}};
+    std::string error;
+    EXPECT_EQ(FontSet::Create(none, &error), nullptr);
+    EXPECT_FALSE(error.empty());
+    // Latin alone is enough; the other families are simply absent.
+    FontCandidates latin;
+    latin.latinRegular = FontCandidates::Debian().latinRegular;
+    const auto fonts = FontSet::Create(latin, &error);
+    ASSERT_NE(fonts, nullptr) << error;
+    EXPECT_FALSE(fonts->Has(FontScript::Thai));
+    EXPECT_GT(fonts->Measure("เหรียญ", 20).width, 0);  // drawn with whatever font exists
+}
+
+}  // namespace
+}  // namespace engine
