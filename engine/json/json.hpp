@@ -287,14 +287,14 @@ void ReadField(const Json& object, const char* name, T& value) {
 
 }  // namespace detail
 
-// The JSON tree of a record, and a record read tolerantly from a tree (a tree that is not an
-// object gives a default record).
-template <detail::Record T>
+// The JSON tree of a value (a record or any field type above), and a value read tolerantly from a
+// tree (a tree of the wrong kind gives a default value).
+template <class T>
 [[nodiscard]] Json ToJson(const T& record) {
     return detail::Write(record);
 }
 
-template <detail::Record T>
+template <class T>
 [[nodiscard]] T FromJson(const Json& j) {
     T record{};
     detail::Read(j, record);
@@ -305,7 +305,7 @@ template <detail::Record T>
 // invalid UTF-8 bytes are replaced rather than failing the whole dump.
 [[nodiscard]] std::string DumpJson(const Json& j);
 
-template <detail::Record T>
+template <class T>
 [[nodiscard]] std::string Dump(const T& record) {
     return DumpJson(ToJson(record));
 }
@@ -333,11 +333,12 @@ class ReportScope {
 };
 }  // namespace detail
 
-// A record from JSON text: nullopt when the text is not valid JSON or not a JSON object;
-// otherwise the record with every readable field taken (see above). `report`, when given, says
-// how many fields kept their defaults because of their kind.
-template <detail::Record T>
-[[nodiscard]] std::optional<T> Parse(std::string_view text, ParseReport* report = nullptr) {
+// A record (or a map of text keys) from JSON text: nullopt when the text is not valid JSON or not
+// a JSON object; otherwise the value with every readable field taken (see above). `report`, when
+// given, says how many fields kept their defaults because of their kind.
+template <class T>
+requires(detail::Record<T> || detail::IsTextMap<T>::value)
+    [[nodiscard]] std::optional<T> Parse(std::string_view text, ParseReport* report = nullptr) {
     auto j = ParseJson(text);
     if (!j || !j->is_object()) {
         return std::nullopt;

@@ -199,6 +199,19 @@ TEST(JsonRecordTest, TextsAreUtf8AndBadBytesDoNotStopTheDump) {
     EXPECT_EQ(Dump(city).substr(0, 14), "{\"zone\":\"a\xEF\xBF\xBD\"");
 }
 
+TEST(JsonRecordTest, MapsOfTextKeysAreTopLevelObjectsToo) {
+    using Usage = std::map<std::string, std::map<std::string, int>>;
+    const Usage usage = {{"spin", {{"lv", 2}, {"count", 5}}}, {"box", {}}};
+    EXPECT_EQ(Dump(usage), R"({"box":{},"spin":{"count":5,"lv":2}})");
+    EXPECT_EQ(Parse<Usage>(Dump(usage)), usage);
+    EXPECT_EQ(Dump(Usage{}), "{}");
+    ParseReport report;
+    const auto partly = Parse<Usage>(R"({"a":{"lv":1,"x":"y"},"b":3})", &report);
+    EXPECT_EQ(partly, (Usage{{"a", {{"lv", 1}}}}));
+    EXPECT_EQ(report.wrongKindFields, 2u);
+    EXPECT_FALSE(Parse<Usage>("[]").has_value());
+}
+
 TEST(JsonRecordTest, TreesConvertBothWays) {
     const Building building{10002, true, ChestType::free};
     const Json tree = ToJson(building);
