@@ -68,10 +68,17 @@ void Routine::Awaiter::await_resume() const {
 namespace routine_detail {
 
 void WaitAwaitable::await_suspend(Routine::Handle h) const noexcept {
+    const Time& time = Time::Instance();
     Routine::promise_type* root = h.promise().root;
     root->leaf = h;
     root->wait = state;
-    root->wait.frame = Time::Instance().frameCount();
+    root->wait.frame = time.frameCount();
+    // `deadline` holds the duration until the wait begins.
+    if (state.kind == WaitKind::Seconds) {
+        root->wait.deadline += time.time();
+    } else if (state.kind == WaitKind::SecondsRealtime) {
+        root->wait.deadline += time.realtimeSinceStartup();
+    }
 }
 
 }  // namespace routine_detail
@@ -79,15 +86,14 @@ void WaitAwaitable::await_suspend(Routine::Handle h) const noexcept {
 routine_detail::WaitAwaitable WaitForSeconds(float seconds) {
     routine_detail::WaitAwaitable a;
     a.state.kind = routine_detail::WaitKind::Seconds;
-    a.state.deadline = Time::Instance().time() + static_cast<double>(NonNegative(seconds));
+    a.state.deadline = static_cast<double>(NonNegative(seconds));
     return a;
 }
 
 routine_detail::WaitAwaitable WaitForSecondsRealtime(float seconds) {
     routine_detail::WaitAwaitable a;
     a.state.kind = routine_detail::WaitKind::SecondsRealtime;
-    a.state.deadline =
-        Time::Instance().realtimeSinceStartup() + static_cast<double>(NonNegative(seconds));
+    a.state.deadline = static_cast<double>(NonNegative(seconds));
     return a;
 }
 

@@ -118,7 +118,7 @@ struct WaitAwaitable {
 
 }  // namespace routine_detail
 
-// Waits `seconds` of game time (scaled by Time::timeScale). Awaited at game time t, the routine
+// Waits `seconds` of game time (scaled by Time::timeScale). Suspended at game time t, the routine
 // resumes in the first frame whose Time::time() is >= t + seconds, never in the frame it began
 // waiting; 0 (or a negative or NaN value) waits for the next frame.
 routine_detail::WaitAwaitable WaitForSeconds(float seconds);
@@ -134,11 +134,14 @@ routine_detail::WaitAwaitable WaitForEndOfFrame();
 // once per frame from the next frame on. An exception from it ends the routine.
 class WaitUntil {
   public:
-    explicit WaitUntil(std::function<bool()> predicate, bool expected = true)
-        : predicate_(std::move(predicate)), expected_(expected) {}
+    explicit WaitUntil(std::function<bool()> predicate) : WaitUntil(std::move(predicate), true) {}
     bool await_ready() const { return !predicate_ || predicate_() == expected_; }
     void await_suspend(Routine::Handle h) const noexcept;
     void await_resume() const noexcept {}
+
+  protected:
+    WaitUntil(std::function<bool()> predicate, bool expected)
+        : predicate_(std::move(predicate)), expected_(expected) {}
 
   private:
     std::function<bool()> predicate_;

@@ -112,7 +112,8 @@ class TweenHandle {
 // A timeline of tweens and callbacks, itself a tween (loops, delay, target, callbacks). A tween
 // placed in a sequence is driven by it only, with its own delay, ease and finite loops. Items can
 // be added until the sequence's first step; a tween already started, already in a sequence, or
-// itself a sequence is refused (logged).
+// itself a sequence is refused (logged). Configure a tween before adding it: its delay and loops at
+// that moment fix its length on the timeline.
 class Sequence : public TweenHandle {
   public:
     Sequence() = default;

@@ -146,6 +146,23 @@ TEST_F(RoutineTest, WaitForSecondsLandsOnFirstFrameAtOrAfterItsTime) {
     }
 }
 
+Routine AwaitsAPreparedWait(std::int64_t* resumedAt) {
+    auto wait = WaitForSeconds(0.5f);
+    co_await NextFrame();
+    co_await NextFrame();
+    co_await wait;  // counted from here (t = 0.5), not from where it was made
+    *resumedAt = Time::Instance().frameCount();
+}
+
+TEST_F(RoutineTest, WaitTimeCountsFromTheSuspension) {
+    std::int64_t resumedAt = -1;
+    runner_.Start(AwaitsAPreparedWait(&resumedAt));
+    for (int i = 0; i < 6; ++i) {
+        Frame(0.25f);
+    }
+    EXPECT_EQ(resumedAt, 4);
+}
+
 TEST_F(RoutineTest, TimeScaleZeroFreezesGameTimeWaitsOnly) {
     std::int64_t scaled = -1;
     std::int64_t realtime = -1;
