@@ -33,6 +33,23 @@ void* operator new(std::size_t size) {
 }
 
 namespace engine {
+
+// A four-component value type of a later module (a colour), animated through the traits hook.
+struct Rgba {
+    float r, g, b, a;
+};
+template <>
+struct TweenTraits<Rgba> {
+    static constexpr int kSize = 4;
+    static void Write(const Rgba& c, float* out) {
+        out[0] = c.r;
+        out[1] = c.g;
+        out[2] = c.b;
+        out[3] = c.a;
+    }
+    static Rgba Read(const float* in) { return {in[0], in[1], in[2], in[3]}; }
+};
+
 namespace {
 
 using Log = std::vector<std::string>;
@@ -145,6 +162,19 @@ TEST_F(TweenTest, Vec2ComponentsAnimateTogether) {
     EXPECT_NEAR(pos.y, 75.0f, kTol);
     Run(3);
     EXPECT_EQ(pos, (Vec2{40.0f, 0.0f}));
+}
+
+TEST_F(TweenTest, ValueTypesWithTraitsAnimateEveryComponent) {
+    Rgba colour{};
+    tweens_
+        .FromTo([&](Rgba c) { colour = c; }, Rgba{0.0f, 1.0f, 0.2f, 0.0f},
+                Rgba{1.0f, 0.0f, 0.6f, 1.0f}, 1.0f)
+        .SetEase(Ease::Linear);
+    Run(1);
+    EXPECT_NEAR(colour.r, 0.25f, kTol);
+    EXPECT_NEAR(colour.g, 0.75f, kTol);
+    EXPECT_NEAR(colour.b, 0.3f, kTol);
+    EXPECT_NEAR(colour.a, 0.25f, kTol);
 }
 
 TEST_F(TweenTest, DelayPostponesTheStartAndTheStartValueIsReadWhenItStarts) {
@@ -466,6 +496,25 @@ TEST_F(TweenTest, SequenceLoops) {
         }
         EXPECT_EQ(callbacks, c.callbacks);
     }
+}
+
+TEST_F(TweenTest, CompletingAnEndlessSequenceRunsTheRestOfItsLoop) {
+    Prop p;
+    Log log;
+    Sequence seq = tweens_.CreateSequence();
+    seq.Append(
+           tweens_.FromTo(p.Setter(), 0.0f, 1.0f, 0.5f).OnComplete([&] { log.push_back("up"); }))
+        .AppendCallback([&] { log.push_back("top"); })
+        .Append(tweens_.FromTo(p.Setter(), 1.0f, 0.0f, 0.5f))
+        .InsertCallback(0.25f, [&] { log.push_back("quarter"); });
+    seq.SetLoops(-1).OnComplete([&] { log.push_back("done"); });
+    Run(5);  // 1.25 s: second loop, after its quarter callback
+    EXPECT_EQ(log, (Log{"quarter", "up", "top", "quarter"}));
+    log.clear();
+    seq.Kill(true);
+    EXPECT_EQ(log, (Log{"up", "top", "done"}));
+    EXPECT_FLOAT_EQ(p.value, 0.0f);
+    EXPECT_EQ(tweens_.ActiveCount(), 0u);
 }
 
 TEST_F(TweenTest, KillTargetInsideASequence) {
