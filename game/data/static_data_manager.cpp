@@ -1,0 +1,183 @@
+#include "game/data/static_data_manager.hpp"
+
+#include <algorithm>
+#include <limits>
+
+#include "engine/resources/resources.hpp"
+
+namespace wumble {
+
+namespace {
+
+char AsciiUpper(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return AsciiUpper(x) == AsciiUpper(y);
+           });
+}
+
+}  // namespace
+
+std::string TableLoadError::Message() const {
+    std::string text = "Table " + table + " failed to load";
+    if (line > 0) {
+        text += " at line " + std::to_string(line);
+    }
+    return text + ": " + reason;
+}
+
+Lang LanguageForSystemLanguage(std::string_view systemLanguage) {
+    struct Entry {
+        std::string_view name;
+        Lang lang;
+    };
+    static constexpr Entry entries[] = {
+        {"French", Lang::fr},     {"German", Lang::de},  {"Indonesian", Lang::id},
+        {"Japanese", Lang::jp},   {"Korean", Lang::kr},  {"Portuguese", Lang::pt},
+        {"Russian", Lang::ru},    {"Spanish", Lang::es}, {"Thai", Lang::th},
+        {"Vietnamese", Lang::vi},
+    };
+    for (const auto& e : entries) {
+        if (e.name == systemLanguage) {
+            return e.lang;
+        }
+    }
+    return Lang::en;
+}
+
+Lang MapLang(std::string_view code) {
+    for (std::size_t i = 1; i < kLangCount; ++i) {
+        if (kLangCodes[i] == code) {
+            return static_cast<Lang>(i);
+        }
+    }
+    return Lang::en;
+}
+
+bool StaticDataManager::Init() {
+    if (inited) {
+        return false;
+    }
+    dictStaticData.clear();
+    tablePath.clear();
+    failures_.clear();
+    inited = true;
+    return true;
+}
+
+std::optional<CSV::Content> StaticDataManager::LoadCSV(std::string_view path) {
+    auto text = engine::Resources::Instance().LoadText(path);
+    if (!text) {
+        Fail({std::string(path), 0, "resource not found"});
+        return std::nullopt;
+    }
+    auto parsed = CSV::Parse(*text);
+    if (parsed.error) {
+        Fail({std::string(path), parsed.error->line, parsed.error->reason});
+        return std::nullopt;
+    }
+    return std::move(parsed.content);
+}
+
+const TableBase* StaticDataManager::getDict(std::string_view tableName) const {
+    auto it = dictStaticData.find(std::string(tableName));
+    return it == dictStaticData.end() ? nullptr : it->second.get();
+}
+
+std::int32_t StaticDataManager::getDictCount(std::string_view tableName) const {
+    const TableBase* table = getDict(tableName);
+    return table == nullptr ? 0 : static_cast<std::int32_t>(table->Count());
+}
+
+const TableLoadError* StaticDataManager::LoadFailure(std::string_view pathID) const {
+    const std::string path = "CSV/" + std::string(pathID);
+    auto it = std::find_if(failures_.begin(), failures_.end(),
+                           [&](const TableLoadError& e) { return e.table == path; });
+    return it == failures_.end() ? nullptr : &*it;
+}
+
+void StaticDataManager::Fail(TableLoadError error) {
+    engine::log::Error(error.Message());
+    failures_.push_back(std::move(error));
+}
+
+std::optional<std::string> StaticDataManager::Translate(std::string_view title) const {
+    const StaticTable<LanguageSData>* table = getDict<LanguageSData>();
+    if (table == nullptr) {
+        engine::log::Error("找不到表：" + TypeName<LanguageSData>());
+        return std::nullopt;
+    }
+    const auto count = static_cast<std::int32_t>(table->Count());
+    for (std::int32_t key = 0; key < count; ++key) {
+        const LanguageSData* row = table->Find(key);
+        if (row != nullptr && EqualsIgnoreCase(row->en, title)) {
+            const std::string& text = row->Text(currentLanguage_);
+            // A missing translation shows the English text rather than nothing.
+            return text.empty() ? row->en : text;
+        }
+    }
+    return std::string(title);
+}
+
+WumbleStaticDataManager& WumbleStaticDataManager::Instance() {
+    static WumbleStaticDataManager instance;
+    static const bool initialised = instance.Init();
+    (void)initialised;
+    return instance;
+}
+
+bool WumbleStaticDataManager::Init() {
+    if (!StaticDataManager::Init()) {
+        return false;
+    }
+    mysteryGroups_.clear();
+    LoadCSV<AchievementSData>(kAchievement);
+    LoadCSV<BuildingSData>(kBuilding);
+    LoadCSV<TaskSData>(kTask);
+    LoadCSV<MysteryRewardSData>(kMystery);
+    LoadCSV<LanguageSData>(kLanguage);
+    LoadCSV<LocalLanguageConfigSData>(kCountry);
+    GroupMysteryRewards();
+    return true;
+}
+
+const WrapMysteryRewards* WumbleStaticDataManager::FindMysteryRewards(std::string_view key) const {
+    auto it = std::find_if(mysteryGroups_.begin(), mysteryGroups_.end(),
+                           [&](const WrapMysteryRewards& g) { return g.key == key; });
+    return it == mysteryGroups_.end() ? nullptr : &*it;
+}
+
+void WumbleStaticDataManager::GroupMysteryRewards() {
+    const auto* table = getDict<MysteryRewardSData>();
+    if (table == nullptr) {
+        return;
+    }
+    for (const MysteryRewardSData* row : table->Rows()) {
+        const std::string key = std::to_string(row->strategy) + "_" +
+                                std::to_string(row->level_min) + "_" +
+                                std::to_string(row->level_max);
+        auto it = std::find_if(mysteryGroups_.begin(), mysteryGroups_.end(),
+                               [&](const WrapMysteryRewards& g) { return g.key == key; });
+        if (it == mysteryGroups_.end()) {
+            mysteryGroups_.push_back({key, {}, 0});
+            it = std::prev(mysteryGroups_.end());
+        }
+        it->mysteryRewardSDatas.push_back(row);
+        // Weights of our own table are small; saturate rather than wrap on a broken one.
+        const std::int64_t sum = std::int64_t{it->allWeights} + row->weights;
+        it->allWeights = static_cast<std::int32_t>(
+            std::clamp<std::int64_t>(sum, std::numeric_limits<std::int32_t>::min(),
+                                     std::numeric_limits<std::int32_t>::max()));
+    }
+    for (auto& group : mysteryGroups_) {
+        std::stable_sort(group.mysteryRewardSDatas.begin(), group.mysteryRewardSDatas.end(),
+                         [](const MysteryRewardSData* a, const MysteryRewardSData* b) {
+                             return a->weights < b->weights;
+                         });
+    }
+}
+
+}  // namespace wumble
