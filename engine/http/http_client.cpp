@@ -179,6 +179,9 @@ HttpResult HttpClient::Worker::Perform(const Job& job, const HttpSettings& setti
     long status = 0;
     curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &status);
     result.status = status;
+    long newConnections = 0;
+    curl_easy_getinfo(easy_, CURLINFO_NUM_CONNECTS, &newConnections);
+    result.reusedConnection = newConnections == 0;
     if (code == CURLE_OK) {
         result.curlOk = true;
         return result;

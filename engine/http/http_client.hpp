@@ -42,12 +42,13 @@ struct HttpRequest {
 };
 
 struct HttpResult {
-    bool curlOk = false;    // the transfer completed (any HTTP status)
-    long status = 0;        // HTTP status, 0 when no response arrived
-    std::string body;       // response body
-    std::string error;      // transport error text; empty when curlOk
-    bool timedOut = false;  // the request's time-out ended it
-    bool refused = false;   // refused by the URL policy: nothing was sent
+    bool curlOk = false;            // the transfer completed (any HTTP status)
+    long status = 0;                // HTTP status, 0 when no response arrived
+    std::string body;               // response body
+    std::string error;              // transport error text; empty when curlOk
+    bool timedOut = false;          // the request's time-out ended it
+    bool refused = false;           // refused by the URL policy: nothing was sent
+    bool reusedConnection = false;  // sent over a connection kept alive from an earlier request
 
     // A completed transfer with a 2xx status.
     [[nodiscard]] bool Succeeded() const { return curlOk && status >= 200 && status < 300; }

@@ -337,6 +337,7 @@ TEST_F(HttpsClientTest, OneWorkerReusesItsConnection) {
     for (int i = 0; i < 5; ++i) {
         const auto result = Send(client, {server_.BaseUrl() + "/echo", {}, "{}", {}, false});
         ASSERT_TRUE(result.has_value() && result->Succeeded());
+        EXPECT_EQ(result->reusedConnection, i > 0) << i;
     }
     const std::vector<int> ports = server_.RemotePorts();
     ASSERT_EQ(ports.size(), 5u);
