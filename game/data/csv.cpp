@@ -57,6 +57,16 @@ std::optional<N> ParseNumber(std::string_view cell) {
     return value;
 }
 
+// The cell in double quotes, for messages.
+std::string Quoted(std::string_view cell) {
+    std::string text;
+    text.reserve(cell.size() + 2);
+    text.push_back('"');
+    text.append(cell);
+    text.push_back('"');
+    return text;
+}
+
 }  // namespace
 
 const Item* Collection::Get(std::string_view column) const {
@@ -159,7 +169,7 @@ Converted Convert(std::string_view cell, const Column& column) {
         if (auto value = ParseNumber<N>(cell)) {
             return {Item{*value}, {}};
         }
-        return {std::nullopt, "malformed " + column.typeName + " \"" + std::string(cell) + "\""};
+        return {std::nullopt, "malformed " + column.typeName + " " + Quoted(cell)};
     };
     switch (column.type) {
         case ColumnType::Int:
@@ -180,8 +190,7 @@ Converted Convert(std::string_view cell, const Column& column) {
             if (auto value = EnumRegistry::Instance().Parse(column.typeName, cell)) {
                 return {Item{*value}, {}};
             }
-            return {std::nullopt,
-                    "\"" + std::string(cell) + "\" is no member of " + column.typeName};
+            return {std::nullopt, Quoted(cell) + " is no member of " + column.typeName};
     }
     return {std::nullopt, "unknown column type"};
 }
