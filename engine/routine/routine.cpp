@@ -243,7 +243,12 @@ void RoutineRunner::Step() {
         if (w.kind == WaitKind::EndOfFrame || (w.kind != WaitKind::None && w.frame >= frame)) {
             continue;
         }
+        // A predicate runs inside the routine's frame: while it runs the entry counts as
+        // running, so a Stop or the runner's destruction from within it cannot free the frame.
+        const Routine::Handle root = e.routine.handle_;
+        e.running = true;
         bool ready = false;
+        bool failed = false;
         try {
             switch (w.kind) {
                 case WaitKind::None:
@@ -267,13 +272,16 @@ void RoutineRunner::Step() {
             }
         } catch (...) {
             LogException(std::current_exception());
-            Release(i);
-            continue;
+            failed = true;
         }
         if (!*alive) {
-            return;  // a predicate destroyed the runner
+            root.destroy();  // the predicate destroyed the runner
+            return;
         }
-        if (ready && entries_[i].routine.Valid() && !entries_[i].stopRequested) {
+        entries_[i].running = false;
+        if (failed || entries_[i].stopRequested) {
+            Release(i);
+        } else if (ready) {
             Resume(i);
         }
     }

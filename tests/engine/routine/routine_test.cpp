@@ -402,6 +402,46 @@ TEST_F(RoutineTest, ThrowingPredicateEndsTheRoutine) {
     EXPECT_EQ(after, 0);
 }
 
+TEST_F(RoutineTest, PredicateMayStopItsRoutineOrDestroyTheRunner) {
+    for (bool destroyRunner : {false, true}) {
+        SCOPED_TRACE(destroyRunner ? "destroys the runner" : "stops its routine");
+        struct State {
+            std::unique_ptr<RoutineRunner> runner = std::make_unique<RoutineRunner>();
+            RoutineHandle self;
+            bool destroyRunner = false;
+            int destroyed = 0;
+            int after = 0;
+            int asked = 0;
+        } st;
+        st.destroyRunner = destroyRunner;
+        auto waiter = [](State* s) -> Routine {
+            Probe probe{&s->destroyed};
+            co_await WaitUntil([s] {
+                if (++s->asked == 1) {
+                    return false;  // asked once when the wait begins
+                }
+                if (s->destroyRunner) {
+                    s->runner.reset();
+                } else {
+                    s->runner->Stop(s->self);
+                }
+                return s->asked > 1;  // reads the capture: its frame must still exist
+            });
+            ++s->after;
+        };
+        int frames = 0;
+        RoutineRunner* runner = st.runner.get();
+        st.self = runner->Start(waiter(&st));
+        runner->Start(CountFrames(&frames));
+        Time::Instance().BeginFrame(0.25f, 0.0);
+        runner->Step();
+        EXPECT_EQ(st.destroyed, 1);
+        EXPECT_EQ(st.after, 0);
+        EXPECT_EQ(frames, destroyRunner ? 0 : 1);
+        EXPECT_EQ(st.runner == nullptr, destroyRunner);
+    }
+}
+
 // Routines that act on the runner that steps them.
 struct Actors {
     explicit Actors(RoutineRunner* r) : runner(r) {}
