@@ -2,6 +2,10 @@
 # warnings, sanitizers and the language level are set in one place.
 
 option(WUMBLE_WERROR "Treat warnings as errors" OFF)
+# Work trees shared by several engineers hold folders that are mid-edit; with this on, a target
+# that names a source file which does not exist yet is left out with a warning instead of failing
+# the whole configure. Never on in CI.
+option(WUMBLE_SKIP_INCOMPLETE "Leave out targets whose source files are missing" OFF)
 option(WUMBLE_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 
 add_library(wumble_options INTERFACE)
@@ -19,8 +23,20 @@ endif()
 
 # wumble_library(<name> SOURCES ... DEPS ...): a static library wumble_<name> rooted at the folder
 # that declares it; includes are written from the repository root ("engine/scene/game_object.hpp").
+macro(wumble_skip_if_incomplete target)
+  if(WUMBLE_SKIP_INCOMPLETE)
+    foreach(source IN LISTS ARG_SOURCES)
+      if(NOT IS_ABSOLUTE ${source} AND NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${source})
+        message(WARNING "${target}: ${source} is missing; target left out")
+        return()
+      endif()
+    endforeach()
+  endif()
+endmacro()
+
 function(wumble_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  wumble_skip_if_incomplete(wumble_${name})
   add_library(wumble_${name} STATIC ${ARG_SOURCES})
   target_include_directories(wumble_${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(wumble_${name} PUBLIC wumble_options ${ARG_DEPS})
@@ -29,6 +45,7 @@ endfunction()
 # wumble_test(<name> SOURCES ... DEPS ...): one GoogleTest program registered with ctest.
 function(wumble_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  wumble_skip_if_incomplete(test_${name})
   add_executable(test_${name} ${ARG_SOURCES})
   target_link_libraries(test_${name} PRIVATE wumble_options ${ARG_DEPS} GTest::gmock GTest::gtest_main)
   target_compile_definitions(test_${name} PRIVATE WUMBLE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
@@ -39,6 +56,7 @@ endfunction()
 # wumble_bench(<name> SOURCES ... DEPS ...): one Google Benchmark program (not run by ctest).
 function(wumble_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  wumble_skip_if_incomplete(bench_${name})
   add_executable(bench_${name} ${ARG_SOURCES})
   target_link_libraries(bench_${name} PRIVATE wumble_options ${ARG_DEPS} benchmark::benchmark)
   target_compile_definitions(bench_${name} PRIVATE WUMBLE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")

@@ -33,7 +33,9 @@ Resources& Resources::Instance() {
 
 Resources::Resources() : root_(DefaultRoot()) {}
 
-void Resources::SetRoot(std::filesystem::path root) { root_ = std::move(root); }
+void Resources::SetRoot(std::filesystem::path root) {
+    root_ = std::move(root);
+}
 
 std::optional<std::string> Resources::LoadText(std::string_view name) const {
     if (auto it = overrides_.find(name); it != overrides_.end()) {
@@ -60,6 +62,8 @@ void Resources::OverrideText(std::string name, std::string text) {
     overrides_[std::move(name)] = std::move(text);
 }
 
-void Resources::ClearOverrides() { overrides_.clear(); }
+void Resources::ClearOverrides() {
+    overrides_.clear();
+}
 
 }  // namespace engine

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/render/bitmap.hpp"
+
 namespace engine {
 
 // The resource loader. Text resources are files under the assets folder, named without extension
@@ -15,7 +17,7 @@ namespace engine {
 // registered by path ("Sprites/Buildings/10001") by the art code that draws them, or read from
 // image files under the assets folder.
 class Resources {
-public:
+  public:
     static Resources& Instance();
 
     // The folder text resources are read from. Defaults to $WUMBLE_ASSETS, else the folder
@@ -30,11 +32,20 @@ public:
     void OverrideText(std::string name, std::string text);
     void ClearOverrides();
 
-private:
+    // Sprites by path ("Sprites/Buildings/10001"). The art code registers what it draws at start;
+    // a path without a registered sprite falls back to an image file "<root>/<path>.png", read
+    // once. Returns nullptr when neither exists.
+    void RegisterSprite(std::string path, Sprite sprite);
+    [[nodiscard]] const Sprite* LoadSprite(std::string_view path);
+    [[nodiscard]] bool HasSprite(std::string_view path) const;
+    void ClearSprites();
+
+  private:
     Resources();
 
     std::filesystem::path root_;
     std::map<std::string, std::string, std::less<>> overrides_;
+    std::map<std::string, Sprite, std::less<>> sprites_;
 };
 
 }  // namespace engine

@@ -45,5 +45,28 @@ TEST_F(ResourcesTest, RefusesNamesThatLeaveTheRoot) {
     EXPECT_FALSE(res.LoadText("").has_value());
 }
 
+TEST_F(ResourcesTest, SpritesComeFromTheRegistryThenFromImageFiles) {
+    auto& res = Resources::Instance();
+    auto drawn = std::make_shared<const Bitmap>(4, 2, Pixel{255, 0, 0, 255});
+    res.RegisterSprite("Sprites/Buildings/10001", Sprite::Whole(drawn));
+    const Sprite* sprite = res.LoadSprite("Sprites/Buildings/10001");
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(sprite->bitmap, drawn);
+    EXPECT_EQ(sprite->name, "Sprites/Buildings/10001");
+
+    std::filesystem::create_directories(root / "Sprites");
+    ASSERT_TRUE(
+        WritePng(Bitmap(3, 5, Pixel{0, 0, 255, 255}), (root / "Sprites" / "icon.png").string()));
+    const Sprite* fromFile = res.LoadSprite("Sprites/icon");
+    ASSERT_NE(fromFile, nullptr);
+    EXPECT_EQ(fromFile->rect.width, 3);
+    EXPECT_EQ(fromFile->rect.height, 5);
+    EXPECT_EQ(res.LoadSprite("Sprites/icon"), fromFile) << "a file is read once";
+    EXPECT_EQ(res.LoadSprite("Sprites/none"), nullptr);
+    EXPECT_EQ(res.LoadSprite("../Sprites/icon"), nullptr);
+    res.ClearSprites();
+    EXPECT_FALSE(res.HasSprite("Sprites/Buildings/10001"));
+}
+
 }  // namespace
 }  // namespace engine
