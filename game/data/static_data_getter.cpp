@@ -82,7 +82,7 @@ void StaticDataGetter::SetEnvironment(std::unique_ptr<CountryEnvironment> enviro
 void StaticDataGetter::UseTable(const StaticTable<LocalLanguageConfigSData>* table) {
     auto& s = State();
     s.table = table;
-    s.tableChosen = true;
+    s.tableChosen = table != nullptr;
     s.configByCountry = nullptr;
     s.initialised = false;
 }

@@ -49,7 +49,8 @@ class StaticDataGetter {
     // Replaces the environment (the game installs the preference store and the Android side at
     // start) and forgets the chosen row, so that the next use chooses again.
     static void SetEnvironment(std::unique_ptr<CountryEnvironment> environment);
-    // Uses `table` instead of the game registry's (tools, tests); forgets the chosen row.
+    // Uses `table` instead of the game registry's (tools, tests; nullptr: the registry's again);
+    // forgets the chosen row.
     static void UseTable(const StaticTable<LocalLanguageConfigSData>* table);
 
     [[nodiscard]] static std::string InitCode();
