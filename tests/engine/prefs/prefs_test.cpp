@@ -316,6 +316,32 @@ TEST(SqlitePrefStoreTest, AFolderInPlaceOfTheFileIsMovedAside) {
     EXPECT_TRUE(store->SetInt("k", 1));
 }
 
+TEST(SqlitePrefStoreTest, AStoreLockedByAnotherProgramIsLeftAlone) {
+    TempDir dir;
+    fs::create_directories(dir.path());
+    const fs::path file = dir.path() / "prefs.sqlite3";
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other,
+                           "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, "
+                           "type INTEGER NOT NULL, value);"
+                           "INSERT INTO prefs VALUES ('coins', 1, 600);"
+                           "BEGIN EXCLUSIVE;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+
+    log::Capture capture;
+    EXPECT_EQ(SqlitePrefStore::Open(dir.path()), nullptr);  // busy: not the file's fault
+    EXPECT_FALSE(fs::exists(dir.path() / "prefs.sqlite3.corrupt-1"));
+    EXPECT_TRUE(capture.Contains(log::Level::Error, "cannot open the store"));
+
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    auto store = SqlitePrefStore::Open(dir.path());
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->GetInt("coins"), 600);
+}
+
 TEST(SqlitePrefStoreTest, RowsOfUnknownKindReadAsAbsentAndTheRestLoads) {
     TempDir dir;
     {
