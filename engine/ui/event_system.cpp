@@ -240,7 +240,8 @@ void EventSystem::Release(GameObject* hit, bool allowDropAndClick) {
     Refresh(hit);
     Deliver<IPointerUpHandler>(press_.get(), data_,
                                [](IPointerUpHandler& h, PointerEventData& d) { h.OnPointerUp(d); });
-    if (wasDragging && allowDropAndClick) {
+    // A drop needs something dropped: nothing is delivered once the dragged object is gone.
+    if (wasDragging && allowDropAndClick && drag_.get() != nullptr) {
         Refresh(hit);
         Deliver<IDropHandler>(FindHandler<IDropHandler>(hit), data_,
                               [](IDropHandler& h, PointerEventData& d) { h.OnDrop(d); });

@@ -103,8 +103,9 @@ class IDropHandler {
 //  4. while held: begin drag once the pointer is kDragThreshold from the press position, then
 //     drag on every frame the pointer moves;
 //  5. on a release: pointer up on the pressed object, then drop on the object under the pointer
-//     (if a drag was running), then end drag on the dragged object, then click on the pressed
-//     object (only if no drag ran and the release is over the object that was pressed).
+//     (if a drag was running and the dragged object still exists), then end drag on the dragged
+//     object, then click on the pressed object (only if no drag ran and the release is over the
+//     object that was pressed).
 // The hit of step 1 serves the whole frame. Every delivery first checks that its object was not
 // destroyed by an earlier handler, so a handler may destroy any object, the next target included.
 class EventSystem {

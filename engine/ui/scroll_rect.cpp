@@ -139,7 +139,9 @@ void ScrollRect::OnBeginDrag(PointerEventData& data) {
     }
     dragging_ = true;
     velocity_ = {};
-    pointerStart_ = data.position;
+    // From the press, not from where the drag threshold was crossed: the content stays under
+    // the finger.
+    pointerStart_ = data.pressPosition;
     contentStart_ = ContentPosition();
 }
 
