@@ -71,7 +71,7 @@ class HttpClient::Worker {
         }
     }
 
-    HttpResult Perform(const Job& job, const HttpSettings& settings, const UrlCheck& check,
+    HttpResult Perform(const Job& job, const HttpSettings& settings,
                        const std::atomic<bool>& abort);
 
   private:
@@ -80,7 +80,7 @@ class HttpClient::Worker {
 };
 
 HttpResult HttpClient::Worker::Perform(const Job& job, const HttpSettings& settings,
-                                       const UrlCheck& check, const std::atomic<bool>& abort) {
+                                       const std::atomic<bool>& abort) {
     HttpResult result;
     if (multi_ == nullptr || easy_ == nullptr) {
         result.error = "HTTP transport could not be initialised";
@@ -112,9 +112,9 @@ HttpResult HttpClient::Worker::Perform(const Job& job, const HttpSettings& setti
     BodySink sink{&result.body, settings.maxResponseBytes};
 
     curl_easy_setopt(easy_, CURLOPT_URL, request.url.c_str());
-    curl_easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, check.scheme == "http" ? "http" : "https");
+    curl_easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, job.scheme == "http" ? "http" : "https");
     curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
-    if (IsLoopbackHost(check.host)) {
+    if (IsLoopbackHost(job.host)) {
         // Loopback traffic (plain http included) never passes through a configured proxy.
         curl_easy_setopt(easy_, CURLOPT_NOPROXY, "*");
     }
@@ -238,7 +238,8 @@ void HttpClient::Enqueue(bool post, HttpRequest request, HttpCallback callback) 
         if (stopping_) {
             return;
         }
-        queue_.push_back(Job{post, std::move(request), std::move(callback)});
+        queue_.push_back(Job{post, std::move(request), std::move(callback), check.scheme,
+                             check.host, check.path});
     }
     wake_.notify_one();
 }
@@ -267,14 +268,13 @@ void HttpClient::WorkerLoop(Worker& worker) {
             job = std::move(queue_.front());
             queue_.pop_front();
         }
-        const UrlCheck check = CheckUrl(job.request.url, settings_.allowLoopbackPlainHttp);
-        HttpResult result = worker.Perform(job, settings_, check, abort_);
+        HttpResult result = worker.Perform(job, settings_, abort_);
         // Method, path and status only: headers and bodies may carry the token.
         const char* method = job.post ? "POST" : "GET";
         if (result.curlOk) {
-            log::Debug(fmt::format("http {} {} -> {}", method, check.path, result.status));
+            log::Debug(fmt::format("http {} {} -> {}", method, job.path, result.status));
         } else {
-            log::Warn(fmt::format("http {} {} failed: {}", method, check.path, result.error));
+            log::Warn(fmt::format("http {} {} failed: {}", method, job.path, result.error));
         }
         Deliver(std::move(job.callback), std::move(result));
     }

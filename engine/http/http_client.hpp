@@ -83,6 +83,9 @@ class HttpClient {
         bool post = true;
         HttpRequest request;
         HttpCallback callback;
+        std::string scheme;  // as checked when the request was queued
+        std::string host;
+        std::string path;
     };
     class Worker;
 

@@ -71,15 +71,21 @@ int main(int argc, char** argv) {
     options.certFile = cert;
     options.keyFile = key;
 
+    if (options.listen != "127.0.0.1" && options.listen != "::1" && options.listen != "localhost") {
+        engine::log::Warn("wumble-server: listening on " + options.listen +
+                          ", reachable beyond this machine");
+    }
+
     std::string error;
     auto gameServer = server::GameServer::Create(std::move(options), error);
     if (!gameServer || !gameServer->Start(error)) {
         engine::log::Error("wumble-server: " + error);
         return 1;
     }
-    std::printf("wumble-server listening on https://%s:%d/ certificate %s\n",
-                gameServer->ListenAddress().c_str(), gameServer->Port(),
-                gameServer->CertificateFile().c_str());
+    const std::string& address = gameServer->ListenAddress();
+    const std::string host = address.find(':') != std::string::npos ? "[" + address + "]" : address;
+    std::printf("wumble-server listening on https://%s:%d/ certificate %s\n", host.c_str(),
+                gameServer->Port(), gameServer->CertificateFile().c_str());
     std::fflush(stdout);
 
     int received = 0;
