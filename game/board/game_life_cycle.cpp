@@ -1,0 +1,94 @@
+#include "game/board/game_life_cycle.hpp"
+
+#include <string>
+
+#include "engine/core/clock.hpp"
+#include "engine/core/time.hpp"
+#include "engine/prefs/pref_store.hpp"
+#include "game/board/city_manager.hpp"
+#include "game/board/city_seams.hpp"
+#include "game/save/pref_keys.hpp"
+#include "game/save/wumble_persisten_data_helper.hpp"
+
+namespace wumble {
+
+namespace {
+
+std::string Today() {
+    const engine::Clock& clock = engine::Clock::Instance();
+    return clock.FormatLocalDate(clock.NowUtcMilliseconds());
+}
+
+}  // namespace
+
+CityManager& GameLifeCycle::city() {
+    return city_ != nullptr ? *city_ : CityManager::Instance();
+}
+
+void GameLifeCycle::Awake() {
+    CitySeams& seams = CitySeams::Instance();
+    engine::PrefStore& store = engine::Prefs();
+    seams.AppUtility.InitDeviceInfo();
+    seams.TutorialNewManager.TutorialInit();
+    if (store.GetString(prefkeys::FirstActiveTime).empty()) {
+        store.SetString(prefkeys::FirstActiveTime,
+                        std::to_string(engine::Clock::Instance().NowUtcMilliseconds()));
+    }
+    seams.ShopManager.Init();
+    WumblePersistenDataHelper::Init();
+}
+
+void GameLifeCycle::Start() {
+    CitySeams& seams = CitySeams::Instance();
+    seams.UsageAnalytics.RecordEvent("Launch");
+    if (const std::string_view token = seams.UsageConst.launch(); !token.empty()) {
+        seams.UsageAnalytics.AdjustRecord(token);
+    }
+    // Only roots survive a scene load: the whole tree that holds this hook does.
+    engine::GameObject* root = &gameObject();
+    while (root->parent() != nullptr) {
+        root = root->parent();
+    }
+    root->persistent(true);
+    StartRoutine(MinuteCounter());
+    for (engine::GameObject* bar : {trashBtn, topBarNew, bottomBar}) {
+        if (bar != nullptr) {
+            bar->SetActive(true);
+        }
+    }
+    engine::Prefs().SetString(prefkeys::LAST_OPEN_APP_DATE, Today());
+}
+
+void GameLifeCycle::Update() {
+    timer += engine::Time::Instance().deltaTime();
+    if (timer >= kSaveInterval) {
+        city().Save(false);
+        timer = 0.0f;
+    }
+}
+
+void GameLifeCycle::OnApplicationQuit() {
+    city().Save(true);
+}
+
+void GameLifeCycle::OnApplicationFocus(bool focused) {
+    if (!focused) {
+        return;
+    }
+    engine::PrefStore& store = engine::Prefs();
+    const std::string today = Today();
+    if (store.GetString(prefkeys::LAST_OPEN_APP_DATE) != today) {
+        store.SetString(prefkeys::LAST_OPEN_APP_DATE, today);
+    }
+}
+
+engine::Routine GameLifeCycle::MinuteCounter() {
+    for (;;) {
+        co_await engine::WaitForSeconds(kMinuteTick);
+        City& current = city().currentCity();
+        current.timeOfLevelUp += kMinuteStep;
+        current.timeOfDiscoverUp += kMinuteStep;
+    }
+}
+
+}  // namespace wumble
