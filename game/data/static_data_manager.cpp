@@ -57,6 +57,21 @@ Lang MapLang(std::string_view code) {
     return Lang::en;
 }
 
+Lang LanguageForLocale(std::string_view locale) {
+    const auto end = locale.find_first_of("_-.");
+    std::string code(locale.substr(0, end));
+    for (char& c : code) {
+        c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    if (code == "ja") {
+        return Lang::jp;
+    }
+    if (code == "ko") {
+        return Lang::kr;
+    }
+    return MapLang(code);
+}
+
 bool StaticDataManager::Init() {
     if (inited) {
         return false;

@@ -31,6 +31,9 @@ struct TableLoadError {
 // Language column chosen by the device's language name ("French") or two-letter code ("fr").
 [[nodiscard]] Lang LanguageForSystemLanguage(std::string_view systemLanguage);
 [[nodiscard]] Lang MapLang(std::string_view code);
+// Language column of a device locale ("ja_JP", "pt-BR", "de"): its ISO 639-1 language code, with
+// "ja" and "ko" taken as the table's "jp" and "kr".
+[[nodiscard]] Lang LanguageForLocale(std::string_view locale);
 
 // Static records keyed by table path id and row key. Tables are read once and never change, so
 // records may be referenced for the life of the registry.

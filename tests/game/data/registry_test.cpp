@@ -230,6 +230,14 @@ TEST(LanguageChoice, SystemLanguagesAndCodes) {
         EXPECT_EQ(LanguageForSystemLanguage(c.name), c.lang) << c.name;
         EXPECT_EQ(MapLang(c.code), c.lang) << c.code;
     }
+    const std::pair<const char*, Lang> locales[] = {
+        {"ja_JP", Lang::jp}, {"ko-KR", Lang::kr},   {"pt_BR", Lang::pt}, {"DE", Lang::de},
+        {"vi", Lang::vi},    {"en_US", Lang::en},   {"zh_CN", Lang::en}, {"", Lang::en},
+        {"jp", Lang::jp},    {"C.UTF-8", Lang::en},
+    };
+    for (const auto& [locale, lang] : locales) {
+        EXPECT_EQ(LanguageForLocale(locale), lang) << locale;
+    }
 }
 
 }  // namespace
