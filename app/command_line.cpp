@@ -1,0 +1,92 @@
+#include "app/command_line.hpp"
+
+#include <charconv>
+#include <ostream>
+
+#include <CLI/CLI.hpp>
+
+namespace app {
+
+std::optional<std::pair<int, int>> ParseWindowSize(const std::string& text) {
+    const auto x = text.find_first_of("xX");
+    if (x == std::string::npos) {
+        return std::nullopt;
+    }
+    const auto readSide = [](std::string_view s) -> std::optional<int> {
+        int value = 0;
+        const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+        if (s.empty() || ec != std::errc{} || end != s.data() + s.size() || value < 1 ||
+            value > 16384) {
+            return std::nullopt;
+        }
+        return value;
+    };
+    const std::string_view all(text);
+    const auto w = readSide(all.substr(0, x));
+    const auto h = readSide(all.substr(x + 1));
+    if (!w || !h) {
+        return std::nullopt;
+    }
+    return std::pair{*w, *h};
+}
+
+std::optional<std::uint64_t> ParseSeed(const std::string& text) {
+    // Digits only: a sign would wrap around in an unsigned conversion.
+    std::uint64_t value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || text.front() == '-' || text.front() == '+' || ec != std::errc{} ||
+        end != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::variant<Options, int> ParseCommandLine(int argc, const char* const* argv, std::ostream& out,
+                                            std::ostream& err) {
+    Options options;
+    CLI::App cli{"Wumble: a merge-and-earn idle game.", "wumble"};
+    cli.add_flag("--headless", options.headless, "Run the game loop without a window");
+    cli.add_option("--script", options.script,
+                   "Run the script console on FILE (- reads standard input); implies --headless")
+        ->type_name("FILE|-");
+    cli.add_option("--data-dir", options.dataDir,
+                   "Folder of the player's data (default $XDG_DATA_HOME/wumble)")
+        ->type_name("DIR");
+    std::string seed;
+    cli.add_option("--seed", seed, "Seed of the random generator (0 to 2^64-1)")
+        ->type_name("N")
+        ->check(CLI::Validator(
+            [](std::string& value) -> std::string {
+                return ParseSeed(value) ? std::string{}
+                                        : "expected a whole number from 0 to 2^64-1, got " + value;
+            },
+            "N"));
+    std::string windowSize;
+    cli.add_option("--window-size", windowSize, "Window size in screen pixels (default 450x800)")
+        ->type_name("WxH")
+        ->check(CLI::Validator(
+            [](std::string& value) -> std::string {
+                return ParseWindowSize(value) ? std::string{}
+                                              : "expected WxH, e.g. 450x800, got " + value;
+            },
+            "WxH"));
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return cli.exit(e, out, err);
+    }
+    if (!seed.empty()) {
+        options.seed = ParseSeed(seed);
+    }
+    if (!windowSize.empty()) {
+        const auto size = *ParseWindowSize(windowSize);
+        options.windowWidth = size.first;
+        options.windowHeight = size.second;
+    }
+    if (options.script) {
+        options.headless = true;
+    }
+    return options;
+}
+
+}  // namespace app

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <variant>
+
+namespace app {
+
+// What the `wumble` command line asks for.
+struct Options {
+    bool headless = false;
+    // The script console's input: a file, or "-" for standard input. A script implies headless
+    // and the virtual clock.
+    std::optional<std::string> script;
+    std::optional<std::filesystem::path> dataDir;
+    std::optional<std::uint64_t> seed;
+    int windowWidth = 450;
+    int windowHeight = 800;
+};
+
+// Reads "WxH" (two whole numbers from 1 to 16384). Nothing for any other text.
+[[nodiscard]] std::optional<std::pair<int, int>> ParseWindowSize(const std::string& text);
+
+// Reads a seed: the digits of a whole number from 0 to 2^64-1. Nothing for any other text.
+[[nodiscard]] std::optional<std::uint64_t> ParseSeed(const std::string& text);
+
+// Parses the command line. Answers the options, or the exit code to end with at once (0 after
+// --help, non-zero after a usage error) once the help or the error has been written to `out` or
+// `err`.
+[[nodiscard]] std::variant<Options, int> ParseCommandLine(int argc, const char* const* argv,
+                                                          std::ostream& out, std::ostream& err);
+
+}  // namespace app

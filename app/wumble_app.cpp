@@ -1,0 +1,142 @@
+#include "app/wumble_app.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <csignal>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <ostream>
+
+#include "app/console.hpp"
+#include "app/demo_scene.hpp"
+#include "engine/core/clock.hpp"
+#include "engine/core/random.hpp"
+#include "engine/log/log.hpp"
+#include "engine/paths/paths.hpp"
+#include "engine/prefs/sqlite_pref_store.hpp"
+#include "engine/runtime/runtime.hpp"
+
+namespace app {
+
+namespace {
+
+std::atomic<bool> g_stop{false};
+
+extern "C" void OnStopSignal(int /*signal*/) {
+    g_stop.store(true);
+}
+
+// SIGINT and SIGTERM end the real-time loop, which then quits as `quit` does.
+void InstallStopHandlers() {
+    struct sigaction action {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+// Whether a window can be shown. Without an X or Wayland display SDL falls back to an offscreen
+// driver whose window nobody sees, so the environment decides unless a video driver was chosen
+// by hand (SDL_VIDEODRIVER).
+bool HasDisplay(const engine::paths::EnvLookup& env) {
+    const auto set = [&env](std::string_view name) {
+        const auto value = env(name);
+        return value.has_value() && !value->empty();
+    };
+    return set("SDL_VIDEODRIVER") || set("DISPLAY") || set("WAYLAND_DISPLAY");
+}
+
+void NoDisplay(std::ostream& err, std::string why) {
+    std::replace(why.begin(), why.end(), '\n', ' ');
+    engine::log::Error("wumble: no window: " + why);
+    err << "wumble: no display available (" << why << "); run with --headless or --script FILE\n";
+}
+
+}  // namespace
+
+int RunWumble(const Options& options, std::ostream& out, std::ostream& err) {
+    if (!options.script) {
+        // Early, so that a stop asked for during start-up still ends in a clean quit.
+        InstallStopHandlers();
+    }
+    const auto env = engine::paths::SystemEnvironment();
+    const engine::paths::Folders folders = engine::paths::ResolveFolders(options.dataDir, env);
+
+    // Logs go to their file (or standard error when it cannot be opened), never to standard
+    // output, which carries only the console's answers.
+    if (const auto made = engine::paths::EnsurePrivateDir(folders.logs); !made) {
+        err << "wumble: cannot use the log folder " << folders.logs.string() << ": " << made.error
+            << '\n';
+    } else {
+        engine::log::ConfigureFileLog(folders.logs / "wumble.log");
+    }
+    if (const auto made = engine::paths::EnsurePrivateDir(folders.data); !made) {
+        engine::log::Error("wumble: cannot use the data folder " + folders.data.string() + ": " +
+                           made.error);
+        err << "wumble: cannot use the data folder " << folders.data.string() << ": " << made.error
+            << '\n';
+        return 1;
+    }
+
+    std::ifstream scriptFile;
+    std::istream* script = nullptr;
+    if (options.script) {
+        if (*options.script == "-") {
+            script = &std::cin;
+        } else {
+            scriptFile.open(*options.script);
+            if (!scriptFile) {
+                err << "wumble: cannot read the script " << *options.script << '\n';
+                return 2;
+            }
+            script = &scriptFile;
+        }
+    }
+
+    engine::RuntimeOptions runtimeOptions;
+    runtimeOptions.window = !options.headless;
+    runtimeOptions.windowWidth = options.windowWidth;
+    runtimeOptions.windowHeight = options.windowHeight;
+    runtimeOptions.virtualClock = options.script.has_value();
+    auto runtime = std::make_unique<engine::Runtime>(runtimeOptions);
+
+    if (options.seed) {
+        engine::Random::Instance().Seed(*options.seed);
+    } else {
+        engine::Random::Instance().Seed(
+            static_cast<std::uint64_t>(engine::Clock::Instance().NowUtcMilliseconds()));
+    }
+
+    if (runtimeOptions.window) {
+        if (!HasDisplay(env)) {
+            NoDisplay(err, "DISPLAY and WAYLAND_DISPLAY are not set");
+            return 1;
+        }
+        std::string why;
+        if (!runtime->OpenWindow(why)) {
+            NoDisplay(err, why);
+            return 1;
+        }
+    }
+
+    engine::SetPrefStore(engine::OpenPrefStore(folders.data));
+    engine::log::Info("wumble: started, data in " + folders.data.string());
+
+    BuildDemoScene(runtime->scene(), runtime->tweens());
+
+    int exitCode = 0;
+    if (script != nullptr) {
+        Console console(*runtime, &engine::Prefs());
+        exitCode = console.Run(*script, out);
+    } else {
+        runtime->RunRealtime(g_stop);
+    }
+    engine::log::Info("wumble: quit");
+    runtime.reset();
+    // The store closes after the scene, whose quit and destroy hooks may still write to it.
+    engine::SetPrefStore(nullptr);
+    return exitCode;
+}
+
+}  // namespace app

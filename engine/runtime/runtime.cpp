@@ -1,0 +1,310 @@
+#include "engine/runtime/runtime.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+#include "engine/core/main_queue.hpp"
+#include "engine/core/time.hpp"
+#include "engine/log/log.hpp"
+
+namespace engine {
+
+namespace {
+Runtime* g_current = nullptr;
+
+// Background colour behind the scene's graphics (what shows where nothing is drawn).
+constexpr Color kClearColor = Color::Black();
+
+PointerSample ToSample(const PointerState& pointer) {
+    PointerSample sample;
+    sample.position = pointer.position;
+    sample.down = pointer.down;
+    sample.held = pointer.held;
+    sample.up = pointer.up;
+    return sample;
+}
+}  // namespace
+
+Runtime* Runtime::Current() {
+    return g_current;
+}
+
+Runtime::Runtime(RuntimeOptions options)
+    : options_(std::move(options)),
+      scene_(std::make_unique<Scene>()),
+      events_(std::make_unique<EventSystem>(*scene_)),
+      previous_(g_current) {
+    g_current = this;
+    // A runtime starts a new time line: frame count, game time and time scale as in a new process.
+    Time::Instance().Reset();
+    steadyStart_ = SteadySeconds();
+    if (options_.virtualClock) {
+        std::int64_t start = 0;
+        std::int32_t offset = 0;
+        if (options_.virtualStartUtcMs) {
+            start = *options_.virtualStartUtcMs;
+            offset = Clock::Instance().UtcOffsetSeconds();
+        } else {
+            // The one read of the system's time: the virtual day starts now, in the local zone.
+            const SystemClockSource system;
+            start = system.UtcMilliseconds();
+            offset = system.UtcOffsetSeconds(start);
+        }
+        auto manual = std::make_unique<ManualClockSource>(start, offset);
+        manualClock_ = manual.get();
+        Clock::Instance().SetSource(std::move(manual));
+    }
+    scene_->AddReleaseListener([this](GameObject& root) { KillTweensOf(root); });
+}
+
+void Runtime::EnsureFonts() {
+    // Opened at the first draw: scripts that never draw do not pay for the fonts.
+    if (fontsTried_) {
+        return;
+    }
+    fontsTried_ = true;
+    std::string error;
+    fonts_ = FontSet::Create(&error);
+    if (fonts_ == nullptr) {
+        log::Warn("runtime: no fonts, texts are not drawn: " + error);
+    }
+    renderer_.SetFonts(fonts_.get());
+}
+
+Runtime::~Runtime() {
+    // The scene goes while this runtime is still current: OnDestroy hooks may reach it.
+    events_.reset();
+    scene_.reset();
+    if (manualClock_ != nullptr) {
+        Clock::Instance().SetSource(std::make_unique<SystemClockSource>());
+        manualClock_ = nullptr;
+    }
+    if (g_current == this) {
+        g_current = previous_;
+    }
+}
+
+bool Runtime::OpenWindow(std::string& error) {
+    if (window_ != nullptr) {
+        return true;
+    }
+    WindowOptions windowOptions;
+    windowOptions.width = options_.windowWidth;
+    windowOptions.height = options_.windowHeight;
+    windowOptions.title = options_.windowTitle;
+    windowOptions.designSize = options_.designSize;
+    window_ = Window::Create(windowOptions, &error);
+    return window_ != nullptr;
+}
+
+void Runtime::KillTweensOf(GameObject& root) {
+    root.VisitDepthFirst([this](GameObject& object) {
+        tweens_.KillTarget(&object);
+        tweens_.KillTarget(&object.transform());
+        for (const auto& component : object.components()) {
+            tweens_.KillTarget(component.get());
+        }
+    });
+}
+
+void Runtime::AdvanceVirtual(std::int64_t frames, double seconds) {
+    virtualFrames_ += frames;
+    virtualExtraSeconds_ += seconds;
+    // Whole frames count exactly (60 are one second); the wall clock follows the virtual time
+    // rounded to the millisecond, so it never drifts from it.
+    virtualSeconds_ = static_cast<double>(virtualFrames_) / 60.0 + virtualExtraSeconds_;
+    const auto wallMs = static_cast<std::int64_t>(std::llround(virtualSeconds_ * 1000.0));
+    manualClock_->Advance(wallMs - virtualWallMs_);
+    virtualWallMs_ = wallMs;
+}
+
+void Runtime::Step(float dt) {
+    if (!std::isfinite(dt) || dt < 0.0f) {
+        dt = 0.0f;
+    }
+    double realNow = 0.0;
+    if (manualClock_ != nullptr) {
+        AdvanceVirtual(0, static_cast<double>(dt));
+        realNow = virtualSeconds_;
+    } else {
+        realNow = SteadySeconds() - steadyStart_;
+    }
+    RunFrame(dt, realNow);
+}
+
+void Runtime::StepVirtualFrame() {
+    if (manualClock_ == nullptr) {
+        Step(kVirtualFrameSeconds);
+        return;
+    }
+    // Exactly 1/60 s of virtual time, so that 60 frames are one second of the wall clock.
+    AdvanceVirtual(1, 0.0);
+    RunFrame(kVirtualFrameSeconds, virtualSeconds_);
+}
+
+void Runtime::RunFrame(float dt, double realNow) {
+    Time& time = Time::Instance();
+    time.BeginFrame(dt, realNow);
+    GatherInput();
+    events_->Process(ToSample(input_.pointer));
+    scene_->RunStarts();
+    scene_->RunUpdates();
+    scene_->RunRoutines();
+    tweens_.Step(time.deltaTime(), time.unscaledDeltaTime());
+    MainQueue::Instance().Drain();
+    scene_->FlushDestroyed();
+    if (window_ != nullptr) {
+        Draw();
+    }
+    scene_->RunEndOfFrameRoutines();
+}
+
+void Runtime::GatherInput() {
+    if (window_ != nullptr) {
+        input_ = sdlInput_.Poll(*window_);
+    } else {
+        input_ = scripted_.TakeFrame();
+    }
+    if (input_.quitRequested) {
+        quitRequested_ = true;
+    }
+    if (input_.focusLost) {
+        Focus(false);
+    }
+    if (input_.paused) {
+        Pause();
+    }
+    if (input_.resumed) {
+        Resume();
+    }
+    if (input_.focusGained) {
+        Focus(true);
+    }
+}
+
+void Runtime::Draw() {
+    EnsureFonts();
+    drawList_.Clear();
+    uiRenderer_.Build(*scene_, drawList_);
+    float scale = 1.0f;
+    if (window_ != nullptr) {
+        scale = window_->PreferredRenderScale();
+        if (!(scale > 0.0f)) {
+            scale = 1.0f;
+        }
+    }
+    const int width = std::max(1, static_cast<int>(std::lround(options_.designSize.x * scale)));
+    const int height = std::max(1, static_cast<int>(std::lround(options_.designSize.y * scale)));
+    if (frame_.width() != width || frame_.height() != height) {
+        frame_ = Bitmap(width, height);
+    }
+    renderer_.Render(drawList_, frame_, scale, kClearColor);
+    if (window_ != nullptr) {
+        window_->Present(frame_);
+    }
+}
+
+const Bitmap& Runtime::RenderFrame() {
+    // A screenshot is always at the design size, with or without a window.
+    EnsureFonts();
+    drawList_.Clear();
+    uiRenderer_.Build(*scene_, drawList_);
+    const int width = std::max(1, static_cast<int>(std::lround(options_.designSize.x)));
+    const int height = std::max(1, static_cast<int>(std::lround(options_.designSize.y)));
+    if (frame_.width() != width || frame_.height() != height) {
+        frame_ = Bitmap(width, height);
+    }
+    renderer_.Render(drawList_, frame_, 1.0f, kClearColor);
+    return frame_;
+}
+
+bool Runtime::Screenshot(const std::string& path) {
+    return WritePng(RenderFrame(), path);
+}
+
+bool Runtime::MoveWallClock(std::int64_t milliseconds) {
+    if (manualClock_ == nullptr) {
+        return false;
+    }
+    manualClock_->Advance(milliseconds);
+    return true;
+}
+
+void Runtime::ScriptPointerDown(Vec2 position) {
+    scripted_.Press(position);
+}
+
+void Runtime::ScriptPointerMove(Vec2 position) {
+    scripted_.Move(position);
+}
+
+void Runtime::ScriptPointerUp(Vec2 position) {
+    scripted_.Release(position);
+}
+
+void Runtime::ScriptBackKey() {
+    scripted_.Back();
+}
+
+bool Runtime::Pause() {
+    if (paused_) {
+        return false;
+    }
+    paused_ = true;
+    // A pause takes the pointer away: no press may stay open while the game is away.
+    events_->CancelPointer();
+    Focus(false);
+    scene_->SendApplicationPause(true);
+    return true;
+}
+
+bool Runtime::Resume() {
+    if (!paused_) {
+        return false;
+    }
+    paused_ = false;
+    scene_->SendApplicationPause(false);
+    Focus(true);
+    return true;
+}
+
+void Runtime::Focus(bool focused) {
+    if (focused_ == focused) {
+        return;
+    }
+    focused_ = focused;
+    scene_->SendApplicationFocus(focused);
+}
+
+void Runtime::Quit() {
+    quitRequested_ = true;
+    if (quitDelivered_) {
+        return;
+    }
+    quitDelivered_ = true;
+    scene_->SendApplicationQuit();
+}
+
+void Runtime::RunRealtime(const std::atomic<bool>& stop) {
+    using namespace std::chrono;
+    // Frames are paced at about 60 per second at most; with a window, Present also waits for
+    // vsync where the display offers it.
+    constexpr double kFrame = 1.0 / 60.0;
+    double last = SteadySeconds();
+    while (!stop.load() && !quitRequested_) {
+        const double frameStart = SteadySeconds();
+        const auto dt = static_cast<float>(
+            std::clamp(frameStart - last, 0.0, static_cast<double>(kMaxFrameSeconds)));
+        last = frameStart;
+        Step(dt);
+        const double spent = SteadySeconds() - frameStart;
+        if (spent < kFrame) {
+            std::this_thread::sleep_for(duration<double>(kFrame - spent));
+        }
+    }
+    Quit();
+}
+
+}  // namespace engine

@@ -1,0 +1,287 @@
+// The built `wumble` program, run as a player or a tester runs it.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+// A fresh folder for one test's data and logs, removed afterwards.
+class ProcessTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        root_ = fs::temp_directory_path() /
+                ("wumble_process_" + std::to_string(::getpid()) + "_" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(root_);
+        fs::create_directories(root_);
+    }
+    void TearDown() override { fs::remove_all(root_); }
+
+    [[nodiscard]] fs::path DataDir() const { return root_ / "data"; }
+    [[nodiscard]] fs::path StateHome() const { return root_ / "state"; }
+    [[nodiscard]] fs::path LogFile() const { return StateHome() / "wumble" / "wumble.log"; }
+
+    // The environment prefix of a shell command: logs into this test's folder.
+    [[nodiscard]] std::string Env() const {
+        return "XDG_STATE_HOME='" + StateHome().string() + "' ";
+    }
+    [[nodiscard]] std::string Script() const {
+        return std::string(WUMBLE_BINARY) + " --script - --data-dir '" + DataDir().string() + "'";
+    }
+
+    struct Outcome {
+        int status = -1;  // exit code, or -1 when it did not exit normally
+        std::string out;
+    };
+    // Runs a shell command line and collects its standard output.
+    static Outcome Shell(const std::string& command) {
+        Outcome outcome;
+        FILE* pipe = ::popen(command.c_str(), "r");
+        if (pipe == nullptr) {
+            return outcome;
+        }
+        char buf[4096];
+        std::size_t n = 0;
+        while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) {
+            outcome.out.append(buf, n);
+        }
+        const int status = ::pclose(pipe);
+        outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return outcome;
+    }
+
+    [[nodiscard]] std::string ReadLog() const {
+        std::ifstream in(LogFile());
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    static std::vector<std::string> Lines(const std::string& text) {
+        std::vector<std::string> lines;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);) {
+            lines.push_back(line);
+        }
+        return lines;
+    }
+
+    fs::path root_;
+};
+
+TEST_F(ProcessTest, ScriptAnswersEveryCommandWithOneJsonLine) {
+    const std::string command = Env() + Script() + R"( <<'EOF'
+# a tester's script
+advance 1
+frames 3
+
+find Demo/Counter
+tap Demo/Button
+find Demo/Counter
+pref set Greeting string hello there
+pref get Greeting
+clock +60
+no-such-command
+state
+log
+EOF
+)";
+    const Outcome run = Shell(command);
+    EXPECT_EQ(run.status, 0);
+    const auto lines = Lines(run.out);
+    ASSERT_EQ(lines.size(), 11u) << run.out;
+    std::vector<json> answers;
+    for (const auto& line : lines) {
+        ASSERT_TRUE(json::accept(line)) << line;
+        answers.push_back(json::parse(line));
+        ASSERT_TRUE(answers.back().is_object()) << line;
+        ASSERT_TRUE(answers.back().contains("ok")) << line;
+    }
+    EXPECT_EQ(answers[0]["frames"], 60);
+    EXPECT_EQ(answers[2]["text"], "Clicks: 0");
+    EXPECT_EQ(answers[4]["text"], "Clicks: 1");
+    EXPECT_EQ(answers[6]["value"], "hello there");
+    EXPECT_FALSE(answers[8]["ok"]);
+    EXPECT_TRUE(answers[9]["time"].is_number());
+    // Logs go to their file, never to standard output.
+    EXPECT_NE(ReadLog().find("wumble: started"), std::string::npos);
+    EXPECT_NE(ReadLog().find("wumble: quit"), std::string::npos);
+}
+
+TEST_F(ProcessTest, ScriptFileAndMissingScript) {
+    const fs::path file = root_ / "script.txt";
+    std::ofstream(file) << "frames 2\nquit\nframes 2\n";
+    Outcome run = Shell(Env() + std::string(WUMBLE_BINARY) + " --script '" + file.string() +
+                        "' --data-dir '" + DataDir().string() + "'");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(Lines(run.out).size(), 2u) << run.out;
+
+    run = Shell(Env() + std::string(WUMBLE_BINARY) + " --script '" + (root_ / "none").string() +
+                "' --data-dir '" + DataDir().string() + "' 2>/dev/null");
+    EXPECT_NE(run.status, 0);
+    EXPECT_TRUE(run.out.empty());
+}
+
+TEST_F(ProcessTest, DataFolderIsPrivate) {
+    const Outcome run = Shell(Env() + Script() + " <<'EOF'\npref set K int 1\nEOF\n");
+    ASSERT_EQ(run.status, 0);
+    const auto perms = fs::status(DataDir()).permissions();
+    EXPECT_EQ(perms & fs::perms::all, fs::perms::owner_all);
+    EXPECT_TRUE(fs::exists(DataDir() / "prefs.sqlite3"));
+}
+
+TEST_F(ProcessTest, NoDisplaySaysSoInOneLine) {
+    // No display at all, and a display driver that cannot open one.
+    const char* environments[] = {
+        "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ",
+        "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 ",
+    };
+    for (const char* environment : environments) {
+        SCOPED_TRACE(environment);
+        const fs::path errFile = root_ / "stderr.txt";
+        const Outcome run =
+            Shell(std::string(environment) + Env() + std::string(WUMBLE_BINARY) + " --data-dir '" +
+                  DataDir().string() + "' 2>'" + errFile.string() + "'");
+        EXPECT_NE(run.status, 0);
+        EXPECT_TRUE(run.out.empty());
+        std::ifstream in(errFile);
+        std::stringstream err;
+        err << in.rdbuf();
+        const auto lines = Lines(err.str());
+        ASSERT_EQ(lines.size(), 1u) << err.str();
+        EXPECT_NE(lines[0].find("display"), std::string::npos);
+        EXPECT_NE(lines[0].find("--headless"), std::string::npos);
+    }
+}
+
+// A child with pipes to its standard input and output.
+struct Child {
+    pid_t pid = -1;
+    int in = -1;
+    int out = -1;
+
+    static Child Spawn(const std::vector<std::string>& args, const std::string& stateHome) {
+        int toChild[2];
+        int fromChild[2];
+        Child child;
+        if (::pipe(toChild) != 0 || ::pipe(fromChild) != 0) {
+            return child;
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, toChild[0], 0);
+        posix_spawn_file_actions_adddup2(&actions, fromChild[1], 1);
+        posix_spawn_file_actions_addclose(&actions, toChild[1]);
+        posix_spawn_file_actions_addclose(&actions, fromChild[0]);
+        std::vector<std::string> envText;
+        for (char** e = environ; *e != nullptr; ++e) {
+            if (std::string_view(*e).substr(0, 15) != "XDG_STATE_HOME=") {
+                envText.emplace_back(*e);
+            }
+        }
+        envText.push_back("XDG_STATE_HOME=" + stateHome);
+        std::vector<char*> envp;
+        for (auto& e : envText) {
+            envp.push_back(e.data());
+        }
+        envp.push_back(nullptr);
+        std::vector<std::string> argText = args;
+        std::vector<char*> argv;
+        for (auto& a : argText) {
+            argv.push_back(a.data());
+        }
+        argv.push_back(nullptr);
+        if (posix_spawn(&child.pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) {
+            child.pid = -1;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(toChild[0]);
+        ::close(fromChild[1]);
+        child.in = toChild[1];
+        child.out = fromChild[0];
+        return child;
+    }
+
+    void Send(const std::string& line) const {
+        const std::string text = line + "\n";
+        ASSERT_EQ(::write(in, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    }
+    // Blocks until the child answers one line.
+    [[nodiscard]] std::string ReadLine() const {
+        std::string line;
+        char c = 0;
+        while (::read(out, &c, 1) == 1 && c != '\n') {
+            line.push_back(c);
+        }
+        return line;
+    }
+    // Waits for the end; the exit code, or 128 + the signal that ended it.
+    int Wait() {
+        ::close(in);
+        ::close(out);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+};
+
+TEST_F(ProcessTest, ASetSurvivesKillNine) {
+    Child first = Child::Spawn({WUMBLE_BINARY, "--script", "-", "--data-dir", DataDir().string()},
+                               StateHome().string());
+    ASSERT_GT(first.pid, 0);
+    first.Send("pref set Survivor int 42");
+    const json answer = json::parse(first.ReadLine());
+    ASSERT_EQ(answer["ok"], true) << answer.dump();
+    first.Send("pref set Words string still here");
+    ASSERT_EQ(json::parse(first.ReadLine())["ok"], true);
+    ASSERT_EQ(::kill(first.pid, SIGKILL), 0);
+    EXPECT_EQ(first.Wait(), 128 + SIGKILL);
+
+    const Outcome second =
+        Shell(Env() + Script() + " <<'EOF'\npref get Survivor\npref get Words\nEOF\n");
+    EXPECT_EQ(second.status, 0);
+    const auto lines = Lines(second.out);
+    ASSERT_EQ(lines.size(), 2u) << second.out;
+    EXPECT_EQ(json::parse(lines[0]), json::parse(R"({"ok":true,"type":"int","value":42})"));
+    EXPECT_EQ(json::parse(lines[1])["value"], "still here");
+}
+
+TEST_F(ProcessTest, HeadlessRunsUntilTerminatedThenQuits) {
+    Child child = Child::Spawn({WUMBLE_BINARY, "--headless", "--data-dir", DataDir().string()},
+                               StateHome().string());
+    ASSERT_GT(child.pid, 0);
+    // Waits for the program to be up (its start line in the log), then asks it to end.
+    bool started = false;
+    for (int i = 0; i < 1000 && !started; ++i) {
+        started = ReadLog().find("wumble: started") != std::string::npos;
+        if (!started) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    ASSERT_TRUE(started);
+    ASSERT_EQ(::kill(child.pid, SIGTERM), 0);
+    EXPECT_EQ(child.Wait(), 0);
+    EXPECT_NE(ReadLog().find("wumble: quit"), std::string::npos);
+}
+
+}  // namespace

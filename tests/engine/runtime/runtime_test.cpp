@@ -1,0 +1,282 @@
+#include "engine/runtime/runtime.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/clock.hpp"
+#include "engine/core/main_queue.hpp"
+#include "engine/core/time.hpp"
+#include "engine/routine/routine.hpp"
+#include "engine/ui/event_system.hpp"
+#include "engine/ui/graphic.hpp"
+
+namespace engine {
+namespace {
+
+using Journal = std::vector<std::string>;
+
+// Writes one entry per frame phase it takes part in.
+class PhaseProbe final : public Component, public IPointerDownHandler {
+  public:
+    PhaseProbe(Journal& journal, TweenManager& tweens, GameObject& victim, GameObject& lateHost)
+        : journal_(journal), tweens_(tweens), victim_(victim), lateHost_(lateHost) {}
+
+    void Start() override {
+        StartRoutine(Loop(journal_));
+        tweens_.FromTo<float>([](float) {}, 0.0f, 1.0f, 100.0f)
+            .OnUpdate([this] { journal_.push_back("tween"); })
+            .SetTarget(this);
+    }
+
+    void Update() override {
+        journal_.push_back("update");
+        if (Time::Instance().frameCount() == 1) {
+            lateHost_.AddComponent<LateStarter>(journal_);
+        }
+        if (Time::Instance().frameCount() == 2) {
+            MainQueue::Instance().Post([j = &journal_] { j->push_back("main-queue"); });
+            Destroy(victim_);
+        }
+    }
+
+    void OnPointerDown(PointerEventData&) override { journal_.push_back("pointer"); }
+
+    class LateStarter final : public Component {
+      public:
+        explicit LateStarter(Journal& journal) : journal_(journal) {}
+        void Start() override { journal_.push_back("start"); }
+
+      private:
+        Journal& journal_;
+    };
+
+  private:
+    static Routine Loop(Journal& journal) {
+        co_await NextFrame();
+        for (;;) {
+            journal.push_back("routine");
+            co_await WaitForEndOfFrame();
+            journal.push_back("end-of-frame");
+            co_await NextFrame();
+        }
+    }
+
+    Journal& journal_;
+    TweenManager& tweens_;
+    GameObject& victim_;
+    GameObject& lateHost_;
+};
+
+class DestroyProbe final : public Component {
+  public:
+    explicit DestroyProbe(Journal& journal) : journal_(journal) {}
+    void OnDestroy() override { journal_.push_back("destroy"); }
+
+  private:
+    Journal& journal_;
+};
+
+class FullScreenQuad final : public Graphic {
+  public:
+    void Draw(DrawList&, const GraphicDrawContext&) const override {}
+};
+
+RuntimeOptions Virtual(std::int64_t startMs = 631152000000) {  // 1990-01-01 UTC
+    RuntimeOptions options;
+    options.virtualClock = true;
+    options.virtualStartUtcMs = startMs;
+    return options;
+}
+
+TEST(RuntimeFrame, PhasesRunInFrameLoopOrder) {
+    Runtime runtime(Virtual());
+    Journal journal;
+    Scene& scene = runtime.scene();
+    GameObject& screen = scene.CreateObject("Screen");
+    screen.transform().pivot({0, 0});
+    screen.transform().size({720, 1280});
+    screen.AddComponent<FullScreenQuad>();
+    GameObject& victim = scene.CreateObject("Victim");
+    victim.AddComponent<DestroyProbe>(journal);
+    GameObject& lateHost = scene.CreateObject("Late");
+    screen.AddComponent<PhaseProbe>(journal, runtime.tweens(), victim, lateHost);
+
+    runtime.StepVirtualFrame();
+    EXPECT_EQ(journal, (Journal{"update", "tween"}));
+
+    journal.clear();
+    runtime.ScriptPointerDown({100, 100});
+    runtime.StepVirtualFrame();
+    EXPECT_EQ(journal, (Journal{"pointer", "start", "update", "routine", "tween", "main-queue",
+                                "destroy", "end-of-frame"}));
+    EXPECT_EQ(scene.Find("Victim"), nullptr);
+}
+
+// A tween of a float member that records whether it still runs.
+struct Animated {
+    float value = 0.0f;
+    int writes = 0;
+};
+
+TEST(RuntimeTweens, ReleasedObjectsLoseTheirTweens) {
+    enum class Target { Object, Transform, Component, ChildComponent };
+    const Target cases[] = {Target::Object, Target::Transform, Target::Component,
+                            Target::ChildComponent};
+    for (const Target which : cases) {
+        SCOPED_TRACE(static_cast<int>(which));
+        Runtime runtime(Virtual());
+        GameObject& doomed = runtime.scene().CreateObject("Doomed");
+        Journal unused;
+        GameObject& child = doomed.CreateChild("Child");
+        doomed.AddComponent<DestroyProbe>(unused);
+        GameObject& keeper = runtime.scene().CreateObject("Keeper");
+
+        const void* target = nullptr;
+        switch (which) {
+            case Target::Object:
+                target = &doomed;
+                break;
+            case Target::Transform:
+                target = &doomed.transform();
+                break;
+            case Target::Component:
+                target = doomed.components().front().get();
+                break;
+            case Target::ChildComponent:
+                target = &child.AddComponent<DestroyProbe>(unused);
+                break;
+        }
+        Animated doomedValue;
+        Animated keptValue;
+        auto writer = [](Animated* a) {
+            return [a](float v) {
+                a->value = v;
+                ++a->writes;
+            };
+        };
+        TweenHandle doomedTween =
+            runtime.tweens().FromTo<float>(writer(&doomedValue), 0.0f, 1.0f, 10.0f);
+        doomedTween.SetTarget(target);
+        TweenHandle keptTween =
+            runtime.tweens().FromTo<float>(writer(&keptValue), 0.0f, 1.0f, 10.0f);
+        keptTween.SetTarget(&keeper);
+
+        runtime.StepVirtualFrame();
+        ASSERT_EQ(doomedValue.writes, 1);
+        Destroy(doomed);
+        runtime.StepVirtualFrame();  // the tween steps once more before the deferred destroy
+        const int writesAtRelease = doomedValue.writes;
+        runtime.StepVirtualFrame();
+        runtime.StepVirtualFrame();
+
+        EXPECT_FALSE(doomedTween.IsActive());
+        EXPECT_EQ(doomedValue.writes, writesAtRelease);
+        EXPECT_TRUE(keptTween.IsActive());
+        EXPECT_EQ(keptValue.writes, 4);
+    }
+}
+
+TEST(RuntimeClock, VirtualClockMovesWithFramesOnly) {
+    constexpr std::int64_t kStart = 631152000000;
+    {
+        Runtime runtime(Virtual(kStart));
+        Clock& clock = Clock::Instance();
+        EXPECT_EQ(clock.NowUtcMilliseconds(), kStart);
+
+        for (int i = 0; i < 60; ++i) {
+            runtime.StepVirtualFrame();
+        }
+        EXPECT_EQ(clock.NowUtcMilliseconds(), kStart + 1000);
+        EXPECT_DOUBLE_EQ(Time::Instance().realtimeSinceStartup(), 1.0);
+        EXPECT_NEAR(Time::Instance().time(), 1.0, 1e-6);
+
+        // The wall clock alone, in both directions.
+        ASSERT_TRUE(runtime.MoveWallClock(3600 * 1000));
+        EXPECT_EQ(clock.NowUtcMilliseconds(), kStart + 1000 + 3600 * 1000);
+        ASSERT_TRUE(runtime.MoveWallClock(-7200 * 1000));
+        EXPECT_EQ(clock.NowUtcMilliseconds(), kStart + 1000 - 3600 * 1000);
+        EXPECT_NEAR(Time::Instance().time(), 1.0, 1e-6);
+
+        // Half speed: game time slows, real time and the wall clock do not.
+        Time::Instance().timeScale(0.5f);
+        for (int i = 0; i < 120; ++i) {
+            runtime.StepVirtualFrame();
+        }
+        EXPECT_EQ(clock.NowUtcMilliseconds(), kStart + 3000 - 3600 * 1000);
+        EXPECT_DOUBLE_EQ(Time::Instance().realtimeSinceStartup(), 3.0);
+        EXPECT_NEAR(Time::Instance().time(), 2.0, 1e-6);
+    }
+    // Gone with its runtime: the system clock answers again.
+    EXPECT_GT(Clock::Instance().NowUtcMilliseconds(), kStart + 86400000LL * 365 * 20);
+}
+
+TEST(RuntimeClock, AnHourOfFramesIsAnHourOfWallClock) {
+    constexpr std::int64_t kStart = 631152000000;
+    Runtime runtime(Virtual(kStart));
+    for (int i = 0; i < 60 * 3600; ++i) {
+        runtime.StepVirtualFrame();
+    }
+    EXPECT_EQ(Clock::Instance().NowUtcMilliseconds(), kStart + 3600 * 1000);
+    EXPECT_EQ(Time::Instance().frameCount(), 60 * 3600);
+}
+
+TEST(RuntimeClock, WithoutVirtualClockTheWallClockCannotBeMoved) {
+    Runtime runtime;
+    EXPECT_FALSE(runtime.virtualClock());
+    EXPECT_FALSE(runtime.MoveWallClock(1000));
+}
+
+class LifecycleProbe final : public Component {
+  public:
+    explicit LifecycleProbe(Journal& journal) : journal_(journal) {}
+    void OnApplicationPause(bool paused) override {
+        journal_.push_back(paused ? "pause" : "unpause");
+    }
+    void OnApplicationFocus(bool focused) override {
+        journal_.push_back(focused ? "focus" : "blur");
+    }
+    void OnApplicationQuit() override { journal_.push_back("quit"); }
+
+  private:
+    Journal& journal_;
+};
+
+TEST(RuntimeLifecycle, PauseResumeAndQuitReachTheSceneOnce) {
+    Runtime runtime(Virtual());
+    Journal journal;
+    runtime.scene().CreateObject("Probe").AddComponent<LifecycleProbe>(journal);
+    runtime.StepVirtualFrame();
+
+    EXPECT_FALSE(runtime.Resume());
+    EXPECT_TRUE(runtime.Pause());
+    EXPECT_FALSE(runtime.Pause());
+    EXPECT_TRUE(runtime.paused());
+    EXPECT_TRUE(runtime.Resume());
+    runtime.Quit();
+    runtime.Quit();
+    EXPECT_EQ(journal, (Journal{"blur", "pause", "unpause", "focus", "quit"}));
+    EXPECT_TRUE(runtime.quitRequested());
+}
+
+TEST(RuntimeLifecycle, HeadlessRealtimeLoopEndsOnStopAndQuits) {
+    Runtime runtime;
+    Journal journal;
+    runtime.scene().CreateObject("Probe").AddComponent<LifecycleProbe>(journal);
+    const std::atomic<bool> stop{true};
+    runtime.RunRealtime(stop);
+    EXPECT_EQ(journal, (Journal{"quit"}));
+}
+
+TEST(RuntimeRender, ScreenshotIsAtDesignSize) {
+    RuntimeOptions options = Virtual();
+    options.designSize = {90, 160};
+    Runtime runtime(options);
+    const Bitmap& frame = runtime.RenderFrame();
+    EXPECT_EQ(frame.width(), 90);
+    EXPECT_EQ(frame.height(), 160);
+}
+
+}  // namespace
+}  // namespace engine
