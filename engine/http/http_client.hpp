@@ -63,7 +63,8 @@ using HttpCallback = std::function<void(HttpResult)>;
 //
 // Shutdown (also run by the destructor) aborts transfers in flight, drops queued requests and
 // joins the workers. Callbacks of requests that had not been delivered when Shutdown began are
-// never run, so an owner may destroy the client together with the objects its callbacks use.
+// never run, nor are those of requests made after it, so an owner may destroy the client together
+// with the objects its callbacks use.
 class HttpClient {
   public:
     explicit HttpClient(HttpSettings settings);

@@ -14,7 +14,8 @@
 namespace {
 
 std::filesystem::path DefaultDataDir() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && *xdg != '\0') {
+    // Only an absolute XDG_DATA_HOME counts, as the XDG rules say.
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && xdg[0] == '/') {
         return std::filesystem::path(xdg) / "wumble-server";
     }
     if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
@@ -42,6 +43,7 @@ int main(int argc, char** argv) {
     int holdMs = static_cast<int>(options.faultHold.count());
     bool verbose = false;
     app.add_option("--port", options.port, "Port to listen on; 0 picks a free one")
+        ->capture_default_str()
         ->check(CLI::Range(0, 65535));
     app.add_option("--listen", options.listen, "Address to listen on (default 127.0.0.1)");
     app.add_option("--data-dir", dataDir,
