@@ -8,82 +8,119 @@
 
 namespace engine {
 
-namespace {
+// Per-pixel shaders are lambdas handed to the scan loop; inlining them is most of the speed.
+#define WUMBLE_INLINE __attribute__((always_inline))
 
-struct Rgba {
-    float r, g, b, a;  // premultiplied, 0..255
-};
+namespace {
 
 inline float Clamp01(float v) {
     return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
 }
 
-inline void BlendOver(Pixel& d, const Rgba& s) {
-    if (s.a <= 0.0f) {
-        return;
-    }
-    const float keep = 1.0f - s.a * (1.0f / 255.0f);
-    d.r = static_cast<std::uint8_t>(std::min(255.0f, s.r + d.r * keep + 0.5f));
-    d.g = static_cast<std::uint8_t>(std::min(255.0f, s.g + d.g * keep + 0.5f));
-    d.b = static_cast<std::uint8_t>(std::min(255.0f, s.b + d.b * keep + 0.5f));
-    d.a = static_cast<std::uint8_t>(std::min(255.0f, s.a + d.a * keep + 0.5f));
+// Integer colour math: channels 0..255 (premultiplied), factors 0..256 where 256 is one.
+inline unsigned Div255(unsigned v) {
+    return (v + 128 + ((v + 128) >> 8)) >> 8;
+}
+inline unsigned Factor(float f) {
+    return static_cast<unsigned>(Clamp01(f) * 256.0f + 0.5f);
 }
 
-Rgba PremultipliedTint(Color c) {
+struct Rgba8 {
+    unsigned r, g, b, a;  // premultiplied, 0..255
+};
+
+// Source over: dst = src + dst * (1 - src.a).
+inline void BlendOver(Pixel& d, Rgba8 s) {
+    if (s.a == 0) {
+        return;
+    }
+    if (s.a >= 255) {
+        d = {static_cast<std::uint8_t>(std::min(255u, s.r)),
+             static_cast<std::uint8_t>(std::min(255u, s.g)),
+             static_cast<std::uint8_t>(std::min(255u, s.b)), 255};
+        return;
+    }
+    const unsigned k = 255 - s.a;
+    d.r = static_cast<std::uint8_t>(std::min(255u, s.r + Div255(d.r * k)));
+    d.g = static_cast<std::uint8_t>(std::min(255u, s.g + Div255(d.g * k)));
+    d.b = static_cast<std::uint8_t>(std::min(255u, s.b + Div255(d.b * k)));
+    d.a = static_cast<std::uint8_t>(std::min(255u, s.a + Div255(d.a * k)));
+}
+
+inline Rgba8 Scale(Rgba8 c, unsigned f) {
+    return {(c.r * f) >> 8, (c.g * f) >> 8, (c.b * f) >> 8, (c.a * f) >> 8};
+}
+
+inline Rgba8 Grey(Rgba8 c) {
+    // Rec. 601 luminance weights: 0.299, 0.587, 0.114 in 256ths.
+    const unsigned l = (77 * c.r + 150 * c.g + 29 * c.b) >> 8;
+    return {l, l, l, c.a};
+}
+
+// Tint factors (0..256) for premultiplied channels: rgb carry the tint's alpha too.
+struct TintFactors {
+    unsigned r, g, b, a;
+    bool identity;
+};
+TintFactors MakeTint(Color c) {
     const float a = Clamp01(c.a);
-    return {Clamp01(c.r) * a, Clamp01(c.g) * a, Clamp01(c.b) * a, a};  // 0..1 factors
+    TintFactors t{Factor(c.r * a), Factor(c.g * a), Factor(c.b * a), Factor(a), false};
+    t.identity = t.r == 256 && t.g == 256 && t.b == 256 && t.a == 256;
+    return t;
 }
 
 // Bilinear sample of premultiplied pixels at continuous source position (x, y) (pixel centres
-// at +0.5), clamped to the region [minX, maxX] x [minY, maxY] of pixel centres.
-inline Rgba Sample(const Bitmap& bm, float x, float y, float minX, float minY, float maxX,
-                   float maxY) {
-    x = std::clamp(x, minX, maxX) - 0.5f;
-    y = std::clamp(y, minY, maxY) - 0.5f;
-    const float fx = std::floor(x);
-    const float fy = std::floor(y);
-    const float tx = x - fx;
-    const float ty = y - fy;
-    const int x0 = std::max(0, static_cast<int>(fx));
-    const int y0 = std::max(0, static_cast<int>(fy));
+// at +0.5), clamped to the region [minX, maxX] x [minY, maxY] of pixel centres (minX, minY >= 0.5).
+inline Rgba8 Sample(const Bitmap& bm, float x, float y, float minX, float minY, float maxX,
+                    float maxY) {
+    x = std::min(std::max(x, minX), maxX) - 0.5f;
+    y = std::min(std::max(y, minY), maxY) - 0.5f;
+    const auto fx = static_cast<unsigned>(x * 256.0f);
+    const auto fy = static_cast<unsigned>(y * 256.0f);
+    const int x0 = static_cast<int>(fx >> 8);
+    const int y0 = static_cast<int>(fy >> 8);
+    const unsigned tx = fx & 255;
+    const unsigned ty = fy & 255;
     const int x1 = std::min(bm.width() - 1, x0 + 1);
     const int y1 = std::min(bm.height() - 1, y0 + 1);
-    const Pixel& p00 = bm.at(x0, y0);
-    const Pixel& p10 = bm.at(x1, y0);
-    const Pixel& p01 = bm.at(x0, y1);
-    const Pixel& p11 = bm.at(x1, y1);
-    const float w00 = (1 - tx) * (1 - ty), w10 = tx * (1 - ty), w01 = (1 - tx) * ty, w11 = tx * ty;
-    return {p00.r * w00 + p10.r * w10 + p01.r * w01 + p11.r * w11,
-            p00.g * w00 + p10.g * w10 + p01.g * w01 + p11.g * w11,
-            p00.b * w00 + p10.b * w10 + p01.b * w01 + p11.b * w11,
-            p00.a * w00 + p10.a * w10 + p01.a * w01 + p11.a * w11};
+    const Pixel* r0 = bm.row(y0);
+    const Pixel* r1 = bm.row(y1);
+    const Pixel p00 = r0[x0], p10 = r0[x1], p01 = r1[x0], p11 = r1[x1];
+    const unsigned w00 = (256 - tx) * (256 - ty), w10 = tx * (256 - ty), w01 = (256 - tx) * ty,
+                   w11 = tx * ty;
+    const auto mix = [&](unsigned a, unsigned b, unsigned c, unsigned d) {
+        return (a * w00 + b * w10 + c * w01 + d * w11 + 32768) >> 16;
+    };
+    return {mix(p00.r, p10.r, p01.r, p11.r), mix(p00.g, p10.g, p01.g, p11.g),
+            mix(p00.b, p10.b, p01.b, p11.b), mix(p00.a, p10.a, p01.a, p11.a)};
 }
 
-inline float SampleMask(const std::vector<std::uint8_t>& mask, int w, int h, float x, float y) {
+inline unsigned SampleMask(const std::vector<std::uint8_t>& mask, int w, int h, float x, float y) {
     x -= 0.5f;
     y -= 0.5f;
-    const float fx = std::floor(x);
-    const float fy = std::floor(y);
-    const float tx = x - fx;
-    const float ty = y - fy;
-    const int x0 = static_cast<int>(fx);
-    const int y0 = static_cast<int>(fy);
-    auto at = [&](int px, int py) -> float {
+    const int x0 = static_cast<int>(std::floor(x));
+    const int y0 = static_cast<int>(std::floor(y));
+    const auto tx = static_cast<unsigned>((x - static_cast<float>(x0)) * 256.0f);
+    const auto ty = static_cast<unsigned>((y - static_cast<float>(y0)) * 256.0f);
+    auto at = [&](int px, int py) -> unsigned {
         if (px < 0 || py < 0 || px >= w || py >= h) {
-            return 0.0f;
+            return 0;
         }
         return mask[static_cast<std::size_t>(py) * w + px];
     };
-    return (at(x0, y0) * (1 - tx) + at(x0 + 1, y0) * tx) * (1 - ty) +
-           (at(x0, y0 + 1) * (1 - tx) + at(x0 + 1, y0 + 1) * tx) * ty;
+    return ((at(x0, y0) * (256 - tx) + at(x0 + 1, y0) * tx) * (256 - ty) +
+            (at(x0, y0 + 1) * (256 - tx) + at(x0 + 1, y0 + 1) * tx) * ty + 32768) >>
+           16;
 }
 
 // Walks every target pixel whose centre may lie in the transformed local rectangle
 // [0, w] x [0, h], giving the local coordinates of the pixel centre and the edge coverage.
 // `toPixel` maps local units to target pixels.
-template <typename Shade>
+// `span(row, t0, t1, l0, step)` shades the fully covered columns t0..t1 (inclusive) of a row,
+// where column t has local coordinates l0 + t * step.
+template <typename Shade, typename Span>
 void ScanQuad(Bitmap& target, int cx0, int cy0, int cx1, int cy1, const Affine2& toPixel, float w,
-              float h, Shade&& shade) {
+              float h, Shade&& shade, Span&& span) {
     const Affine2 inv = toPixel.Inverse();
     if (inv.a == 0 && inv.b == 0 && inv.c == 0 && inv.d == 0) {
         return;
@@ -107,20 +144,84 @@ void ScanQuad(Bitmap& target, int cx0, int cy0, int cx1, int cy1, const Affine2&
     // Target pixels per local unit across each pair of edges, for edge coverage in pixels.
     const float kx = 1.0f / std::sqrt(inv.a * inv.a + inv.c * inv.c);
     const float ky = 1.0f / std::sqrt(inv.b * inv.b + inv.d * inv.d);
+    const float ex = 0.5f / kx;  // half a pixel in local units, across each pair of edges
+    const float ey = 0.5f / ky;
     for (int y = y0; y < y1; ++y) {
-        const Vec2 start = inv.Apply({static_cast<float>(x0) + 0.5f, static_cast<float>(y) + 0.5f});
-        float lx = start.x;
-        float ly = start.y;
-        Pixel* row = target.row(y);
-        for (int x = x0; x < x1; ++x, lx += inv.a, ly += inv.b) {
+        // Along the row, local coordinates are linear in the column: l(x) = l0 + (x - x0) * step.
+        const Vec2 l0 = inv.Apply({static_cast<float>(x0) + 0.5f, static_cast<float>(y) + 0.5f});
+        // Columns (relative to x0) where lo <= l0 + t * step <= hi, narrowing [tLo, tHi].
+        float outLo = 0.0f;
+        float outHi = static_cast<float>(x1 - x0 - 1);
+        float inLo = outLo;
+        float inHi = outHi;
+        const auto narrow = [](float start, float step, float lo, float hi, float& tLo,
+                               float& tHi) {
+            if (step == 0.0f) {
+                if (start < lo || start > hi) {
+                    tLo = 1.0f;
+                    tHi = 0.0f;
+                }
+                return;
+            }
+            float a = (lo - start) / step;
+            float b = (hi - start) / step;
+            if (a > b) {
+                std::swap(a, b);
+            }
+            tLo = std::max(tLo, a);
+            tHi = std::min(tHi, b);
+        };
+        narrow(l0.x, inv.a, -ex, w + ex, outLo, outHi);
+        narrow(l0.y, inv.b, -ey, h + ey, outLo, outHi);
+        narrow(l0.x, inv.a, ex, w - ex, inLo, inHi);
+        narrow(l0.y, inv.b, ey, h - ey, inLo, inHi);
+        if (outHi < outLo) {
+            continue;
+        }
+        // Whole columns: the outer span widened by one for rounding, the inner one narrowed.
+        const int oa = std::max(0, static_cast<int>(std::floor(outLo)) - 1);
+        const int ob = std::min(x1 - x0 - 1, static_cast<int>(std::ceil(outHi)) + 1);
+        int ia = static_cast<int>(std::ceil(inLo + 1e-3f));
+        int ib = static_cast<int>(std::floor(inHi - 1e-3f));
+        if (inHi < inLo || ib < ia) {
+            ia = ob + 1;
+            ib = ob;
+        }
+        ia = std::max(ia, oa);
+        ib = std::min(ib, ob);
+        Pixel* row = target.row(y) + x0;
+        const auto edge = [&](int t) WUMBLE_INLINE {
+            const float lx = l0.x + static_cast<float>(t) * inv.a;
+            const float ly = l0.y + static_cast<float>(t) * inv.b;
             const float cov = Clamp01(lx * kx + 0.5f) * Clamp01((w - lx) * kx + 0.5f) *
                               Clamp01(ly * ky + 0.5f) * Clamp01((h - ly) * ky + 0.5f);
-            if (cov <= 0.0f) {
-                continue;
+            if (cov > 0.0f) {
+                shade(row[t], lx, ly, cov);
             }
-            shade(row[x], lx, ly, cov);
+        };
+        const int leftEnd = std::min(ia, ob + 1);
+        for (int t = oa; t < leftEnd; ++t) {
+            edge(t);
+        }
+        if (ia <= ib) {
+            span(row, ia, ib, l0, Vec2{inv.a, inv.b});
+        }
+        for (int t = std::max(ib + 1, leftEnd); t <= ob; ++t) {
+            edge(t);
         }
     }
+}
+
+template <typename Shade>
+void ScanQuad(Bitmap& target, int cx0, int cy0, int cx1, int cy1, const Affine2& toPixel, float w,
+              float h, Shade&& shade) {
+    ScanQuad(target, cx0, cy0, cx1, cy1, toPixel, w, h, shade,
+             [&](Pixel* row, int t0, int t1, Vec2 l0, Vec2 step) WUMBLE_INLINE {
+                 for (int t = t0; t <= t1; ++t) {
+                     shade(row[t], l0.x + static_cast<float>(t) * step.x,
+                           l0.y + static_cast<float>(t) * step.y, 1.0f);
+                 }
+             });
 }
 
 // Coverage of the shown part of a filled image at local point (lx, ly).
@@ -368,27 +469,38 @@ void SoftwareRenderer::DrawImageClipped(const DrawImage& img, Bitmap& target, fl
     const float ky = 1.0f / std::max(1e-9f, std::sqrt(inv.b * inv.b + inv.d * inv.d));
     const FillMask fill(img, inv, kx, ky);
     const bool filled = img.fill != FillMethod::None;
-    const Rgba tint = PremultipliedTint(img.tint);
+    const TintFactors tint = MakeTint(img.tint);
     const bool grey = img.grey;
 
     if (!img.sprite || !img.sprite->valid()) {
-        Rgba c{tint.r * 255.0f, tint.g * 255.0f, tint.b * 255.0f, tint.a * 255.0f};
+        Rgba8 c{std::min(255u, tint.r * 255 / 256), std::min(255u, tint.g * 255 / 256),
+                std::min(255u, tint.b * 255 / 256), std::min(255u, tint.a * 255 / 256)};
         if (grey) {
-            const float l = 0.299f * c.r + 0.587f * c.g + 0.114f * c.b;
-            c.r = c.g = c.b = l;
+            c = Grey(c);
         }
         ScanQuad(target, clip.x0, clip.y0, clip.x1, clip.y1, toPixel, w, h,
-                 [&](Pixel& d, float lx, float ly, float cov) {
+                 [&](Pixel& d, float lx, float ly, float cov) WUMBLE_INLINE {
                      if (filled) {
                          cov *= fill.At(lx, ly);
                      }
-                     BlendOver(d, {c.r * cov, c.g * cov, c.b * cov, c.a * cov});
+                     BlendOver(d, cov >= 1.0f ? c : Scale(c, Factor(cov)));
                  });
         return;
     }
 
     const Sprite& sprite = *img.sprite;
-    const PixelRect sr = sprite.rect;
+    // A sub-rect reaching outside its bitmap is cut to the bitmap; sampling never leaves it.
+    PixelRect sr = sprite.rect;
+    {
+        const int x0 = std::clamp(sr.x, 0, sprite.bitmap->width());
+        const int y0 = std::clamp(sr.y, 0, sprite.bitmap->height());
+        const int x1 = std::clamp(sr.x + sr.width, 0, sprite.bitmap->width());
+        const int y1 = std::clamp(sr.y + sr.height, 0, sprite.bitmap->height());
+        sr = {x0, y0, x1 - x0, y1 - y0};
+        if (sr.width <= 0 || sr.height <= 0) {
+            return;
+        }
+    }
     const bool sliced = img.sliced && sprite.border.any();
     // Source texels per target pixel decide the level of the half-size chain.
     const float texelsX = static_cast<float>(sr.width) / w / kx;
@@ -421,34 +533,111 @@ void SoftwareRenderer::DrawImageClipped(const DrawImage& img, Bitmap& target, fl
         MakeSliceAxis(h, sprite.border.top, sprite.border.bottom, sr.height, sprite.pixelsPerUnit);
     const float ux = rw / w;
     const float uy = rh / h;
-    ScanQuad(target, clip.x0, clip.y0, clip.x1, clip.y1, toPixel, w, h,
-             [&](Pixel& d, float lx, float ly, float cov) {
-                 if (filled) {
-                     cov *= fill.At(lx, ly);
-                     if (cov <= 0.0f) {
-                         return;
+    const auto shade = [&](Pixel& d, float lx, float ly, float cov) WUMBLE_INLINE {
+        if (filled) {
+            cov *= fill.At(lx, ly);
+            if (cov <= 0.0f) {
+                return;
+            }
+        }
+        float sx = 0;
+        float sy = 0;
+        if (sliced) {
+            sx = rx0 + ax.Map(lx);
+            sy = ry0 + ay.Map(ly);
+        } else {
+            sx = rx0 + lx * ux;
+            sy = ry0 + ly * uy;
+        }
+        Rgba8 c = Sample(*source, sx, sy, minX, minY, maxX, maxY);
+        if (!tint.identity) {
+            c = {(c.r * tint.r) >> 8, (c.g * tint.g) >> 8, (c.b * tint.b) >> 8,
+                 (c.a * tint.a) >> 8};
+        }
+        if (grey) {
+            c = Grey(c);
+        }
+        BlendOver(d, cov >= 1.0f ? c : Scale(c, Factor(cov)));
+    };
+    if (filled) {
+        ScanQuad(target, clip.x0, clip.y0, clip.x1, clip.y1, toPixel, w, h, shade);
+        return;
+    }
+    // Fully covered runs sample in 16.16 fixed point, kept free of per-pixel float work.
+    const auto fixed = [](float v) { return static_cast<std::int32_t>(v * 65536.0f); };
+    const std::int32_t fMinX = fixed(minX - 0.5f), fMinY = fixed(minY - 0.5f);
+    const std::int32_t fMaxX = fixed(maxX - 0.5f), fMaxY = fixed(maxY - 0.5f);
+    const Pixel* src = source->data();
+    const int stride = source->width();
+    const int lastX = source->width() - 1;
+    const int lastY = source->height() - 1;
+    const auto sampleFixed = [&](std::int32_t fx, std::int32_t fy) WUMBLE_INLINE {
+        const std::int32_t cx = std::min(std::max(fx, fMinX), fMaxX);
+        const std::int32_t cy = std::min(std::max(fy, fMinY), fMaxY);
+        const int x0 = cx >> 16;
+        const int y0 = cy >> 16;
+        const unsigned tx = static_cast<unsigned>(cx >> 8) & 255u;
+        const unsigned ty = static_cast<unsigned>(cy >> 8) & 255u;
+        const Pixel* r0 = src + static_cast<std::ptrdiff_t>(y0) * stride;
+        const Pixel* r1 = src + static_cast<std::ptrdiff_t>(std::min(lastY, y0 + 1)) * stride;
+        const int x1 = std::min(lastX, x0 + 1);
+        const Pixel p00 = r0[x0], p10 = r0[x1], p01 = r1[x0], p11 = r1[x1];
+        const unsigned w00 = (256 - tx) * (256 - ty), w10 = tx * (256 - ty), w01 = (256 - tx) * ty,
+                       w11 = tx * ty;
+        Rgba8 c{(p00.r * w00 + p10.r * w10 + p01.r * w01 + p11.r * w11 + 32768) >> 16,
+                (p00.g * w00 + p10.g * w10 + p01.g * w01 + p11.g * w11 + 32768) >> 16,
+                (p00.b * w00 + p10.b * w10 + p01.b * w01 + p11.b * w11 + 32768) >> 16,
+                (p00.a * w00 + p10.a * w10 + p01.a * w01 + p11.a * w11 + 32768) >> 16};
+        if (!tint.identity) {
+            c = {(c.r * tint.r) >> 8, (c.g * tint.g) >> 8, (c.b * tint.b) >> 8,
+                 (c.a * tint.a) >> 8};
+        }
+        if (grey) {
+            c = Grey(c);
+        }
+        return c;
+    };
+    if (sliced) {
+        ScanQuad(target, clip.x0, clip.y0, clip.x1, clip.y1, toPixel, w, h, shade,
+                 [&](Pixel* row, int t0, int t1, Vec2 l0, Vec2 step) WUMBLE_INLINE {
+                     for (int t = t0; t <= t1; ++t) {
+                         const float lx = l0.x + static_cast<float>(t) * step.x;
+                         const float ly = l0.y + static_cast<float>(t) * step.y;
+                         BlendOver(row[t], sampleFixed(fixed(rx0 + ax.Map(lx) - 0.5f),
+                                                       fixed(ry0 + ay.Map(ly) - 0.5f)));
                      }
-                 }
-                 float sx = 0;
-                 float sy = 0;
-                 if (sliced) {
-                     sx = rx0 + ax.Map(lx);
-                     sy = ry0 + ay.Map(ly);
-                 } else {
-                     sx = rx0 + lx * ux;
-                     sy = ry0 + ly * uy;
-                 }
-                 Rgba c = Sample(*source, sx, sy, minX, minY, maxX, maxY);
-                 c.r *= tint.r;
-                 c.g *= tint.g;
-                 c.b *= tint.b;
-                 c.a *= tint.a;
-                 if (grey) {
-                     const float l = 0.299f * c.r + 0.587f * c.g + 0.114f * c.b;
-                     c.r = c.g = c.b = l;
-                 }
-                 BlendOver(d, {c.r * cov, c.g * cov, c.b * cov, c.a * cov});
-             });
+                 });
+        return;
+    }
+    ScanQuad(
+        target, clip.x0, clip.y0, clip.x1, clip.y1, toPixel, w, h, shade,
+        [&](Pixel* row, int t0, int t1, Vec2 l0, Vec2 step) WUMBLE_INLINE {
+            std::int32_t fx = fixed(rx0 + (l0.x + static_cast<float>(t0) * step.x) * ux - 0.5f);
+            std::int32_t fy = fixed(ry0 + (l0.y + static_cast<float>(t0) * step.y) * uy - 0.5f);
+            const std::int32_t dfx = fixed(step.x * ux);
+            const std::int32_t dfy = fixed(step.y * uy);
+            if (dfx == 65536 && dfy == 0 && (fx & 0xFFFF) == 0 && (fy & 0xFFFF) == 0 &&
+                fy >= fMinY && fy <= fMaxY) {
+                // Texel centres on pixel centres at one texel per pixel: a plain copy.
+                const Pixel* line = src + static_cast<std::ptrdiff_t>(fy >> 16) * stride;
+                for (int t = t0; t <= t1; ++t, fx += dfx) {
+                    const Pixel p = line[std::min(std::max(fx, fMinX), fMaxX) >> 16];
+                    Rgba8 c{p.r, p.g, p.b, p.a};
+                    if (!tint.identity) {
+                        c = {(c.r * tint.r) >> 8, (c.g * tint.g) >> 8, (c.b * tint.b) >> 8,
+                             (c.a * tint.a) >> 8};
+                    }
+                    if (grey) {
+                        c = Grey(c);
+                    }
+                    BlendOver(row[t], c);
+                }
+                return;
+            }
+            for (int t = t0; t <= t1; ++t, fx += dfx, fy += dfy) {
+                BlendOver(row[t], sampleFixed(fx, fy));
+            }
+        });
 }
 
 void SoftwareRenderer::DrawTextClipped(const DrawText& text, Bitmap& target, float scale,
@@ -510,26 +699,27 @@ void SoftwareRenderer::DrawTextClipped(const DrawText& text, Bitmap& target, flo
             break;
     }
     const float pad = static_cast<float>(image->pad);
-    const Rgba fillColor = [&] {
-        const Rgba t = PremultipliedTint(text.color);
-        return Rgba{t.r * 255.0f, t.g * 255.0f, t.b * 255.0f, t.a * 255.0f};
-    }();
-    Rgba outlineColor{0, 0, 0, 0};
+    const auto premultiplied = [](Color c) {
+        const float a = Clamp01(c.a);
+        return Rgba8{static_cast<unsigned>(Clamp01(c.r) * a * 255.0f + 0.5f),
+                     static_cast<unsigned>(Clamp01(c.g) * a * 255.0f + 0.5f),
+                     static_cast<unsigned>(Clamp01(c.b) * a * 255.0f + 0.5f),
+                     static_cast<unsigned>(a * 255.0f + 0.5f)};
+    };
+    const Rgba8 fillColor = premultiplied(text.color);
+    Rgba8 outlineColor{0, 0, 0, 0};
     if (text.outline) {
-        const Rgba t = PremultipliedTint(
+        outlineColor = premultiplied(
             text.outline->color.WithAlpha(text.outline->color.a * Clamp01(text.color.a)));
-        outlineColor = {t.r * 255.0f, t.g * 255.0f, t.b * 255.0f, t.a * 255.0f};
     }
     const bool hasOutline = !image->outline.empty();
-    auto shadePixel = [&](Pixel& d, float fillCov, float outlineCov) {
+    // Mask values are 0..255; as factors they become 0..256.
+    auto shadePixel = [&](Pixel& d, unsigned fillCov, unsigned outlineCov) {
         if (hasOutline && outlineCov > 0) {
-            const float k = outlineCov * (1.0f / 255.0f);
-            BlendOver(d, {outlineColor.r * k, outlineColor.g * k, outlineColor.b * k,
-                          outlineColor.a * k});
+            BlendOver(d, Scale(outlineColor, outlineCov + (outlineCov >> 7)));
         }
         if (fillCov > 0) {
-            const float k = fillCov * (1.0f / 255.0f);
-            BlendOver(d, {fillColor.r * k, fillColor.g * k, fillColor.b * k, fillColor.a * k});
+            BlendOver(d, Scale(fillColor, fillCov + (fillCov >> 7)));
         }
     };
 
@@ -546,7 +736,7 @@ void SoftwareRenderer::DrawTextClipped(const DrawText& text, Bitmap& target, flo
             const std::size_t base = static_cast<std::size_t>(y - oy) * image->width;
             for (int x = x0; x < x1; ++x) {
                 const std::size_t i = base + static_cast<std::size_t>(x - ox);
-                shadePixel(row[x], image->fill[i], hasOutline ? image->outline[i] : 0.0f);
+                shadePixel(row[x], image->fill[i], hasOutline ? image->outline[i] : 0u);
             }
         }
         return;
@@ -558,12 +748,13 @@ void SoftwareRenderer::DrawTextClipped(const DrawText& text, Bitmap& target, flo
     const float iw = static_cast<float>(image->width);
     const float ih = static_cast<float>(image->height);
     ScanQuad(target, clip.x0, clip.y0, clip.x1, clip.y1, toPixel, iw, ih,
-             [&](Pixel& d, float lx, float ly, float cov) {
-                 const float f = SampleMask(image->fill, image->width, image->height, lx, ly);
-                 const float o =
+             [&](Pixel& d, float lx, float ly, float cov) WUMBLE_INLINE {
+                 const unsigned k = Factor(cov);
+                 const unsigned f = SampleMask(image->fill, image->width, image->height, lx, ly);
+                 const unsigned o =
                      hasOutline ? SampleMask(image->outline, image->width, image->height, lx, ly)
-                                : 0.0f;
-                 shadePixel(d, f * cov, o * cov);
+                                : 0u;
+                 shadePixel(d, (f * k) >> 8, (o * k) >> 8);
              });
 }
 

@@ -331,6 +331,29 @@ TEST(Rasterizer, SubRectSamplesOnlyItsPart) {
     EXPECT_TRUE(IsColor(target.at(15, 8), 0, 0, 255));
 }
 
+TEST(Rasterizer, SubRectOutsideItsBitmapIsCut) {
+    auto bm = std::make_shared<Bitmap>(4, 4, Pixel{0, 0, 255, 255});
+    const struct {
+        PixelRect rect;
+        bool draws;
+    } cases[] = {
+        {{2, 2, 100, 100}, true},    // reaches past the bitmap: cut to 2 x 2
+        {{-50, -50, 52, 52}, true},  // starts before it: cut to 2 x 2
+        {{10, 10, 4, 4}, false},     // wholly outside: nothing
+    };
+    SoftwareRenderer renderer;
+    for (const auto& c : cases) {
+        Sprite sprite = Sprite::Whole(bm);
+        sprite.rect = c.rect;
+        Bitmap target(8, 8, kBlack);
+        DrawImage img;
+        img.sprite = sprite;
+        img.rect = {0, 0, 8, 8};
+        renderer.Draw(img, target);
+        EXPECT_EQ(IsColor(target.at(4, 4), 0, 0, 255), c.draws);
+    }
+}
+
 TEST(Rasterizer, MuchSmallerDrawAveragesInsteadOfAliasing) {
     // A one-pixel checkerboard drawn at a seventh of its size must come out mid grey; sampling
     // the full-size pixels would give mostly black or white.

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <utility>
 
 #include "engine/render/font_set.hpp"
 #include "engine/render/software_renderer.hpp"
@@ -200,6 +202,46 @@ TEST_F(Text, OutlineSurroundsTheGlyphs) {
     }
     EXPECT_GT(white, 100);
     EXPECT_GT(red, 100);
+}
+
+TEST_F(Text, TransformedTextFollowsItsTransform) {
+    SoftwareRenderer renderer(fonts_);
+    // Width and height of the ink's bounding box.
+    const auto inkBox = [](const Bitmap& f) {
+        int x0 = f.width(), x1 = -1, y0 = f.height(), y1 = -1;
+        for (int y = 0; y < f.height(); ++y) {
+            for (int x = 0; x < f.width(); ++x) {
+                if (f.at(x, y).r > 128) {
+                    x0 = std::min(x0, x);
+                    x1 = std::max(x1, x);
+                    y0 = std::min(y0, y);
+                    y1 = std::max(y1, y);
+                }
+            }
+        }
+        return std::pair<int, int>{x1 - x0 + 1, y1 - y0 + 1};
+    };
+    DrawText t;
+    t.text = "Wumble";
+    t.fontSize = 20;
+    t.rect = {0, 0, 100, 30};
+    Bitmap plain(300, 200, Pixel{0, 0, 0, 255});
+    renderer.Draw(t, plain);
+    const auto [w1, h1] = inkBox(plain);
+
+    t.transform = Affine2::Translate({20, 20}) * Affine2::Scale({2, 2});
+    Bitmap doubled(300, 200, Pixel{0, 0, 0, 255});
+    renderer.Draw(t, doubled);
+    const auto [w2, h2] = inkBox(doubled);
+    EXPECT_NEAR(w2, 2 * w1, 3);
+    EXPECT_NEAR(h2, 2 * h1, 3);
+
+    t.transform = Affine2::Translate({150, 20}) * Affine2::Rotate(90);
+    Bitmap turned(300, 200, Pixel{0, 0, 0, 255});
+    renderer.Draw(t, turned);
+    const auto [w3, h3] = inkBox(turned);
+    EXPECT_NEAR(w3, h1, 2);  // a quarter turn swaps the ink's width and height
+    EXPECT_NEAR(h3, w1, 2);
 }
 
 TEST_F(Text, ShrinkToFitChoosesASizeThatFits) {
