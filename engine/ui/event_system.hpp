@@ -93,7 +93,10 @@ class IDropHandler {
 };
 
 // Routes the primary pointer to scene objects. A plain object owned by the frame loop, which
-// calls Process once per frame with that frame's pointer, before the scene's Start/Update phase.
+// calls Process with that frame's pointer before the scene's Start/Update phase. Process may also
+// be called once per pointer change, in the order the changes happened (so that a release and a
+// new press inside one frame keep their order); a sample with both `down` and `up` is a press
+// followed by its release.
 //
 // Per frame, in this order:
 //  1. hit test: the topmost graphic under the pointer (see Raycast);

@@ -205,7 +205,8 @@ TEST_F(ControlTest, ToggleGroupKeepsOneOn) {
     std::vector<Toggle*> toggles;
     std::vector<Connection> connections;
     for (int i = 0; i < 3; ++i) {
-        GameObject& o = Box(root, "T" + std::to_string(i), {100.0f * static_cast<float>(i), 0, 100, 100});
+        GameObject& o =
+            Box(root, "T" + std::to_string(i), {100.0f * static_cast<float>(i), 0, 100, 100});
         Toggle& t = o.AddComponent<Toggle>();
         t.group(&group);
         connections.push_back(t.onValueChanged.Connect(
