@@ -87,7 +87,6 @@ HttpResult HttpClient::Worker::Perform(const Job& job, const HttpSettings& setti
         return result;
     }
     const HttpRequest& request = job.request;
-    curl_easy_reset(easy_);
 
     std::unique_ptr<curl_slist, SlistDeleter> headers;
     bool carriesSecret = false;
@@ -170,17 +169,20 @@ HttpResult HttpClient::Worker::Perform(const Job& job, const HttpSettings& setti
         curl_multi_poll(multi_, nullptr, 0, 1000, nullptr);
     }
     curl_multi_remove_handle(multi_, easy_);
+    long status = 0;
+    curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &status);
+    long newConnections = 0;
+    curl_easy_getinfo(easy_, CURLINFO_NUM_CONNECTS, &newConnections);
+    // The handle must not keep pointers to this call's buffers and header list; its kept-alive
+    // connection survives the reset.
+    curl_easy_reset(easy_);
 
     if (!finished) {
         result.body.clear();
         result.error = abort.load() ? "cancelled" : "HTTP transfer failed";
         return result;
     }
-    long status = 0;
-    curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &status);
     result.status = status;
-    long newConnections = 0;
-    curl_easy_getinfo(easy_, CURLINFO_NUM_CONNECTS, &newConnections);
     result.reusedConnection = newConnections == 0;
     if (code == CURLE_OK) {
         result.curlOk = true;
