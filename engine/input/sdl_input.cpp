@@ -13,6 +13,14 @@ Vec2 SdlInput::TouchToDesign(const Window* window, float x, float y) const {
     return window != nullptr ? window->NormalizedToDesign({x, y}) : Vec2{x, y};
 }
 
+void SdlInput::EndPress() {
+    if (mouseHeld_ || fingerActive_) {
+        mouseHeld_ = false;
+        fingerActive_ = false;
+        collector_.Release(collector_.position());
+    }
+}
+
 InputFrame SdlInput::Poll(Window& window) {
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) {
@@ -28,6 +36,7 @@ void SdlInput::Handle(const SDL_Event& event, Window* window) {
             collector_.Quit();
             break;
         case SDL_APP_WILLENTERBACKGROUND:
+            EndPress();
             collector_.Pause();
             break;
         case SDL_APP_DIDENTERFOREGROUND:
@@ -42,6 +51,7 @@ void SdlInput::Handle(const SDL_Event& event, Window* window) {
                     collector_.Quit();
                     break;
                 case SDL_WINDOWEVENT_MINIMIZED:
+                    EndPress();
                     collector_.Pause();
                     break;
                 case SDL_WINDOWEVENT_RESTORED:
@@ -51,6 +61,7 @@ void SdlInput::Handle(const SDL_Event& event, Window* window) {
                     collector_.Focus(true);
                     break;
                 case SDL_WINDOWEVENT_FOCUS_LOST:
+                    EndPress();
                     collector_.Focus(false);
                     break;
                 case SDL_WINDOWEVENT_SIZE_CHANGED:

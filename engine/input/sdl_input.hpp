@@ -13,7 +13,9 @@ namespace engine {
 // (further fingers are ignored until it lifts), Escape and the Android back key as "back", the
 // window's close button and the system's quit as "quit", minimise/restore and the app's
 // background/foreground as pause/resume, focus and resize. Positions are mapped through the
-// window's letterbox into design units.
+// window's letterbox into design units. A press still held when the window loses focus, is
+// minimised or goes to the background is released there at its last position: SDL may never
+// deliver that release, and a drag must not stay held for ever.
 class SdlInput {
   public:
     // Drains SDL's queue and returns this frame's record. Resizes refresh `window`'s sizes.
@@ -24,6 +26,7 @@ class SdlInput {
     [[nodiscard]] InputCollector& collector() { return collector_; }
 
   private:
+    void EndPress();
     [[nodiscard]] Vec2 MouseToDesign(const Window* window, int x, int y) const;
     [[nodiscard]] Vec2 TouchToDesign(const Window* window, float x, float y) const;
 

@@ -207,5 +207,29 @@ TEST(SdlInput, KeysWindowAndAppEvents) {
     EXPECT_TRUE(input.collector().TakeFrame().resumed);
 }
 
+TEST(SdlInput, HeldPressEndsWhenTheWindowGoesAway) {
+    const Uint8 events[] = {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_MINIMIZED};
+    for (const Uint8 what : events) {
+        SdlInput input;
+        input.Handle(MouseButton(SDL_MOUSEBUTTONDOWN, 10, 10), nullptr);
+        (void)input.collector().TakeFrame();
+        input.Handle(WindowEvent(what), nullptr);
+        const InputFrame f = input.collector().TakeFrame();
+        EXPECT_TRUE(f.pointer.up) << int(what);
+        EXPECT_FALSE(f.pointer.held) << int(what);
+        // The late release from SDL, if it comes, is not a second release.
+        input.Handle(MouseButton(SDL_MOUSEBUTTONUP, 10, 10), nullptr);
+        EXPECT_FALSE(input.collector().TakeFrame().pointer.up) << int(what);
+    }
+    SdlInput touch;
+    touch.Handle(Finger(SDL_FINGERDOWN, 4, 0.5f, 0.5f), nullptr);
+    SDL_Event background{};
+    background.type = SDL_APP_WILLENTERBACKGROUND;
+    touch.Handle(background, nullptr);
+    const InputFrame f = touch.collector().TakeFrame();
+    EXPECT_TRUE(f.pointer.up);
+    EXPECT_TRUE(f.paused);
+}
+
 }  // namespace
 }  // namespace engine
