@@ -17,12 +17,16 @@ Runtime* g_current = nullptr;
 // Background colour behind the scene's graphics (what shows where nothing is drawn).
 constexpr Color kClearColor = Color::Black();
 
-PointerSample ToSample(const PointerState& pointer) {
+// A mouse is over the window all the time; a finger (and the scripted pointer, which stands for
+// one) only while it touches the screen and in the frames of its events. So a frame without touch
+// does no hit test at all.
+PointerSample ToSample(const PointerState& pointer, bool mouse) {
     PointerSample sample;
     sample.position = pointer.position;
     sample.down = pointer.down;
     sample.held = pointer.held;
     sample.up = pointer.up;
+    sample.present = mouse || pointer.held || pointer.down || pointer.up || pointer.moved;
     return sample;
 }
 }  // namespace
@@ -148,7 +152,7 @@ void Runtime::RunFrame(float dt, double realNow) {
     Time& time = Time::Instance();
     time.BeginFrame(dt, realNow);
     GatherInput();
-    events_->Process(ToSample(input_.pointer));
+    events_->Process(ToSample(input_.pointer, window_ != nullptr));
     scene_->RunStarts();
     scene_->RunUpdates();
     scene_->RunRoutines();

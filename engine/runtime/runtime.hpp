@@ -86,7 +86,9 @@ class Runtime {
     [[nodiscard]] bool virtualClock() const { return manualClock_ != nullptr; }
 
     // Scripted pointer and keys, in design coordinates: delivered by the next frame's gather.
-    // Each frame carries one pointer state, so a press and its release need a frame each.
+    // Each frame carries one pointer state, so a press and its release need a frame each. The
+    // scripted pointer is a finger: it hovers (and is hit-tested) only while it touches and in
+    // the frames of its events.
     void ScriptPointerDown(Vec2 position);
     void ScriptPointerMove(Vec2 position);
     void ScriptPointerUp(Vec2 position);

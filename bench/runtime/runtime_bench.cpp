@@ -1,0 +1,124 @@
+// One frame of the frame loop over a steady scene: 200 objects with a behaviour each, 100 running
+// tweens and 25 waiting routines. Reports the engine's time per active component per frame
+// (target: 50 ns at most) and the heap allocations of a steady frame (target: none).
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "engine/routine/routine.hpp"
+#include "engine/runtime/runtime.hpp"
+
+// The replacement operators below pair malloc with free by design; GCC sees the inlined pair as a
+// new/free mismatch.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+namespace {
+
+std::atomic<std::size_t> g_allocations{0};
+
+}  // namespace
+
+// Every heap allocation of the program passes here, so a frame's allocations can be counted.
+void* operator new(std::size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size == 0 ? 1 : size)) {
+        return p;
+    }
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) {
+    return ::operator new(size);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+
+namespace {
+
+constexpr int kObjects = 200;
+constexpr int kTweens = 100;
+constexpr int kRoutines = 25;
+
+// A typical small behaviour: some per-frame arithmetic on its own state.
+class Spinner final : public engine::Component {
+  public:
+    void Update() override { angle_ += 0.5f; }
+    float angle_ = 0.0f;
+};
+
+// Waits in a loop, as the game's timers and animations do.
+class Waiter final : public engine::Component {
+  public:
+    void Start() override { StartRoutine(Loop(&ticks_)); }
+    int ticks_ = 0;
+
+  private:
+    static engine::Routine Loop(int* ticks) {
+        for (;;) {
+            co_await engine::WaitForSeconds(0.25f);
+            ++*ticks;
+        }
+    }
+};
+
+void BM_SteadyFrame(benchmark::State& state) {
+    engine::RuntimeOptions options;
+    options.virtualClock = true;
+    options.virtualStartUtcMs = 631152000000;
+    engine::Runtime runtime(options);
+    engine::Scene& scene = runtime.scene();
+    engine::GameObject& root = scene.CreateObject("Root");
+    std::vector<float> values(kTweens, 0.0f);
+    for (int i = 0; i < kObjects; ++i) {
+        engine::GameObject& object = root.CreateChild("Object" + std::to_string(i));
+        if (i < kRoutines) {
+            object.AddComponent<Waiter>();
+        } else {
+            object.AddComponent<Spinner>();
+        }
+        if (i < kTweens) {
+            float* value = &values[static_cast<std::size_t>(i)];
+            runtime.tweens()
+                .FromTo<float>([value](float v) { *value = v; }, 0.0f, 1.0f, 1.0f)
+                .SetLoops(-1, engine::LoopType::Yoyo)
+                .SetTarget(&object);
+        }
+    }
+    // Warm-up: starts run, pools and snapshot buffers reach their steady size.
+    for (int i = 0; i < 120; ++i) {
+        runtime.StepVirtualFrame();
+    }
+    const std::size_t active = scene.lastUpdateCount();
+
+    const std::size_t allocationsBefore = g_allocations.load();
+    for (auto _ : state) {
+        runtime.StepVirtualFrame();
+    }
+    const std::size_t allocations = g_allocations.load() - allocationsBefore;
+
+    const auto frames = static_cast<double>(state.iterations());
+    state.counters["active_components"] = static_cast<double>(active);
+    state.counters["time_per_active_component"] = benchmark::Counter(
+        static_cast<double>(active),
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["allocations_per_frame"] = static_cast<double>(allocations) / frames;
+    benchmark::DoNotOptimize(values.data());
+}
+BENCHMARK(BM_SteadyFrame);
+
+}  // namespace
+
+BENCHMARK_MAIN();
