@@ -124,7 +124,8 @@ class EventSystem {
     // The object of the topmost graphic containing the point: layers in reverse draw order,
     // within a layer the last visible graphic in draw order, among graphics that are active and
     // enabled, have raycastTarget on, lie inside their masks, and whose CanvasGroups all block
-    // raycasts. nullptr when nothing is hit.
+    // raycasts. Opacity does not matter: a fully transparent graphic with raycastTarget on still
+    // catches the pointer (an invisible blocker). nullptr when nothing is hit.
     [[nodiscard]] GameObject* Raycast(Vec2 point);
 
     // The hit object of the last Process (nullptr when none, or when it was destroyed since).

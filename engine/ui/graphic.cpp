@@ -66,7 +66,13 @@ void Image::Draw(DrawList& list, const GraphicDrawContext& context) const {
 
     DrawImage d;
     if (hasSprite) {
-        d.sprite = *sprite_;
+        // Pixels, part and borders only: copying the name would allocate for every long name on
+        // every frame, and drawing does not need it.
+        d.sprite.emplace();
+        d.sprite->bitmap = sprite_->bitmap;
+        d.sprite->rect = sprite_->rect;
+        d.sprite->border = sprite_->border;
+        d.sprite->pixelsPerUnit = sprite_->pixelsPerUnit;
     }
     d.rect = placement.rect;
     d.transform = placement.transform;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/ui/canvas.hpp"
+#include "engine/ui/scroll_rect.hpp"
 #include "engine/ui/selectable.hpp"
 #include "engine/ui/signal.hpp"
 #include "tests/engine/ui/ui_test_support.hpp"
@@ -231,6 +232,32 @@ TEST_F(ControlTest, ToggleGroupKeepsOneOn) {
     Frame(scene);
     EXPECT_EQ(group.toggles().size(), 2u);
     EXPECT_FALSE(group.AnyTogglesOn());
+}
+
+TEST_F(ControlTest, EventTriggerAddsPressFeedbackWithoutTakingDrags) {
+    // A scrolling list whose row is a button with press feedback attached from outside.
+    GameObject& view = Box(root, "View", {0, 0, 300, 200});
+    GameObject& content = view.CreateChild("Content");
+    ui_test::PlaceAt(content, {0, 0, 300, 600});
+    view.AddComponent<ScrollRect>().content(&content);
+    GameObject& row = Box(content, "Row", {0, 0, 300, 100});
+    Button& button = row.AddComponent<Button>();
+    EventTrigger& trigger = row.AddComponent<EventTrigger>();
+    std::vector<std::string> heard;
+    Connection down =
+        trigger.onPointerDown.Connect([&](PointerEventData&) { heard.push_back("down"); });
+    Connection up = trigger.onPointerUp.Connect([&](PointerEventData&) { heard.push_back("up"); });
+    Connection click = button.onClick.Connect([&] { heard.push_back("click"); });
+
+    pointer.Tap({100, 50});
+    EXPECT_THAT(heard, ElementsAre("down", "up", "click"));
+    heard.clear();
+
+    pointer.Down({100, 50});
+    pointer.Move({100, 20});
+    pointer.Up({100, 20});
+    EXPECT_THAT(heard, ElementsAre("down", "up"));
+    EXPECT_FLOAT_EQ(content.transform().WorldRect().y, -30.0f) << "the list scrolled";
 }
 
 }  // namespace

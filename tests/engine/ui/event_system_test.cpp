@@ -568,6 +568,14 @@ TEST_F(EventSystemTest, NewPressWithoutReleaseEndsThePreviousOne) {
                 ElementsAre("a.down", "a.begin", "a.drag", "a.up", "a.end", "a.down"));
 }
 
+TEST_F(EventSystemTest, PressAndReleaseInOneSampleIsATap) {
+    GameObject& root = Screen(scene, "Root");
+    GameObject& a = Box(root, "A", {0, 0, 300, 300});
+    Listen(a, "a");
+    events.Process({{50, 50}, true, false, true, true});
+    EXPECT_THAT(TakePresses(), ElementsAre("a.down", "a.up", "a.click"));
+}
+
 TEST_F(EventSystemTest, DisabledSystemIgnoresThePointer) {
     GameObject& root = Screen(scene, "Root");
     GameObject& a = Box(root, "A", {0, 0, 300, 300});

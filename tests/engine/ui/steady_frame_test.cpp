@@ -52,7 +52,8 @@ TEST(SteadyFrameTest, EventsLayoutAndDrawWalkAllocateNothing) {
     auto bitmap = std::make_shared<const Bitmap>(8, 8);
     for (int i = 0; i < 25; ++i) {
         GameObject& slot = Box(grid, "Slot" + std::to_string(i), {0, 0, 10, 10});
-        slot.GetComponent<Image>()->sprite(Sprite::Whole(bitmap, "slot"));
+        slot.GetComponent<Image>()->sprite(
+            Sprite::Whole(bitmap, "Sprites/GameScreen/slot_background_normal"));
         slot.AddComponent<Button>();
         GameObject& label = slot.CreateChild("Lv");
         label.transform().Stretch();
@@ -76,6 +77,8 @@ TEST(SteadyFrameTest, EventsLayoutAndDrawWalkAllocateNothing) {
     const Vec2 path[] = {{70, 170}, {210, 170}, {350, 800}, {300, 1000}, {650, 50}};
     const auto frame = [&](int i) {
         events.Process({path[i % 5], false, false, false, true});
+        scene.RunStarts();
+        scene.RunUpdates();  // selectables follow their state, the scroll view settles
         UpdateLayouts(scene);
         list.Clear();
         renderer.Build(scene, list);

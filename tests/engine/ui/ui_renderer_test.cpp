@@ -229,7 +229,8 @@ TEST_P(ImageGeometryTest, SpriteRectangleInTheObjectsRectangle) {
     ASSERT_EQ(list.size(), 1u);
     const DrawImage& d = std::get<DrawImage>(list.commands()[0]);
     ASSERT_TRUE(d.sprite.has_value());
-    EXPECT_EQ(d.sprite->name, "tall");
+    EXPECT_EQ(d.sprite->bitmap, bitmap);
+    EXPECT_EQ(d.sprite->rect, (PixelRect{0, 0, 50, 100}));
     EXPECT_EQ(d.rect, c.expected);
     EXPECT_EQ(d.sliced, c.type == Image::Type::Sliced);
 }
