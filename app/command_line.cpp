@@ -60,7 +60,7 @@ std::variant<Options, int> ParseCommandLine(int argc, const char* const* argv, s
                 return ParseSeed(value) ? std::string{}
                                         : "expected a whole number from 0 to 2^64-1, got " + value;
             },
-            "N"));
+            ""));
     std::string windowSize;
     cli.add_option("--window-size", windowSize, "Window size in screen pixels (default 450x800)")
         ->type_name("WxH")
@@ -69,7 +69,7 @@ std::variant<Options, int> ParseCommandLine(int argc, const char* const* argv, s
                 return ParseWindowSize(value) ? std::string{}
                                               : "expected WxH, e.g. 450x800, got " + value;
             },
-            "WxH"));
+            ""));
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
