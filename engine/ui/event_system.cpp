@@ -154,6 +154,10 @@ void EventSystem::Process(const PointerSample& sample) {
 }
 
 void EventSystem::UpdateHover(GameObject* hit) {
+    if (updatingHover_) {
+        return;  // asked from an enter/exit handler: the chains are being walked
+    }
+    updatingHover_ = true;
     nextChain_.clear();
     for (GameObject* o = hit; o != nullptr; o = o->parent()) {
         Tracked t;
@@ -162,9 +166,10 @@ void EventSystem::UpdateHover(GameObject* hit) {
             nextChain_.push_back(std::move(t));
         }
     }
+    // Compares live entries only: a released object's address may already belong to a new one.
     const auto contains = [](const std::vector<Tracked>& chain, const GameObject* o) {
         return std::any_of(chain.begin(), chain.end(),
-                           [o](const Tracked& t) { return t.object == o; });
+                           [o](const Tracked& t) { return t.get() == o; });
     };
     for (const Tracked& old : hoverChain_) {
         GameObject* o = old.get();
@@ -184,6 +189,7 @@ void EventSystem::UpdateHover(GameObject* hit) {
         }
     }
     hoverChain_.swap(nextChain_);
+    updatingHover_ = false;
 }
 
 void EventSystem::Press(GameObject* hit) {
@@ -237,6 +243,8 @@ void EventSystem::Drag() {
 void EventSystem::Release(GameObject* hit, bool allowDropAndClick) {
     const bool wasDragging = dragging_;
     const bool eligible = data_.eligibleForClick && allowDropAndClick;
+    // Over before the handlers run: one that cancels the pointer must not release it again.
+    pressing_ = false;
     Refresh(hit);
     Deliver<IPointerUpHandler>(press_.get(), data_,
                                [](IPointerUpHandler& h, PointerEventData& d) { h.OnPointerUp(d); });

@@ -138,7 +138,8 @@ class EventSystem {
     void dragThreshold(float pixels) { dragThreshold_ = pixels; }
 
     // Ends a running press at once: pointer up and, when dragging, end drag (no drop, no click),
-    // and exits everything hovered. For an application pause or a lost pointer.
+    // and exits everything hovered. For an application pause or a lost pointer. Handlers may call
+    // it (and `enabled(false)`); Process itself must not be called from a handler.
     void CancelPointer();
 
     // While disabled, Process ignores the pointer; disabling cancels a running press.
@@ -173,6 +174,7 @@ class EventSystem {
     bool pressing_ = false;
     bool dragging_ = false;
     bool enabled_ = true;
+    bool updatingHover_ = false;
     float dragThreshold_ = kDragThreshold;
 };
 

@@ -576,6 +576,18 @@ TEST_F(EventSystemTest, PressAndReleaseInOneSampleIsATap) {
     EXPECT_THAT(TakePresses(), ElementsAre("a.down", "a.up", "a.click"));
 }
 
+TEST_F(EventSystemTest, HandlerThatDisablesTheSystemEndsThePressOnce) {
+    GameObject& root = Screen(scene, "Root");
+    GameObject& a = Box(root, "A", {0, 0, 300, 300});
+    Journal& j = Listen(a, "a");
+    j.hooks["click"] = [this](PointerEventData&) { events.enabled(false); };
+    j.hooks["enter"] = [this](PointerEventData&) { events.CancelPointer(); };
+    pointer.Tap({50, 50});
+    EXPECT_THAT(Take(), ElementsAre("a.enter", "a.down", "a.up", "a.click", "a.exit"));
+    pointer.Tap({50, 50});
+    EXPECT_THAT(Take(), ElementsAre());
+}
+
 TEST_F(EventSystemTest, DisabledSystemIgnoresThePointer) {
     GameObject& root = Screen(scene, "Root");
     GameObject& a = Box(root, "A", {0, 0, 300, 300});
