@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "engine/log/log.hpp"
@@ -326,18 +327,18 @@ class FillMask {
 
 // Maps a local coordinate along one axis of a 9-slice image to its source coordinate.
 struct SliceAxis {
-    float destLow, destHigh, size;   // border sizes in local units, total local size
-    float srcLow, srcHigh, srcSize;  // border sizes in source pixels, source size
+    float destLow = 0, highStart = 0;  // where the middle part begins and ends (local units)
+    float size = 0, srcSize = 0;       // local size, source size in pixels
+    float srcLow = 0;                  // source pixels of the low border
+    float lowRatio = 0, midRatio = 0, highRatio = 0;  // source pixels per local unit per part
     [[nodiscard]] float Map(float l) const {
         if (l < destLow) {
-            return destLow > 0 ? l * (srcLow / destLow) : 0.0f;
+            return l * lowRatio;
         }
-        if (l > size - destHigh) {
-            return destHigh > 0 ? srcSize - (size - l) * (srcHigh / destHigh) : srcSize;
+        if (l > highStart) {
+            return srcSize - (size - l) * highRatio;
         }
-        const float mid = size - destLow - destHigh;
-        const float srcMid = srcSize - srcLow - srcHigh;
-        return mid > 0 ? srcLow + (l - destLow) * (srcMid / mid) : srcLow;
+        return srcLow + (l - destLow) * midRatio;
     }
 };
 
@@ -346,16 +347,22 @@ SliceAxis MakeSliceAxis(float size, int low, int high, int srcSize, float ppu) {
     float dl = static_cast<float>(low) / p;
     float dh = static_cast<float>(high) / p;
     if (dl + dh > size && dl + dh > 0) {
+        // Borders wider than the image share it in proportion.
         const float k = size / (dl + dh);
         dl *= k;
         dh *= k;
     }
-    return {dl,
-            dh,
-            size,
-            static_cast<float>(low),
-            static_cast<float>(high),
-            static_cast<float>(srcSize)};
+    SliceAxis a;
+    a.destLow = dl;
+    a.highStart = size - dh;
+    a.size = size;
+    a.srcSize = static_cast<float>(srcSize);
+    a.srcLow = static_cast<float>(low);
+    a.lowRatio = dl > 0 ? static_cast<float>(low) / dl : 0.0f;
+    a.highRatio = dh > 0 ? static_cast<float>(high) / dh : 0.0f;
+    const float mid = size - dl - dh;
+    a.midRatio = mid > 0 ? static_cast<float>(srcSize - low - high) / mid : 0.0f;
+    return a;
 }
 
 }  // namespace
@@ -581,13 +588,24 @@ void SoftwareRenderer::DrawImageClipped(const DrawImage& img, Bitmap& target, fl
         const Pixel* r0 = src + static_cast<std::ptrdiff_t>(y0) * stride;
         const Pixel* r1 = src + static_cast<std::ptrdiff_t>(std::min(lastY, y0 + 1)) * stride;
         const int x1 = std::min(lastX, x0 + 1);
-        const Pixel p00 = r0[x0], p10 = r0[x1], p01 = r1[x0], p11 = r1[x1];
-        const unsigned w00 = (256 - tx) * (256 - ty), w10 = tx * (256 - ty), w01 = (256 - tx) * ty,
-                       w11 = tx * ty;
-        Rgba8 c{(p00.r * w00 + p10.r * w10 + p01.r * w01 + p11.r * w11 + 32768) >> 16,
-                (p00.g * w00 + p10.g * w10 + p01.g * w01 + p11.g * w11 + 32768) >> 16,
-                (p00.b * w00 + p10.b * w10 + p01.b * w01 + p11.b * w11 + 32768) >> 16,
-                (p00.a * w00 + p10.a * w10 + p01.a * w01 + p11.a * w11 + 32768) >> 16};
+        // Two channels per pair of 16-bit lanes (R,B and G,A): 8-bit values times 8-bit weights
+        // stay inside their lanes.
+        const auto word = [](const Pixel& p) {
+            std::uint32_t v;
+            std::memcpy(&v, &p, sizeof v);
+            return v;
+        };
+        const auto lerp = [](std::uint32_t u, std::uint32_t v, unsigned t) {
+            return ((u * (256 - t) + v * t) >> 8) & 0x00FF00FFu;
+        };
+        const std::uint32_t q00 = word(r0[x0]), q10 = word(r0[x1]), q01 = word(r1[x0]),
+                            q11 = word(r1[x1]);
+        constexpr std::uint32_t kLanes = 0x00FF00FFu;
+        const std::uint32_t rb =
+            lerp(lerp(q00 & kLanes, q10 & kLanes, tx), lerp(q01 & kLanes, q11 & kLanes, tx), ty);
+        const std::uint32_t ga = lerp(lerp((q00 >> 8) & kLanes, (q10 >> 8) & kLanes, tx),
+                                      lerp((q01 >> 8) & kLanes, (q11 >> 8) & kLanes, tx), ty);
+        Rgba8 c{rb & 0xFFu, ga & 0xFFu, rb >> 16, ga >> 16};
         if (!tint.identity) {
             c = {(c.r * tint.r) >> 8, (c.g * tint.g) >> 8, (c.b * tint.b) >> 8,
                  (c.a * tint.a) >> 8};
