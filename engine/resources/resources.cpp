@@ -66,4 +66,41 @@ void Resources::ClearOverrides() {
     overrides_.clear();
 }
 
+void Resources::RegisterSprite(std::string path, Sprite sprite) {
+    if (sprite.name.empty()) {
+        sprite.name = path;
+    }
+    sprites_[std::move(path)] = std::move(sprite);
+}
+
+const Sprite* Resources::LoadSprite(std::string_view path) {
+    if (auto it = sprites_.find(path); it != sprites_.end()) {
+        return &it->second;
+    }
+    if (path.empty() || path.find("..") != std::string_view::npos || path.front() == '/') {
+        return nullptr;
+    }
+    const auto file = root_ / (std::string(path) + ".png");
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) {
+        return nullptr;
+    }
+    auto bitmap = ReadPng(file.string());
+    if (!bitmap) {
+        return nullptr;
+    }
+    auto shared = std::make_shared<const Bitmap>(std::move(*bitmap));
+    auto [it, inserted] =
+        sprites_.emplace(std::string(path), Sprite::Whole(std::move(shared), std::string(path)));
+    return &it->second;
+}
+
+bool Resources::HasSprite(std::string_view path) const {
+    return sprites_.contains(path);
+}
+
+void Resources::ClearSprites() {
+    sprites_.clear();
+}
+
 }  // namespace engine
