@@ -252,6 +252,11 @@ void Console::RegisterEngineCommands() {
             return Reply::Error("advance: not a number of seconds >= 0: " +
                                 std::string(line.args[0]));
         }
+        const double step = static_cast<double>(engine::Time::Instance().timeScale()) / 60.0;
+        if (step > 0.0 && *seconds / step > static_cast<double>(kMaxFramesPerCommand)) {
+            return Reply::Error("advance: more than " + std::to_string(kMaxFramesPerCommand) +
+                                " frames in one command");
+        }
         const auto frames = AdvanceGameTime(*seconds);
         if (!frames) {
             return Reply::Error("advance: timeScale is 0, game time does not move");
@@ -266,6 +271,10 @@ void Console::RegisterEngineCommands() {
         const auto count = ParseInteger(line.args[0]);
         if (!count || *count < 0) {
             return Reply::Error("frames: not a whole number >= 0: " + std::string(line.args[0]));
+        }
+        if (*count > kMaxFramesPerCommand) {
+            return Reply::Error("frames: more than " + std::to_string(kMaxFramesPerCommand) +
+                                " frames in one command");
         }
         RunFrames(*count);
         return Reply::Ok({{"frames", *count}, {"time", timeNow()}});

@@ -58,6 +58,10 @@ class Reply {
 // AddStateProvider; the engine's commands are registered by the constructor.
 class Console {
   public:
+    // A typo such as "advance 1e9" must not hang the console: one command runs at most this many
+    // frames (about 46 hours of game time at the normal time scale).
+    static constexpr long long kMaxFramesPerCommand = 10'000'000;
+
     using Handler = std::function<Reply(const CommandLine&)>;
     // Adds members to the answer of `state`.
     using StateProvider = std::function<void(nlohmann::ordered_json& state)>;

@@ -101,12 +101,10 @@ int RunWumble(const Options& options, std::ostream& out, std::ostream& err) {
     runtimeOptions.virtualClock = options.script.has_value();
     auto runtime = std::make_unique<engine::Runtime>(runtimeOptions);
 
-    if (options.seed) {
-        engine::Random::Instance().Seed(*options.seed);
-    } else {
-        engine::Random::Instance().Seed(
-            static_cast<std::uint64_t>(engine::Clock::Instance().NowUtcMilliseconds()));
-    }
+    const std::uint64_t seed =
+        options.seed ? *options.seed
+                     : static_cast<std::uint64_t>(engine::Clock::Instance().NowUtcMilliseconds());
+    engine::Random::Instance().Seed(seed);
 
     if (runtimeOptions.window) {
         if (!HasDisplay(env)) {
@@ -121,7 +119,9 @@ int RunWumble(const Options& options, std::ostream& out, std::ostream& err) {
     }
 
     engine::SetPrefStore(engine::OpenPrefStore(folders.data));
-    engine::log::Info("wumble: started, data in " + folders.data.string());
+    // The seed is logged so that a run without --seed can be replayed.
+    engine::log::Info("wumble: started, data in " + folders.data.string() + ", seed " +
+                      std::to_string(seed));
 
     BuildDemoScene(runtime->scene(), runtime->tweens());
 

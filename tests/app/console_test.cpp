@@ -66,6 +66,8 @@ TEST_F(ConsoleTest, EveryCommandAnswersOneJsonObjectOfItsShape) {
         {"advance soon", false, {}},
         {"advance 1 2", false, {}},
         {"advance nan", false, {}},
+        {"advance 1e9", false, {}},
+        {"frames 10000001", false, {}},
         {"frames 3", true, {"frames", "time"}},
         {"frames -1", false, {}},
         {"frames 1.5", false, {}},

@@ -90,7 +90,7 @@ class ProcessTest : public ::testing::Test {
 };
 
 TEST_F(ProcessTest, ScriptAnswersEveryCommandWithOneJsonLine) {
-    const std::string command = Env() + Script() + R"( <<'EOF'
+    const std::string command = Env() + Script() + " --seed 1234" + R"( <<'EOF'
 # a tester's script
 advance 1
 frames 3
@@ -125,6 +125,7 @@ EOF
     EXPECT_TRUE(answers[9]["time"].is_number());
     // Logs go to their file, never to standard output.
     EXPECT_NE(ReadLog().find("wumble: started"), std::string::npos);
+    EXPECT_NE(ReadLog().find("seed 1234"), std::string::npos);
     EXPECT_NE(ReadLog().find("wumble: quit"), std::string::npos);
 }
 

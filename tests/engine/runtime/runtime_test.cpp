@@ -1,6 +1,9 @@
 #include "engine/runtime/runtime.hpp"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 #include <string>
 #include <vector>
@@ -276,6 +279,33 @@ TEST(RuntimeRender, ScreenshotIsAtDesignSize) {
     const Bitmap& frame = runtime.RenderFrame();
     EXPECT_EQ(frame.width(), 90);
     EXPECT_EQ(frame.height(), 160);
+}
+
+// The window path, on SDL's offscreen driver: frames are drawn and presented, and closing the
+// window (SDL's quit event) ends the real-time loop with the application quit.
+TEST(RuntimeWindow, ClosingTheWindowEndsTheLoopWithAQuit) {
+    ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    RuntimeOptions options;
+    options.window = true;
+    options.windowWidth = 90;
+    options.windowHeight = 160;
+    Runtime runtime(options);
+    std::string error;
+    ASSERT_TRUE(runtime.OpenWindow(error)) << error;
+    ASSERT_TRUE(runtime.hasWindow());
+    Journal journal;
+    runtime.scene().CreateObject("Probe").AddComponent<LifecycleProbe>(journal);
+    runtime.Step(0.016f);
+    EXPECT_FALSE(runtime.quitRequested());
+
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    ASSERT_EQ(SDL_PushEvent(&quit), 1);
+    const std::atomic<bool> stop{false};
+    runtime.RunRealtime(stop);
+    EXPECT_TRUE(runtime.quitRequested());
+    EXPECT_EQ(journal, (Journal{"quit"}));
+    ::unsetenv("SDL_VIDEODRIVER");
 }
 
 }  // namespace
