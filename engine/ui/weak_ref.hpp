@@ -21,8 +21,6 @@ class WeakRef {
     [[nodiscard]] T* get() const { return life_.expired() ? nullptr : target_; }
     [[nodiscard]] T* operator->() const { return get(); }
     explicit operator bool() const { return get() != nullptr; }
-    // Same target, whether or not it is still alive.
-    [[nodiscard]] bool Is(const T* other) const { return target_ == other && other != nullptr; }
 
   private:
     static const Component* AsComponent(const T* t) { return t; }
@@ -55,9 +53,6 @@ class WeakObject {
     [[nodiscard]] GameObject* get() const { return life_.expired() ? nullptr : object_; }
     [[nodiscard]] GameObject* operator->() const { return get(); }
     explicit operator bool() const { return get() != nullptr; }
-    [[nodiscard]] bool Is(const GameObject* other) const {
-        return object_ == other && other != nullptr;
-    }
 
   private:
     GameObject* object_ = nullptr;
