@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/format/format.hpp"
+#include "engine/resources/resources.hpp"
 #include "game/core/saturating.hpp"
 
 namespace wumble {
@@ -69,6 +70,26 @@ std::string GetBackgroundSpritePath(std::string_view cityName) {
 
 std::string GetWelcomeSpritePath(std::string_view cityName) {
     return "Sprites/GameScreen/welcome_" + std::string(cityName);
+}
+
+const engine::Sprite* GetIconSprite(const BuildingSData& building) {
+    return engine::Resources::Instance().LoadSprite(GetIconSpritePath(building));
+}
+
+const engine::Sprite* GetColdIconSprite(const BuildingSData& building) {
+    return engine::Resources::Instance().LoadSprite(GetColdIconSpritePath(building));
+}
+
+const engine::Sprite* GetIconSprite(const TaskSData& task) {
+    return engine::Resources::Instance().LoadSprite(GetIconSpritePath(task));
+}
+
+const engine::Sprite* GetBackgroundSprite(std::string_view cityName) {
+    return engine::Resources::Instance().LoadSprite(GetBackgroundSpritePath(cityName));
+}
+
+const engine::Sprite* GetWelcomeSprite(std::string_view cityName) {
+    return engine::Resources::Instance().LoadSprite(GetWelcomeSpritePath(cityName));
 }
 
 std::string translatedTitle(const BuildingSData& building, const StaticDataManager& registry) {

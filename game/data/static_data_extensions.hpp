@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/render/bitmap.hpp"
 #include "game/data/static_data.hpp"
 #include "game/data/static_data_manager.hpp"
 
@@ -28,6 +29,13 @@ inline constexpr std::int32_t LEVEL_THRESHOLD = 30;
 [[nodiscard]] std::string GetIconSpritePath(const TaskSData& task);
 [[nodiscard]] std::string GetBackgroundSpritePath(std::string_view cityName);
 [[nodiscard]] std::string GetWelcomeSpritePath(std::string_view cityName);
+
+// The sprites at those paths, or nullptr when none is registered.
+[[nodiscard]] const engine::Sprite* GetIconSprite(const BuildingSData& building);
+[[nodiscard]] const engine::Sprite* GetColdIconSprite(const BuildingSData& building);
+[[nodiscard]] const engine::Sprite* GetIconSprite(const TaskSData& task);
+[[nodiscard]] const engine::Sprite* GetBackgroundSprite(std::string_view cityName);
+[[nodiscard]] const engine::Sprite* GetWelcomeSprite(std::string_view cityName);
 
 // The title in the current language (the title itself when untranslated or no language table).
 [[nodiscard]] std::string translatedTitle(const BuildingSData& building,

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "engine/resources/resources.hpp"
 #include "game/data/static_data_extensions.hpp"
 
 namespace wumble {
@@ -64,6 +65,18 @@ TEST(SpritePaths, ByRecordAndCity) {
     EXPECT_EQ(GetIconSpritePath(task), "Sprites/Task/task_merge");
     EXPECT_EQ(GetBackgroundSpritePath("Shanghai"), "Sprites/GameScreen/Shanghai");
     EXPECT_EQ(GetWelcomeSpritePath("Shanghai"), "Sprites/GameScreen/welcome_Shanghai");
+
+    auto& resources = engine::Resources::Instance();
+    resources.ClearSprites();
+    EXPECT_EQ(GetIconSprite(building), nullptr);
+    resources.RegisterSprite("Sprites/Buildings/10007",
+                             engine::Sprite::Whole(std::make_shared<engine::Bitmap>(2, 2), "l7"));
+    resources.RegisterSprite("Sprites/Buildings/10007_cold",
+                             engine::Sprite::Whole(std::make_shared<engine::Bitmap>(2, 2), "cold"));
+    ASSERT_NE(GetIconSprite(building), nullptr);
+    EXPECT_EQ(GetIconSprite(building)->name, "l7");
+    EXPECT_EQ(GetColdIconSprite(building), GetIconSprite(building));  // coldIcon is not used
+    resources.ClearSprites();
 }
 
 }  // namespace
