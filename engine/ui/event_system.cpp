@@ -140,10 +140,17 @@ void EventSystem::Process(const PointerSample& sample) {
 
     if (sample.down) {
         if (pressing_) {
-            // The release of the previous press was never reported: end it without a click.
-            Release(hit, false);
+            // A running press that is released in this sample and pressed again (still held at
+            // its end) ended first; otherwise its release was never reported: end it without a
+            // click.
+            Release(hit, sample.up && sample.held);
         }
         Press(hit);
+        if (sample.up && sample.held) {
+            // That release belonged to the previous press.
+            Drag();
+            return;
+        }
     }
     if (pressing_) {
         Drag();

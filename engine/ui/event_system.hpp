@@ -95,8 +95,9 @@ class IDropHandler {
 // Routes the primary pointer to scene objects. A plain object owned by the frame loop, which
 // calls Process with that frame's pointer before the scene's Start/Update phase. Process may also
 // be called once per pointer change, in the order the changes happened (so that a release and a
-// new press inside one frame keep their order); a sample with both `down` and `up` is a press
-// followed by its release.
+// new press inside one frame keep their order). A sample with both `down` and `up` is a press
+// followed by its release, unless a press was running and the sample ends held: then it is that
+// press's release followed by a new press (both at the sample's position).
 //
 // Per frame, in this order:
 //  1. hit test: the topmost graphic under the pointer (see Raycast);

@@ -576,6 +576,18 @@ TEST_F(EventSystemTest, PressAndReleaseInOneSampleIsATap) {
     EXPECT_THAT(TakePresses(), ElementsAre("a.down", "a.up", "a.click"));
 }
 
+TEST_F(EventSystemTest, ReleaseAndNewPressInOneSampleKeepTheirOrder) {
+    GameObject& root = Screen(scene, "Root");
+    GameObject& a = Box(root, "A", {0, 0, 300, 300});
+    Listen(a, "a");
+    pointer.Down({50, 50});
+    events.Process({{60, 50}, true, true, true, true});
+    EXPECT_THAT(TakePresses(), ElementsAre("a.down", "a.up", "a.click", "a.down"));
+    EXPECT_TRUE(events.pressing());
+    pointer.Up({60, 50});
+    EXPECT_THAT(TakePresses(), ElementsAre("a.up", "a.click"));
+}
+
 TEST_F(EventSystemTest, HandlerThatDisablesTheSystemEndsThePressOnce) {
     GameObject& root = Screen(scene, "Root");
     GameObject& a = Box(root, "A", {0, 0, 300, 300});
