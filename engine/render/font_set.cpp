@@ -13,7 +13,7 @@ namespace engine {
 
 namespace {
 
-constexpr std::size_t kMaxOpenFonts = 32;
+constexpr std::size_t kMaxOpenFonts = 64;
 
 int FaceIndex(FontScript s, bool bold) {
     return static_cast<int>(s) * 2 + (bold ? 1 : 0);
@@ -511,8 +511,19 @@ FontSet::Layout FontSet::DoLayout(std::string_view text, int pixelSize, bool bol
 
 TextSize FontSet::Measure(std::string_view text, int pixelSize, bool bold, int wrapWidth,
                           float lineSpacing) {
+    std::string key = std::to_string(pixelSize) + (bold ? 'b' : 'r') + std::to_string(wrapWidth) +
+                      's' + std::to_string(std::lround(lineSpacing * 1000.0f)) + '|';
+    key += text;
+    if (const auto it = measureCache_.find(key); it != measureCache_.end()) {
+        return it->second;
+    }
     const Layout layout = DoLayout(text, pixelSize, bold, wrapWidth, lineSpacing);
-    return {layout.width, layout.height, static_cast<int>(layout.lines.size())};
+    const TextSize size{layout.width, layout.height, static_cast<int>(layout.lines.size())};
+    if (measureCache_.size() > 4096) {
+        measureCache_.clear();
+    }
+    measureCache_.emplace(std::move(key), size);
+    return size;
 }
 
 int FontSet::FitSize(std::string_view text, int maxSize, int minSize, bool bold, bool wrap,

@@ -89,7 +89,8 @@ class FontSet {
     // The file used for a family (empty when missing).
     [[nodiscard]] std::string PathOf(FontScript script, bool bold = false) const;
 
-    // Size of the laid-out block in pixels (no outline).
+    // Size of the laid-out block in pixels (no outline). Cached, so layout code may ask every
+    // frame.
     [[nodiscard]] TextSize Measure(std::string_view text, int pixelSize, bool bold = false,
                                    int wrapWidth = 0, float lineSpacing = 1.0f);
     // The rasterised text, from the cache when it was rendered before; nullptr for an empty text.
@@ -149,6 +150,7 @@ class FontSet {
     std::size_t maxTexts_ = 1024;
     std::size_t maxBytes_ = 48u << 20;
     std::unordered_map<std::string, int> fitCache_;
+    std::unordered_map<std::string, TextSize> measureCache_;
     std::uint64_t renderCount_ = 0;
 };
 

@@ -449,6 +449,12 @@ Painter::Mask Painter::Rasterize(const Path& path, const Affine2& t, int margin)
     float minX = 1e30f, minY = 1e30f, maxX = -1e30f, maxY = -1e30f;
     for (const auto& c : contours) {
         for (const Vec2 p : c) {
+            // Broken geometry (NaN, infinities, absurd sizes) draws nothing rather than
+            // overflowing the integer pixel bounds.
+            if (!std::isfinite(p.x) || !std::isfinite(p.y) || std::fabs(p.x) > 1e6f ||
+                std::fabs(p.y) > 1e6f) {
+                return mask;
+            }
             minX = std::min(minX, p.x);
             minY = std::min(minY, p.y);
             maxX = std::max(maxX, p.x);

@@ -128,6 +128,13 @@ void ScanQuad(Bitmap& target, int cx0, int cy0, int cx1, int cy1, const Affine2&
     }
     const Vec2 corners[4] = {toPixel.Apply({0, 0}), toPixel.Apply({w, 0}), toPixel.Apply({w, h}),
                              toPixel.Apply({0, h})};
+    for (const Vec2 c : corners) {
+        // A broken placement (NaN, infinities, absurd sizes) draws nothing.
+        if (!std::isfinite(c.x) || !std::isfinite(c.y) || std::fabs(c.x) > 1e7f ||
+            std::fabs(c.y) > 1e7f) {
+            return;
+        }
+    }
     float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
     for (const Vec2 c : corners) {
         minX = std::min(minX, c.x);

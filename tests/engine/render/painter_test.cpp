@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <numeric>
 
@@ -145,6 +146,17 @@ TEST(Painter, ShapesOutsideTheTargetAreCutNotWrapped) {
     EXPECT_NEAR(Sum(cov), 6 * 4, 0.01f);
     const std::vector<float> far = painter.Coverage(Path().AddCircle({100, 100}, 5));
     EXPECT_EQ(Sum(far), 0.0f);
+}
+
+TEST(Painter, BrokenGeometryDrawsNothing) {
+    Bitmap target(16, 16);
+    Painter painter(target);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Vec2 tri[] = {{1, 1}, {nan, 5}, {10, 10}};
+    EXPECT_EQ(Sum(painter.Coverage(Path().AddPolygon(tri))), 0.0f);
+    EXPECT_EQ(Sum(painter.Coverage(Path().AddCircle({8, 8}, 1e30f))), 0.0f);
+    painter.Scale(std::numeric_limits<float>::infinity());
+    EXPECT_EQ(Sum(painter.Coverage(Path().AddCircle({8, 8}, 4))), 0.0f);
 }
 
 TEST(Painter, TransformMapsUserUnitsToPixels) {

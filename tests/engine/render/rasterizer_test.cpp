@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
+#include <vector>
 
 #include "engine/render/software_renderer.hpp"
 
@@ -351,6 +353,29 @@ TEST(Rasterizer, SubRectOutsideItsBitmapIsCut) {
         img.rect = {0, 0, 8, 8};
         renderer.Draw(img, target);
         EXPECT_EQ(IsColor(target.at(4, 4), 0, 0, 255), c.draws);
+    }
+}
+
+TEST(Rasterizer, BrokenPlacementsDrawNothing) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    std::vector<DrawImage> cases;
+    DrawImage img = Quad({0, 0, 8, 8}, Color::White());
+    img.rotation = nan;
+    cases.push_back(img);
+    img = Quad({0, 0, 8, 8}, Color::White());
+    img.scale = {inf, 1};
+    cases.push_back(img);
+    img = Quad({-1e20f, -1e20f, 2e20f, 2e20f}, Color::White());
+    cases.push_back(img);
+    img = Quad({0, 0, 8, 8}, Color::White());
+    img.scale = {0, 0};  // degenerate: no area
+    cases.push_back(img);
+    SoftwareRenderer renderer;
+    for (const DrawImage& c : cases) {
+        Bitmap target(8, 8, kBlack);
+        renderer.Draw(c, target);
+        EXPECT_EQ(target.at(4, 4), kBlack);
     }
 }
 
