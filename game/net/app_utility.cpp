@@ -1,0 +1,20 @@
+#include "game/net/app_utility.hpp"
+
+#include "engine/prefs/pref_store.hpp"
+#include "game/save/pref_keys.hpp"
+#include "platform/android/android_side.hpp"
+
+namespace wumble {
+
+std::string AppUtility::InitDeviceInfo() {
+    std::string token = platform::Android().getAvailableDeviceInfo();
+    engine::Prefs().SetString(prefkeys::DeviceInfo, token);
+    return token;
+}
+
+std::string AppUtility::getToken() {
+    std::string token = engine::Prefs().GetString(prefkeys::DeviceInfo);
+    return token.empty() ? InitDeviceInfo() : token;
+}
+
+}  // namespace wumble

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+#include "engine/scene/component.hpp"
+#include "engine/scene/game_object.hpp"
+
+namespace wumble {
+
+// The scene component that receives the messages of the Android side (DeliverAndroidMessage)
+// and shows the cash entrances to campaign-attributed players. Published in `instance` while it
+// exists.
+class BridgeHelper : public engine::Component {
+  public:
+    static BridgeHelper* instance;
+
+    // Home-screen entrances, switched on for campaign players; absent ones are skipped.
+    engine::GameObject* RedeemEntrance = nullptr;
+    engine::GameObject* FreddGotEntrance = nullptr;
+    engine::GameObject* PrizeCenterEntrance = nullptr;
+    // Shown when the fortune creature is owned.
+    engine::GameObject* FortuneDogEntrance = nullptr;
+    // The testers' area.
+    engine::GameObject* TestArea = nullptr;
+
+    void Awake() override;
+    // A campaign player gets the cash entrances and "OnCampaignChecked"; an owner of the fortune
+    // creature gets its entrance.
+    void Start() override;
+    void OnDestroy() override;
+
+    // Messages of the Android side.
+    // Hands the token to the listeners of loadAuthorTokenSucces.
+    void loadTokenSuccess(std::string_view token);
+    // Stores the attribution's media source under "AF_MEDIA_SOURCE".
+    void RecordMediaSource(std::string_view mediaSource);
+    // Marks the player as campaign-attributed for good, shows the entrances and raises
+    // "OnCampaignChecked".
+    void showRedeemEntrance();
+    // Shows the testers' area.
+    void setCashExperimentV2Type(std::string_view type);
+    void DidReceiveLocationData(std::string_view lcode);
+    void HandlePush();
+
+    // A listener of the token message; it stops listening when the subscription goes.
+    class TokenSubscription {
+      public:
+        TokenSubscription() = default;
+        TokenSubscription(TokenSubscription&& other) noexcept;
+        TokenSubscription& operator=(TokenSubscription&& other) noexcept;
+        TokenSubscription(const TokenSubscription&) = delete;
+        TokenSubscription& operator=(const TokenSubscription&) = delete;
+        ~TokenSubscription();
+
+      private:
+        friend class BridgeHelper;
+        explicit TokenSubscription(std::uint64_t id) : id_(id) {}
+        std::uint64_t id_ = 0;
+    };
+    using TokenHandler = std::function<void(std::string_view token)>;
+    [[nodiscard]] static TokenSubscription loadAuthorTokenSucces(TokenHandler handler);
+
+  private:
+    void ShowCampaignEntrances();
+    void ShowFortuneEntranceIfOwned();
+};
+
+// Seams of the bridge into features built elsewhere, with their owners' default answers.
+struct BridgeSeams {
+    struct {
+        std::function<bool()> hasFortuneDog = [] { return false; };
+    } FortuneDogHelper;
+
+    static BridgeSeams& Instance();
+};
+
+}  // namespace wumble

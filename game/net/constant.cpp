@@ -1,0 +1,12 @@
+#include "game/net/constant.hpp"
+
+#include "engine/prefs/pref_store.hpp"
+#include "game/save/pref_keys.hpp"
+
+namespace wumble {
+
+bool Constant::IsOrganicCampainUser() {
+    return engine::Prefs().GetInt(prefkeys::KEY_NON_ORGANIC_CAMPAINUSER, 0) == 0;
+}
+
+}  // namespace wumble
