@@ -146,7 +146,8 @@ TEST_F(ShippedTables, AchievementTiersChainWithinTheirType) {
 TEST_F(ShippedTables, MysteryGroupsOfTheStrategyInForceCoverEveryReachableLevel) {
     constexpr std::int32_t kStrategyInForce = 1;
     const std::string prefix = std::to_string(kStrategyInForce) + "_";
-    for (std::int32_t m = 1; m <= 50; ++m) {
+    // An empty board gives 0; the top of the ladder 50.
+    for (std::int32_t m = 0; m <= 50; ++m) {
         const WrapMysteryRewards* match = nullptr;
         for (const auto& group : Registry().MysteryRewardDatasDic()) {
             const auto* first = group.mysteryRewardSDatas.front();
