@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/clock.hpp"
@@ -179,6 +180,21 @@ TEST(RuntimeTweens, ReleasedObjectsLoseTheirTweens) {
         EXPECT_TRUE(keptTween.IsActive());
         EXPECT_EQ(keptValue.writes, 4);
     }
+}
+
+TEST(RuntimeFrame, WorkPostedByAnotherThreadRunsInTheNextFrameOnTheMainThread) {
+    Runtime runtime(Virtual());
+    const std::thread::id mainThread = std::this_thread::get_id();
+    std::vector<std::thread::id> ranOn;
+    std::thread worker([&ranOn] {
+        MainQueue::Instance().Post([&ranOn] { ranOn.push_back(std::this_thread::get_id()); });
+    });
+    worker.join();
+    EXPECT_TRUE(ranOn.empty());
+    runtime.StepVirtualFrame();
+    EXPECT_EQ(ranOn, (std::vector<std::thread::id>{mainThread}));
+    runtime.StepVirtualFrame();
+    EXPECT_EQ(ranOn.size(), 1u);
 }
 
 TEST(RuntimeClock, VirtualClockMovesWithFramesOnly) {
