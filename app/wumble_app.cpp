@@ -95,7 +95,6 @@ int RunWumble(const Options& options, std::ostream& out, std::ostream& err) {
     }
 
     engine::RuntimeOptions runtimeOptions;
-    runtimeOptions.window = !options.headless;
     runtimeOptions.windowWidth = options.windowWidth;
     runtimeOptions.windowHeight = options.windowHeight;
     runtimeOptions.virtualClock = options.script.has_value();
@@ -106,7 +105,7 @@ int RunWumble(const Options& options, std::ostream& out, std::ostream& err) {
                      : static_cast<std::uint64_t>(engine::Clock::Instance().NowUtcMilliseconds());
     engine::Random::Instance().Seed(seed);
 
-    if (runtimeOptions.window) {
+    if (!options.headless) {
         if (!HasDisplay(env)) {
             NoDisplay(err, "DISPLAY and WAYLAND_DISPLAY are not set");
             return 1;

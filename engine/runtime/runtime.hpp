@@ -23,9 +23,8 @@
 namespace engine {
 
 struct RuntimeOptions {
-    // Open an SDL window of this size (client area, in screen pixels) that shows every frame
-    // letterboxed; otherwise the runtime is headless and draws only for screenshots.
-    bool window = false;
+    // The window that OpenWindow opens (client area, in screen units); it shows every frame
+    // letterboxed. Without one the runtime is headless and draws only for screenshots.
     int windowWidth = 450;
     int windowHeight = 800;
     std::string windowTitle = "Wumble";

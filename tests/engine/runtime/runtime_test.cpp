@@ -302,7 +302,6 @@ TEST(RuntimeRender, ScreenshotIsAtDesignSize) {
 TEST(RuntimeWindow, ClosingTheWindowEndsTheLoopWithAQuit) {
     ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
     RuntimeOptions options;
-    options.window = true;
     options.windowWidth = 90;
     options.windowHeight = 160;
     Runtime runtime(options);
