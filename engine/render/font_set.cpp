@@ -115,6 +115,13 @@ bool IsCombining(char32_t c) {
     return c == 0x0E31 || (c >= 0x0E34 && c <= 0x0E3A) || (c >= 0x0E47 && c <= 0x0E4E) ||
            (c >= 0x0300 && c <= 0x036F);
 }
+// Thai vowels written before their consonant (never end a line) and after it (never begin one).
+bool IsThaiLeading(char32_t c) {
+    return c >= 0x0E40 && c <= 0x0E44;
+}
+bool IsThaiFollowing(char32_t c) {
+    return c == 0x0E30 || c == 0x0E32 || c == 0x0E33 || c == 0x0E45;
+}
 // Closing punctuation that must not begin a line.
 bool NoBreakBefore(char32_t c) {
     switch (c) {
@@ -474,12 +481,17 @@ FontSet::Layout FontSet::DoLayout(std::string_view text, int pixelSize, bool bol
                 }
                 if (best == 0) {
                     // A word wider than the line: cut it at the last character that fits.
+                    const auto splittable = [&](std::size_t k) {
+                        return k >= end ||
+                               (!IsCombining(cps[k].cp) && !IsThaiFollowing(cps[k].cp) &&
+                                !IsThaiLeading(cps[k - 1].cp));
+                    };
                     best = start + 1;
-                    while (best < end && IsCombining(cps[best].cp)) {
+                    while (!splittable(best)) {
                         ++best;
                     }
                     for (std::size_t k = best + 1; k <= end; ++k) {
-                        if (k < end && IsCombining(cps[k].cp)) {
+                        if (!splittable(k)) {
                             continue;
                         }
                         if (widthOf(start, k) > wrapWidth) {
@@ -524,6 +536,19 @@ TextSize FontSet::Measure(std::string_view text, int pixelSize, bool bold, int w
     }
     measureCache_.emplace(std::move(key), size);
     return size;
+}
+
+std::vector<std::string> FontSet::Lines(std::string_view text, int pixelSize, bool bold,
+                                        int wrapWidth) {
+    std::vector<std::string> out;
+    for (const Line& line : DoLayout(text, pixelSize, bold, wrapWidth, 1.0f).lines) {
+        std::string joined;
+        for (const Run& run : line.runs) {
+            joined += run.utf8;
+        }
+        out.push_back(std::move(joined));
+    }
+    return out;
 }
 
 int FontSet::FitSize(std::string_view text, int maxSize, int minSize, bool bold, bool wrap,

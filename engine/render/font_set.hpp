@@ -93,6 +93,9 @@ class FontSet {
     // frame.
     [[nodiscard]] TextSize Measure(std::string_view text, int pixelSize, bool bold = false,
                                    int wrapWidth = 0, float lineSpacing = 1.0f);
+    // The text of each laid-out line (trailing spaces dropped), for tests and tools.
+    [[nodiscard]] std::vector<std::string> Lines(std::string_view text, int pixelSize,
+                                                 bool bold = false, int wrapWidth = 0);
     // The rasterised text, from the cache when it was rendered before; nullptr for an empty text.
     [[nodiscard]] std::shared_ptr<const TextImage> Render(const TextRequest& request);
     // The largest whole pixel size in [minSize, maxSize] whose block fits maxWidth x maxHeight

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "engine/render/font_set.hpp"
 #include "engine/render/software_renderer.hpp"
@@ -103,6 +104,46 @@ TEST_F(Text, WrapBreaksAtTheWidth) {
         EXPECT_GT(wrapped.height, one.height) << c.text;
     }
     EXPECT_EQ(fonts_->Measure("a\nb\n\nc", 24).lines, 4);
+}
+
+// First and last code point of a UTF-8 line.
+std::pair<char32_t, char32_t> Ends(const std::string& line) {
+    std::vector<char32_t> cps;
+    for (std::size_t i = 0; i < line.size();) {
+        const auto b = static_cast<unsigned char>(line[i]);
+        const std::size_t len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : 4;
+        char32_t cp = len == 1 ? b : (b & (0x7F >> len));
+        for (std::size_t k = 1; k < len && i + k < line.size(); ++k) {
+            cp = (cp << 6) | (static_cast<unsigned char>(line[i + k]) & 0x3F);
+        }
+        cps.push_back(cp);
+        i += len;
+    }
+    return {cps.front(), cps.back()};
+}
+
+TEST_F(Text, ThaiLinesNeverSplitASyllable) {
+    const std::string text = "เหรียญทองมากมายเหรียญทองมากมายเหรียญทองมากมายแล้วก็ไปเที่ยวกันนะคะ";
+    const auto isMark = [](char32_t c) {
+        return c == 0x0E31 || (c >= 0x0E34 && c <= 0x0E3A) || (c >= 0x0E47 && c <= 0x0E4E);
+    };
+    const auto isFollowing = [](char32_t c) {
+        return c == 0x0E30 || c == 0x0E32 || c == 0x0E33 || c == 0x0E45;
+    };
+    const auto isLeading = [](char32_t c) { return c >= 0x0E40 && c <= 0x0E44; };
+    for (const int wrap : {40, 60, 90, 120, 170}) {
+        const auto lines = fonts_->Lines(text, 24, false, wrap);
+        ASSERT_GT(lines.size(), 1u) << wrap;
+        std::string joined;
+        for (const std::string& line : lines) {
+            ASSERT_FALSE(line.empty()) << wrap;
+            const auto [first, last] = Ends(line);
+            EXPECT_FALSE(isMark(first) || isFollowing(first)) << wrap << ": " << line;
+            EXPECT_FALSE(isLeading(last)) << wrap << ": " << line;
+            joined += line;
+        }
+        EXPECT_EQ(joined, text) << wrap;  // nothing lost or doubled
+    }
 }
 
 TEST_F(Text, BadInputIsHandled) {
