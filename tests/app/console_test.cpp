@@ -348,6 +348,31 @@ TEST_F(ConsoleTest, QuitStopsReadingAndQuitsOnce) {
     EXPECT_EQ(engine::Time::Instance().frameCount(), 0);
 }
 
+// Counts the frames whose input carries the back key, as a screen that closes on back does.
+class BackProbe final : public engine::Component {
+  public:
+    explicit BackProbe(int& backs) : backs_(backs) {}
+    void Update() override {
+        if (engine::Runtime::Current()->input().backPressed) {
+            ++backs_;
+        }
+    }
+
+  private:
+    int& backs_;
+};
+
+TEST_F(ConsoleTest, BackKeyReachesOneFrame) {
+    int backs = 0;
+    runtime_.scene().CreateObject("Probe").AddComponent<BackProbe>(backs);
+    Run("frames 2");
+    EXPECT_EQ(backs, 0);
+    Run("key back");
+    EXPECT_EQ(backs, 1);
+    Run("frames 3");
+    EXPECT_EQ(backs, 1);
+}
+
 TEST_F(ConsoleTest, PauseAndResumeAlternate) {
     EXPECT_FALSE(Run("resume")["ok"]);
     EXPECT_TRUE(Run("pause")["ok"]);
