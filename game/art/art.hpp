@@ -1,0 +1,48 @@
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "engine/render/bitmap.hpp"
+
+// The game's pictures, drawn by code. Every function is deterministic: the same arguments give
+// the same pixels, and nothing here draws from the game's random source.
+namespace wumble {
+
+inline constexpr int kMinCreatureLevel = 1;
+inline constexpr int kMaxCreatureLevel = 50;
+
+// The creature of a ladder level (1..50) on a transparent square of sizePx pixels, standing on a
+// soft shadow ellipse. Levels outside 1..50 are clamped; sizePx below 8 is raised to 8.
+[[nodiscard]] engine::Bitmap DrawCreature(int level, int sizePx);
+
+// The closed box of a ChestType (0 normal, 1 mystery, 2 free, 3 puzzle) on a transparent square.
+// Unknown types draw the normal box.
+[[nodiscard]] engine::Bitmap DrawBox(int chestType, int sizePx);
+// The gift box shown on the box button while a mystery box is coming.
+[[nodiscard]] engine::Bitmap DrawGiftBox(int sizePx);
+
+// One UI picture and the 9-slice border it is meant to be drawn with (zero for plain pictures).
+struct UiArt {
+    engine::Bitmap bitmap;
+    engine::SliceBorder border;
+};
+
+// The UI pictures by name, as registered under "Sprites/UI/<name>" (see sprite_paths.hpp for the
+// full list). `scale` multiplies the base pixel size. An unknown name gives an empty bitmap.
+[[nodiscard]] UiArt DrawUi(std::string_view name, float scale = 1.0f);
+// Every name DrawUi knows.
+[[nodiscard]] const std::vector<std::string_view>& UiNames();
+
+// Renders every picture once and registers it with engine::Resources under its path. Creatures
+// are drawn at 160 × scale pixels, boxes at 160 × scale, UI pictures at their base size × scale.
+void RegisterAllSprites(float scale = 1.0f);
+
+// Every path RegisterAllSprites registers.
+[[nodiscard]] std::vector<std::string> AllSpritePaths();
+
+// A review sheet: all creatures with their level numbers, the boxes and the UI pictures laid
+// out on one bitmap. For looking at the art, not for the game.
+[[nodiscard]] engine::Bitmap DrawContactSheet(int creatureSizePx = 120);
+
+}  // namespace wumble
