@@ -45,7 +45,16 @@ class EventBus {
     TEventDispatcher m_eventDispatcher;
 };
 
-// The game's event bus (names: EventDefine).
+// The game's event bus (names: EventDefine). A listener keeps its registrations as members:
+//
+//   class HouseSpawner : public engine::Component {
+//       void Awake() override {
+//           onCityChange_ = EventManager::Instance().Connect(
+//               EventDefine::CityChange, EventHandler::Bind<&HouseSpawner::OnCityChange>(*this));
+//       }
+//       void OnCityChange(void* sender, const EventArgs* args);
+//       EventConnection onCityChange_;
+//   };
 class EventManager final : public EventBus, public TSingleton<EventManager> {
     friend class TSingleton<EventManager>;
     EventManager() = default;

@@ -5,6 +5,7 @@
 
 #include "engine/log/log.hpp"
 #include "engine/resources/resources.hpp"
+#include "game/data/enum_registry.hpp"
 #include "game/data/static_data_extensions.hpp"
 #include "game/data/static_data_manager.hpp"
 
@@ -32,6 +33,57 @@ TEST_F(RegistryTest, RowsMapToFieldsByExactHeaderName) {
     EXPECT_EQ(row->level, 0);  // "Level" is not "level": the field keeps its default
     EXPECT_EQ(row->group, "");
     EXPECT_EQ(registry.getDictCount("t"), 1);
+}
+
+enum class Mood { Calm = 0, Wild = 4 };
+
+// A record of every field kind, read from a table whose type row names an enumeration.
+struct MixedSData : StaticData {
+    std::int32_t id = 0;
+    Mood mood = Mood::Calm;
+    float speed = 0.0f;
+    double weight = 0.0;
+    std::int64_t big = 0;
+    bool shiny = false;
+    std::string name;
+
+    static constexpr auto Fields() {
+        using S = MixedSData;
+        return std::tuple{Field("id", &S::id),       Field("mood", &S::mood),
+                          Field("speed", &S::speed), Field("weight", &S::weight),
+                          Field("big", &S::big),     Field("shiny", &S::shiny),
+                          Field("name", &S::name)};
+    }
+};
+
+TEST_F(RegistryTest, EveryFieldKindIncludingRegisteredEnumerations) {
+    EnumRegistry::Instance().Register("Mood", {{"Calm", 0}, {"Wild", 4}});
+    Table("mixed",
+          "id,mood,speed,weight,big,shiny,name\nint,Mood,float,int,long,bool,string\n-\n"
+          "1,Wild,2.5,3,9000000000,1,\"a, b\"\n2,Calm,,,,true,\n");
+    StaticDataManager registry;
+    registry.Init();
+    ASSERT_TRUE(registry.LoadCSV<MixedSData>("mixed"));
+    const MixedSData* one = registry.getDictData<MixedSData>(1);
+    ASSERT_NE(one, nullptr);
+    EXPECT_EQ(one->mood, Mood::Wild);
+    EXPECT_EQ(one->speed, 2.5f);
+    EXPECT_EQ(one->weight, 3.0);  // a whole number into a floating field
+    EXPECT_EQ(one->big, 9000000000);
+    EXPECT_TRUE(one->shiny);
+    EXPECT_EQ(one->name, "a, b");
+    const MixedSData* two = registry.getDictData<MixedSData>(2);
+    ASSERT_NE(two, nullptr);
+    EXPECT_EQ(two->mood, Mood::Calm);
+    EXPECT_EQ(two->speed, 0.0f);
+    EXPECT_FALSE(two->shiny);  // only "1" is true
+    EXPECT_EQ(two->name, "");
+
+    Table("mixed", "id,mood\nint,Mood\n-\n1,Sleepy\n");
+    StaticDataManager broken;
+    broken.Init();
+    EXPECT_FALSE(broken.LoadCSV<MixedSData>("mixed"));
+    EXPECT_EQ(broken.LoadFailure("mixed")->reason, "column mood: \"Sleepy\" is no member of Mood");
 }
 
 TEST_F(RegistryTest, RowKeysAndDuplicates) {
