@@ -347,6 +347,11 @@ struct SliceAxis {
         }
         return srcLow + (l - destLow) * midRatio;
     }
+    // 0: low border, 1: middle, 2: high border; the source is linear in l within a part.
+    [[nodiscard]] int Part(float l) const { return l < destLow ? 0 : (l > highStart ? 2 : 1); }
+    [[nodiscard]] float Ratio(int part) const {
+        return part == 0 ? lowRatio : (part == 2 ? highRatio : midRatio);
+    }
 };
 
 SliceAxis MakeSliceAxis(float size, int low, int high, int srcSize, float ppu) {
@@ -625,11 +630,38 @@ void SoftwareRenderer::DrawImageClipped(const DrawImage& img, Bitmap& target, fl
     if (sliced) {
         ScanQuad(target, clip.x0, clip.y0, clip.x1, clip.y1, toPixel, w, h, shade,
                  [&](Pixel* row, int t0, int t1, Vec2 l0, Vec2 step) WUMBLE_INLINE {
-                     for (int t = t0; t <= t1; ++t) {
-                         const float lx = l0.x + static_cast<float>(t) * step.x;
-                         const float ly = l0.y + static_cast<float>(t) * step.y;
-                         BlendOver(row[t], sampleFixed(fixed(rx0 + ax.Map(lx) - 0.5f),
-                                                       fixed(ry0 + ay.Map(ly) - 0.5f)));
+                     if (step.y != 0.0f) {
+                         // Rotated: map every pixel.
+                         for (int t = t0; t <= t1; ++t) {
+                             const float lx = l0.x + static_cast<float>(t) * step.x;
+                             const float ly = l0.y + static_cast<float>(t) * step.y;
+                             BlendOver(row[t], sampleFixed(fixed(rx0 + ax.Map(lx) - 0.5f),
+                                                           fixed(ry0 + ay.Map(ly) - 0.5f)));
+                         }
+                         return;
+                     }
+                     // Along an unrotated row the source x is linear within each of the three
+                     // parts: step through each part in fixed point.
+                     const std::int32_t fy = fixed(ry0 + ay.Map(l0.y) - 0.5f);
+                     const auto lxAt = [&](int t) { return l0.x + static_cast<float>(t) * step.x; };
+                     int t = t0;
+                     while (t <= t1) {
+                         const int part = ax.Part(lxAt(t));
+                         int end = t;
+                         while (end < t1 && ax.Part(lxAt(end + 1)) == part) {
+                             // Runs are long; jump ahead by halves of what is left.
+                             int jump = std::max(1, (t1 - end) / 2);
+                             while (jump > 1 && ax.Part(lxAt(end + jump)) != part) {
+                                 jump /= 2;
+                             }
+                             end += jump;
+                         }
+                         const float ratio = ax.Ratio(part);
+                         std::int32_t fx = fixed(rx0 + ax.Map(lxAt(t)) - 0.5f);
+                         const std::int32_t dfx = fixed(ratio * step.x);
+                         for (; t <= end; ++t, fx += dfx) {
+                             BlendOver(row[t], sampleFixed(fx, fy));
+                         }
                      }
                  });
         return;
