@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/render/software_renderer.hpp"
@@ -295,12 +296,15 @@ std::shared_ptr<Bitmap> Framed() {
 
 TEST(Rasterizer, NineSliceKeepsBordersAtTheirSize) {
     SoftwareRenderer renderer;
-    for (const bool sliced : {true, false}) {
+    // The frame is symmetric, so a half turn (drawn pixel by pixel, not by rows) looks the same.
+    for (const auto& [sliced, rotation] : {std::pair{true, 0.0f}, std::pair{false, 0.0f},
+                                           std::pair{true, 180.0f}, std::pair{false, 180.0f}}) {
         Bitmap target(40, 40, kBlack);
         DrawImage img;
         img.sprite = Sprite::Whole(Framed(), "frame", {4, 4, 4, 4});
         img.rect = {0, 0, 40, 40};
         img.sliced = sliced;
+        img.rotation = rotation;
         renderer.Draw(img, target);
         EXPECT_TRUE(IsColor(target.at(1, 20), 255, 0, 0));
         EXPECT_TRUE(IsColor(target.at(20, 20), 0, 255, 0));
