@@ -63,9 +63,14 @@ class StaticDataManager {
     }
 
     // As LoadCSV<T> without mapping T (for several tables of one type).
+    // A path id loads once: records handed out stay valid, so a second load is refused (logged).
     template <StaticRecord T>
     bool LoadCSVMul(std::string_view pathID) {
         const std::string path = "CSV/" + std::string(pathID);
+        if (dictStaticData.count(std::string(pathID)) != 0) {
+            engine::log::Error("Table " + path + " is loaded already");
+            return false;
+        }
         auto content = LoadCSV(path);
         if (!content) {
             return false;

@@ -33,6 +33,14 @@ TEST_F(RegistryTest, RowsMapToFieldsByExactHeaderName) {
     EXPECT_EQ(row->level, 0);  // "Level" is not "level": the field keeps its default
     EXPECT_EQ(row->group, "");
     EXPECT_EQ(registry.getDictCount("t"), 1);
+
+    // Loading the path again would free records that callers hold: refused.
+    Table("t", "id,title\nint,string\n-\n7,Other\n8,Eight\n");
+    engine::log::Capture capture;
+    EXPECT_FALSE(registry.LoadCSV<BuildingSData>("t"));
+    EXPECT_EQ(registry.getDictData<BuildingSData>(7), row);
+    EXPECT_EQ(row->title, "Seven");
+    EXPECT_TRUE(capture.Contains(engine::log::Level::Error, "Table CSV/t is loaded already"));
 }
 
 enum class Mood { Calm = 0, Wild = 4 };
@@ -207,8 +215,10 @@ TEST_F(RegistryTest, LookupsOfMissingTypesAndKeysLogAndAnswerNone) {
     EXPECT_TRUE(capture.Contains(engine::log::Level::Error, "找不到表：t中的key：5"));
     EXPECT_NE(registry.getDictData<TaskSData>(1), nullptr);
     // A table loaded without mapping its type is reachable by name only.
-    ASSERT_TRUE(registry.LoadCSVMul<AchievementSData>("t"));
+    Table("t2", "id,title\nint,string\n-\n1,a\n2,b\n");
+    ASSERT_TRUE(registry.LoadCSVMul<AchievementSData>("t2"));
     EXPECT_EQ(registry.getDict<AchievementSData>(), nullptr);
+    EXPECT_EQ(registry.getDictCount("t2"), 2);
     EXPECT_EQ(registry.getDictCount("t"), 1);
     EXPECT_EQ(registry.getDictCount("nothing"), 0);
 }
