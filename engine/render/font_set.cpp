@@ -649,6 +649,11 @@ std::shared_ptr<const TextImage> FontSet::Render(const TextRequest& request) {
     if (layout.width <= 0 || layout.height <= 0) {
         return nullptr;
     }
+    if (static_cast<std::int64_t>(image->width) * image->height > (std::int64_t{1} << 24)) {
+        log::Warn("Text not drawn, larger than 16 megapixels: " + std::to_string(image->width) +
+                  "x" + std::to_string(image->height));
+        return nullptr;
+    }
     image->fill.assign(static_cast<std::size_t>(image->width) * image->height, 0);
     const int pixelSize = std::clamp(request.pixelSize, 1, 1024);
     for (std::size_t li = 0; li < layout.lines.size(); ++li) {

@@ -156,6 +156,9 @@ TEST_F(Text, BadInputIsHandled) {
     request.text = "huge";
     request.pixelSize = 100000;  // clamped, not a crash
     EXPECT_NE(fonts_->Render(request), nullptr);
+    request.text = std::string(20000, 'W');  // beyond any sane label: refused, not allocated
+    request.pixelSize = 1000;
+    EXPECT_EQ(fonts_->Render(request), nullptr);
 }
 
 TEST_F(Text, SteadyFramesRenderNoGlyphsAndTheCacheIsBounded) {
