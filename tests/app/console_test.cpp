@@ -1,6 +1,7 @@
 #include "app/console.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <sstream>
@@ -237,7 +238,8 @@ TEST_F(ConsoleTest, InactiveObjectsAreFoundButNotTapped) {
 }
 
 TEST_F(ConsoleTest, ScreenshotWritesAPngOfTheFrame) {
-    const auto dir = std::filesystem::temp_directory_path() / "wumble_console_screenshot";
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("wumble_console_screenshot_" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     const auto file = dir / "frame one.png";  // a path with a space
