@@ -32,7 +32,8 @@ enum class Ears {
     Floppy,
     FrogEyes,
     Fins,
-    Tiny
+    Tiny,
+    Curls,
 };
 enum class Mouth { Smile, Cat, Beak, Snout, Teeth, Open, Tiny };
 enum class Pattern { None, Spots, Stripes, Belly, Patches, Stars, Shell, Mask, Rainbow, Galaxy };
@@ -57,7 +58,8 @@ enum class Top {
     Star,
     Flames,
     Horn,
-    Bubbles
+    Bubbles,
+    Crest,
 };
 enum Extra : unsigned {
     kNone = 0,
@@ -103,8 +105,8 @@ constexpr std::array<Design, 50> kDesigns = {{
     {330, 0.35f, Body::Tall, Ears::Long, Mouth::Cat, Pattern::Belly, Tail::None, Wings::None,
      Top::Sprout, kNone, 110},
     // 5 Button Chick
-    {52, 0.55f, Body::Round, Ears::Tufts, Mouth::Beak, Pattern::None, Tail::None, Wings::None,
-     Top::None, kFeet, 25},
+    {52, 0.55f, Body::Round, Ears::None, Mouth::Beak, Pattern::None, Tail::None, Wings::None,
+     Top::Crest, kFeet, 25},
     // 6 Puddle Duck
     {205, 0.40f, Body::Bean, Ears::None, Mouth::Beak, Pattern::Belly, Tail::None, Wings::None,
      Top::Bubbles, kFeet, 35},
@@ -127,7 +129,7 @@ constexpr std::array<Design, 50> kDesigns = {{
     {25, 0.45f, Body::Round, Ears::Pointy, Mouth::Cat, Pattern::Stripes, Tail::Curly, Wings::None,
      Top::None, kWhiskers | kHappyEyes, 340},
     // 13 Cloud Lamb
-    {215, 0.18f, Body::Cloud, Ears::Horns, Mouth::Smile, Pattern::None, Tail::None, Wings::None,
+    {215, 0.18f, Body::Cloud, Ears::Curls, Mouth::Smile, Pattern::None, Tail::None, Wings::None,
      Top::None, kFeet, 40},
     // 14 Pumpkin Piglet
     {28, 0.70f, Body::Squircle, Ears::Floppy, Mouth::Snout, Pattern::Stripes, Tail::Curly,
@@ -337,8 +339,15 @@ Palette MakePalette(const Design& d, int tier) {
     Palette p;
     p.base = Hsv(d.hue, sat, val);
     p.light = Hsv(d.hue - 8, sat * 0.45f, 1.0f);
-    p.dark = Hsv(d.hue + 10, std::min(1.0f, sat + 0.15f), val * 0.72f);
-    p.outline = Hsv(d.hue + 15, std::min(1.0f, sat + 0.3f), 0.38f);
+    // Yellows darkened in place turn olive; their shade leans to orange instead.
+    const bool yellow = d.hue >= 35.0f && d.hue <= 75.0f;
+    const float shadeHue = yellow ? d.hue - 22.0f : d.hue + 10.0f;
+    if (yellow) {
+        p.base = Hsv(d.hue, sat, 1.0f);
+    }
+    p.dark = Hsv(shadeHue, std::min(1.0f, sat + 0.15f), val * (yellow ? 0.9f : 0.72f));
+    p.outline = Hsv(yellow ? d.hue - 25.0f : d.hue + 15.0f, std::min(1.0f, sat + 0.3f),
+                    yellow ? 0.45f : 0.38f);
     p.accent = Hsv(d.accentHue, 0.55f + 0.05f * static_cast<float>(tier), 0.97f);
     p.accentDark = Hsv(d.accentHue, 0.7f, 0.7f);
     p.belly = Hsv(d.hue, sat * 0.25f, 1.0f);
@@ -460,12 +469,13 @@ void DrawWings(Painter& p, const Design& d, const Frame& f, const Palette& pal, 
                 break;
             }
             case Wings::Fairy: {
-                const Color wing = Hsv(d.accentHue + 20.0f * s, 0.35f, 1.0f, 0.8f);
-                auto up = Petal(root, s > 0 ? -40.0f : 220.0f, 0.25f, 0.17f);
-                auto low = Petal({root.x, root.y + 0.04f}, s > 0 ? 15.0f : 165.0f, 0.17f, 0.11f);
-                const Paint fill = Paint::Radial(root, 0.26f, Color::White().WithAlpha(0.9f), wing);
-                art::FillOutlined(p, up, fill, pal.outline.WithAlpha(0.55f), ow * 0.7f);
-                art::FillOutlined(p, low, fill, pal.outline.WithAlpha(0.55f), ow * 0.7f);
+                const Color wing = Hsv(d.accentHue + 20.0f * s, 0.5f, 1.0f, 0.9f);
+                const Vec2 at{f.c.x + s * f.rx * 0.7f, f.c.y};
+                auto up = Petal(at, s > 0 ? -22.0f : 202.0f, 0.26f, 0.17f);
+                auto low = Petal({at.x, at.y + 0.03f}, s > 0 ? 22.0f : 158.0f, 0.18f, 0.11f);
+                const Paint fill = Paint::Radial(at, 0.26f, Color::White().WithAlpha(0.95f), wing);
+                art::FillOutlined(p, up, fill, pal.outline.WithAlpha(0.7f), ow * 0.7f);
+                art::FillOutlined(p, low, fill, pal.outline.WithAlpha(0.7f), ow * 0.7f);
                 break;
             }
             default:
@@ -518,8 +528,8 @@ void DrawTail(Painter& p, const Design& d, const Frame& f, const Palette& pal, f
         }
         case Tail::Flame: {
             const Color hot = Hsv(d.accentHue, 0.9f, 1.0f);
-            auto outer = Petal(root, -35.0f, 0.3f, 0.17f);
-            auto inner = Petal({root.x + 0.03f, root.y - 0.01f}, -35.0f, 0.2f, 0.09f);
+            auto outer = Petal(root, -45.0f, 0.24f, 0.16f);
+            auto inner = Petal({root.x + 0.03f, root.y - 0.02f}, -45.0f, 0.16f, 0.08f);
             Outlined(p, outer,
                      Paint::Linear(root, {root.x + 0.25f, root.y - 0.18f}, hot,
                                    Hsv(d.accentHue + 15, 0.6f, 1.0f)),
@@ -632,6 +642,21 @@ void DrawEars(Painter& p, const Design& d, const Frame& f, const Palette& pal, f
                 Outlined(p, EllipsePts(c, 0.08f, 0.075f), Paint::Solid(pal.base), pal, ow);
                 break;
             }
+            case Ears::Curls: {
+                // ram curls at the sides of the head
+                const Vec2 c{f.c.x + s * f.rx * 0.92f, f.c.y - f.ry * 0.35f};
+                Outlined(p, EllipsePts(c, 0.065f, 0.065f), Paint::Solid(Hsv(35, 0.35f, 0.9f)), pal,
+                         ow);
+                std::vector<Vec2> spiral;
+                for (int i = 0; i <= 24; ++i) {
+                    const float t = static_cast<float>(i) / 24.0f;
+                    const float a = s * t * 3.5f * kPi;
+                    const float r = 0.05f * (1.0f - t * 0.85f);
+                    spiral.push_back({c.x + std::cos(a) * r * s, c.y + std::sin(a) * r});
+                }
+                p.StrokePolyline(spiral, 0.014f, Paint::Solid(Hsv(30, 0.5f, 0.5f)));
+                break;
+            }
             case Ears::Fins: {
                 const Vec2 a{f.c.x - 0.08f, top + 0.04f};
                 if (side > 0) {
@@ -686,8 +711,8 @@ void DrawLowerLimbs(Painter& p, const Design& d, const Frame& f, const Palette& 
     if (d.extras & kClaws) {
         for (int side = -1; side <= 1; side += 2) {
             const float s = static_cast<float>(side);
-            const Vec2 c{f.c.x + s * (f.rx + 0.06f), f.c.y - 0.06f};
-            auto claw = EllipsePts(c, 0.075f, 0.065f, 0, 40);
+            const Vec2 c{f.c.x + s * f.rx, f.c.y - 0.08f};
+            auto claw = EllipsePts(c, 0.068f, 0.06f, 0, 40);
             Outlined(p, claw, Paint::Solid(pal.base), pal, ow);
             // the pincer's notch
             p.StrokeLine({c.x, c.y - 0.005f}, {c.x + s * 0.06f, c.y - 0.04f}, ow,
@@ -1138,6 +1163,15 @@ void DrawTop(Painter& p, const Design& d, const Frame& f, const Palette& pal, fl
                      pal, ow * 0.7f);
             break;
         }
+        case Top::Crest: {
+            for (int i = -1; i <= 1; ++i) {
+                const float fi = static_cast<float>(i);
+                auto pts = Petal({t.x + fi * 0.02f, t.y + 0.02f}, -90.0f + fi * 35.0f,
+                                 i == 0 ? 0.1f : 0.075f, 0.045f);
+                Outlined(p, pts, Paint::Solid(pal.base), pal, ow * 0.8f);
+            }
+            break;
+        }
         case Top::Bubbles: {
             const std::array<Vec2, 3> at = {{{0.16f, -0.06f}, {0.22f, -0.13f}, {0.13f, -0.17f}}};
             for (std::size_t i = 0; i < at.size(); ++i) {
@@ -1166,7 +1200,7 @@ void DrawSparkles(Painter& p, int level) {
         const float r = 0.37f + static_cast<float>((h >> 8) % 8u) / 100.0f;
         const Vec2 c{0.5f + std::cos(a) * r, 0.5f + std::sin(a) * r * 0.9f};
         art::Sparkle(p, c, 0.03f + 0.01f * static_cast<float>(i % 2),
-                     Hsv(static_cast<float>(level * 37 + i * 60), 0.25f, 1.0f));
+                     Hsv(static_cast<float>(level * 37 + i * 60), 0.45f, 1.0f));
     }
 }
 
