@@ -109,8 +109,12 @@ TEST_F(CitySaveTest, PartialRecordsAreReadTolerantly) {
     };
     std::string thirty = "[";
     for (int i = 0; i < 30; ++i) {
-        thirty += (i ? "," : "") + std::string(R"({"id":)") + std::to_string(10001 + i % 5) +
-                  R"(,"isUnpacked":true,"type":0})";
+        if (i > 0) {
+            thirty += ',';
+        }
+        thirty += R"({"id":)";
+        thirty += std::to_string(10001 + i % 5);
+        thirty += R"(,"isUnpacked":true,"type":0})";
     }
     thirty += "]";
     const Case cases[] = {
@@ -168,7 +172,10 @@ TEST_F(CitySaveTest, PartialRecordsAreReadTolerantly) {
 TEST_F(CitySaveTest, GrowingBuildingGotIsLogged) {
     std::string forty = "[";
     for (int i = 0; i < 40; ++i) {
-        forty += (i ? "," : "") + std::to_string(i + 1);
+        if (i > 0) {
+            forty += ',';
+        }
+        forty += std::to_string(i + 1);
     }
     forty += "]";
     store().SetString("ShanghaiCURRENT_CITY_DATA", R"({"BuildingGot":)" + forty + "}");
