@@ -32,3 +32,5 @@ BENCHMARK(BM_MainBackground)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace wumble
+
+BENCHMARK_MAIN();
