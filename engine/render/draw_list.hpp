@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <variant>
 #include <vector>
@@ -79,20 +80,46 @@ struct PopClip {};
 
 using DrawCommand = std::variant<DrawImage, DrawText, PushClip, PopClip>;
 
+// The commands of one frame. Clear keeps every slot and the text buffers in them, so a frame
+// that draws what the previous frame drew reuses them and allocates nothing: NewText hands out a
+// recycled text slot whose string keeps its capacity.
 class DrawList {
   public:
-    void Add(DrawImage image) { commands_.emplace_back(std::move(image)); }
-    void Add(DrawText text) { commands_.emplace_back(std::move(text)); }
-    void PushClipRect(const Rect& rect) { commands_.emplace_back(PushClip{rect}); }
-    void PopClipRect() { commands_.emplace_back(PopClip{}); }
-    void Clear() { commands_.clear(); }
+    void Add(DrawImage image) { Slot() = std::move(image); }
+    void Add(DrawText text) { NewText() = std::move(text); }
+    // A text command reset to its defaults, to be filled in place (assign into `text` to reuse
+    // its buffer).
+    DrawText& NewText() {
+        DrawCommand& slot = Slot();
+        if (auto* recycled = std::get_if<DrawText>(&slot)) {
+            std::string buffer = std::move(recycled->text);
+            buffer.clear();
+            *recycled = DrawText{};
+            recycled->text = std::move(buffer);
+            return *recycled;
+        }
+        return slot.emplace<DrawText>();
+    }
+    void PushClipRect(const Rect& rect) { Slot() = PushClip{rect}; }
+    void PopClipRect() { Slot() = PopClip{}; }
+    void Clear() { count_ = 0; }
 
-    [[nodiscard]] const std::vector<DrawCommand>& commands() const { return commands_; }
-    [[nodiscard]] std::size_t size() const { return commands_.size(); }
-    [[nodiscard]] bool empty() const { return commands_.empty(); }
+    [[nodiscard]] std::span<const DrawCommand> commands() const {
+        return {commands_.data(), count_};
+    }
+    [[nodiscard]] std::size_t size() const { return count_; }
+    [[nodiscard]] bool empty() const { return count_ == 0; }
 
   private:
+    DrawCommand& Slot() {
+        if (count_ == commands_.size()) {
+            commands_.emplace_back(PopClip{});
+        }
+        return commands_[count_++];
+    }
+
     std::vector<DrawCommand> commands_;
+    std::size_t count_ = 0;
 };
 
 inline Affine2 DrawImage::Placement() const {

@@ -95,8 +95,12 @@ void Text::Draw(DrawList& list, const GraphicDrawContext& context) const {
     }
     const Placement placement = Place(transform().LocalToWorld(), {}, transform().RectSize());
 
-    DrawText t;
-    t.text = text_;
+    const bool clip = verticalOverflow_ == VerticalOverflow::Truncate;
+    if (clip) {
+        list.PushClipRect(transform().WorldRect());
+    }
+    DrawText& t = list.NewText();
+    t.text.assign(text_);
     t.fontSize = bestFit_ ? bestFitMax_ : fontSize_;
     t.color = c;
     t.rect = placement.rect;
@@ -116,11 +120,6 @@ void Text::Draw(DrawList& list, const GraphicDrawContext& context) const {
         o.color.a *= context.alpha * stateTint().a;
         t.outline = o;
     }
-    const bool clip = verticalOverflow_ == VerticalOverflow::Truncate;
-    if (clip) {
-        list.PushClipRect(transform().WorldRect());
-    }
-    list.Add(std::move(t));
     if (clip) {
         list.PopClipRect();
     }

@@ -57,7 +57,7 @@ TEST(SteadyFrameTest, EventsLayoutAndDrawWalkAllocateNothing) {
         slot.AddComponent<Button>();
         GameObject& label = slot.CreateChild("Lv");
         label.transform().Stretch();
-        label.AddComponent<Text>().text("Lv.12");
+        label.AddComponent<Text>().text("A label well past the short-string buffer");
     }
     GameObject& dialog = Screen(scene, "Dialog");
     dialog.AddComponent<Canvas>().sortingOrder(3);

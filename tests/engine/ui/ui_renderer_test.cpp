@@ -47,7 +47,8 @@ Image& Tagged(GameObject& parent, const std::string& name, int id, const Rect& r
 }
 
 const DrawImage& ImageAt(const DrawList& list, std::size_t index) {
-    return std::get<DrawImage>(list.commands().at(index));
+    EXPECT_LT(index, list.size());
+    return std::get<DrawImage>(list.commands()[index]);
 }
 
 class UiRendererTest : public ::testing::Test {
