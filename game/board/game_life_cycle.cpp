@@ -4,6 +4,7 @@
 
 #include "engine/core/clock.hpp"
 #include "engine/core/time.hpp"
+#include "engine/log/log.hpp"
 #include "engine/prefs/pref_store.hpp"
 #include "game/board/city_manager.hpp"
 #include "game/board/city_seams.hpp"
@@ -44,12 +45,13 @@ void GameLifeCycle::Start() {
     if (const std::string_view token = seams.UsageConst.launch(); !token.empty()) {
         seams.UsageAnalytics.AdjustRecord(token);
     }
-    // Only roots survive a scene load: the whole tree that holds this hook does.
-    engine::GameObject* root = &gameObject();
-    while (root->parent() != nullptr) {
-        root = root->parent();
+    // Only roots survive a scene load; the hook does not drag a whole screen tree along.
+    if (gameObject().parent() == nullptr) {
+        gameObject().persistent(true);
+    } else {
+        engine::log::Warn("GameLifeCycle: " + gameObject().Path() +
+                          " is not a root object and will not survive scene loads");
     }
-    root->persistent(true);
     StartRoutine(MinuteCounter());
     for (engine::GameObject* bar : {trashBtn, topBarNew, bottomBar}) {
         if (bar != nullptr) {

@@ -11,8 +11,9 @@ class CityManager;
 // Start-up and life-cycle hook of the main scene.
 //  - Created: fetches the player's token, initialises the tutorial, writes "FirstActiveTime" when
 //    missing or empty, initialises the shop and loads the video-usage record.
-//  - Started: records "Launch" and the launch attribution token, survives scene loads, starts the
-//    minute counter, switches on the bars, writes "LAST_OPEN_APP_DATE".
+//  - Started: records "Launch" and the launch attribution token, survives scene loads (when its
+//    object is a root), starts the minute counter, switches on the bars, writes
+//    "LAST_OPEN_APP_DATE".
 //  - Every frame: saves the city every 5 seconds of game time (only when it changed).
 //  - Quit: saves the city. Focus regained: "LAST_OPEN_APP_DATE" follows a new day.
 class GameLifeCycle : public engine::Component {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/time.hpp"
+#include "engine/log/log.hpp"
 #include "engine/scene/scene.hpp"
 #include "game/board/game_init.hpp"
 #include "game/data/static_data_manager.hpp"
@@ -42,14 +43,13 @@ class GameLifeCycleTest : public CityFixture {
         CityFixture::TearDown();
     }
 
-    // Creates the hook's object (which runs Awake) under a root, with three hidden bars.
+    // Creates the hook on a root object of its own (which runs Awake), with three hidden bars.
     GameLifeCycle& CreateHook() {
         engine::GameObject& root = scene->CreateObject("Canvas");
-        engine::GameObject& holder = root.CreateChild("GameLifeCycle");
         for (const char* name : {"Trash", "TopBar", "BottomBar"}) {
             root.CreateChild(name).SetActive(false);
         }
-        GameLifeCycle& hook = holder.AddComponent<GameLifeCycle>();
+        GameLifeCycle& hook = scene->CreateObject("GameLifeCycle").AddComponent<GameLifeCycle>();
         hook.UseCityManager(*manager);
         hook.trashBtn = root.Find("Trash");
         hook.topBarNew = root.Find("TopBar");
@@ -120,7 +120,18 @@ TEST_F(GameLifeCycleTest, StartRecordsTheLaunchShowsTheBarsAndSurvivesSceneLoads
     EXPECT_TRUE(hook.bottomBar->activeSelf());
     EXPECT_EQ(store().GetString("LAST_OPEN_APP_DATE"), "2026-03-01");
     scene->Reload();
-    EXPECT_NE(scene->Find("Canvas/GameLifeCycle"), nullptr);
+    EXPECT_NE(scene->Find("GameLifeCycle"), nullptr);
+    EXPECT_EQ(scene->Find("Canvas"), nullptr) << "only the hook's own object survives";
+}
+
+TEST_F(GameLifeCycleTest, AHookInsideAnotherObjectStaysWithTheScene) {
+    engine::GameObject& holder = scene->CreateObject("Canvas").CreateChild("Hook");
+    holder.AddComponent<GameLifeCycle>().UseCityManager(*manager);
+    engine::log::Capture capture;
+    Frame();
+    EXPECT_TRUE(capture.Contains(engine::log::Level::Warn, "Canvas/Hook is not a root object"));
+    scene->Reload();
+    EXPECT_EQ(scene->Find("Canvas"), nullptr);
 }
 
 TEST_F(GameLifeCycleTest, NoLaunchTokenSendsNoAttributionEvent) {

@@ -1,0 +1,120 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/render/bitmap.hpp"
+#include "engine/routine/routine.hpp"
+#include "engine/scene/component.hpp"
+#include "engine/tween/tween.hpp"
+#include "engine/ui/graphic.hpp"
+#include "game/board/building.hpp"
+#include "game/core/event_manager.hpp"
+
+namespace engine {
+class TweenManager;
+}
+
+namespace wumble {
+
+// The tweens of the running frame loop.
+[[nodiscard]] engine::TweenManager& BoardTweens();
+
+// The creature picture of a piece: a sprite image (and a skeletal view this game does not draw).
+class BuildingObject : public engine::Component {
+  public:
+    engine::Image* img = nullptr;
+    engine::GameObject* skeletonImg = nullptr;
+    float skeletonMovePosY = 26.0f;
+
+    void Start() override;
+    // Shows "Sprites/Buildings/" + icon; grey (the locked look) when not unlocked.
+    void SetBuildingData(const BuildingSData& record, bool unlocked);
+};
+
+// The on-screen object of one occupied slot: the building of a city entry, or the box it came in
+// until opened. An opened piece produces coins every timeToProduceCoins seconds.
+class MergeHouse : public engine::Component {
+  public:
+    static constexpr float kTimeToProduceCoins = 2.5f;
+    static constexpr float kProductionPopupSeconds = 0.6f;
+    static constexpr float kSpriteDelay = 0.1f;
+
+    std::shared_ptr<Building> building;
+    bool isUnpacked = false;
+    engine::GameObject* visual = nullptr;  // scaled while dragged
+    engine::GameObject* unpackedObject = nullptr;
+    engine::GameObject* chestObject = nullptr;
+    engine::GameObject* puzzleObject = nullptr;
+    BuildingObject* buildingObject = nullptr;
+    engine::Image* chestImage = nullptr;
+    engine::Image* wireframeImage = nullptr;
+    engine::Image* lvlImage = nullptr;
+    engine::Text* lvlText = nullptr;
+    engine::GameObject* chestOpenEffect = nullptr;
+    float productionTimer = 0.0f;
+    float timeToProduceCoins = kTimeToProduceCoins;
+    engine::GameObject* productionAnimation = nullptr;
+    engine::Text* productionText = nullptr;
+    engine::GameObject* mergeEffect = nullptr;
+    // The tutorial id given by the slot ("Guide_0", "Guide_1"), empty otherwise.
+    std::string tutorialId;
+
+    void Init(std::shared_ptr<Building> value) { building = std::move(value); }
+
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
+    // Derived values of the building.
+    [[nodiscard]] std::int32_t id() const { return building ? building->id : -1; }
+    [[nodiscard]] std::int32_t buildingLevel() const;
+    [[nodiscard]] std::int32_t exp() const { return buildingLevel() - 1; }
+    [[nodiscard]] const BuildingSData* staticData() const;
+    [[nodiscard]] ChestType chestType() const {
+        return building ? building->type : ChestType::normal;
+    }
+
+    void SetHouse(bool updateSpriteDelay);
+    void OpenBoxAtInit(bool fromInit);
+    // The tap on a packed piece; the opening runs at the end of the frame.
+    void OnClick();
+    bool LevelUp();
+    bool LevelUpByOne();
+    bool LevelUpUp();
+    void PlayLevelUpEffect();
+    [[nodiscard]] bool IsMaxMysteryLevel() const;
+    [[nodiscard]] std::int64_t GetProduction() const;
+    void DestroyPuzzle();
+
+    // Production amount of the last pop-up (what was handed to AddCoins).
+    [[nodiscard]] std::int64_t lastProduction() const { return lastProduction_; }
+    [[nodiscard]] bool highlighted() const;
+    // The slot index of this piece's city entry, or −1.
+    [[nodiscard]] std::int32_t SlotIndex() const;
+
+  private:
+    engine::Routine ClickRoutine();
+    engine::Routine DelayedSprite();
+    void ShowBuildingPicture();
+    void MarkOpen();
+    void RaiseOpenHouse();
+
+    void OnSpawnLevelChange(void* sender, const EventArgs* args);
+    void OnBeginDrag(void* sender, const EventArgs* args);
+    void OnEndHighlight(void* sender, const EventArgs* args);
+
+    EventConnection spawnLevel_;
+    EventConnection beginDrag_;
+    EventConnection endDrag_;
+    EventConnection sell_;
+    bool clickPending_ = false;
+    std::int64_t lastProduction_ = 0;
+    float popupTimer_ = 0.0f;  // seconds until the production pop-up hides
+    engine::RoutineHandle sprite_;
+};
+
+}  // namespace wumble
