@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/json/json.hpp"
+
+namespace wumble {
+
+// Where the game server is and how the transport may reach it: deployment settings, read from
+// "server.json" in the data folder and overridable from the command line. Peer and host
+// verification of TLS are always on; `ca_file` only chooses which certificate authorities are
+// trusted (empty: the system's).
+struct NetSettings {
+    // Host, or host:port, of each region's server (the base URL is "https://" + host + "/").
+    std::string server_host_us = "127.0.0.1:8443";
+    std::string server_host_ap = "127.0.0.1:8443";
+    // PEM file of the authorities to trust (the local server's certificate for local play). A
+    // relative path read from server.json is taken relative to the data folder.
+    std::string ca_file;
+    // Plain http to a loopback host for local play; https only when false.
+    bool allow_loopback_http = false;
+    // Transport worker threads (requests sent at the same time), 1 to 64.
+    std::int32_t workers = 4;
+};
+WUMBLE_RECORD(NetSettings, server_host_us, server_host_ap, ca_file, allow_loopback_http, workers)
+
+inline constexpr std::string_view kNetSettingsFileName = "server.json";
+
+// True for a host name, an IPv4 address or a bracketed IPv6 address, each with an optional
+// ":port" (1..65535): nothing that could change the URL's shape (no scheme, "/", "@", "?", "#",
+// blanks or control characters).
+[[nodiscard]] bool IsValidServerHost(std::string_view host);
+
+// Reads `dataDir`/server.json. A missing file gives the defaults; a file that is not a JSON
+// object gives the defaults with an error line; a field that is invalid (a host that fails
+// IsValidServerHost, workers out of range, a wrong kind) keeps its default with a warning.
+[[nodiscard]] NetSettings LoadNetSettings(const std::filesystem::path& dataDir);
+
+// Command-line values, each set only when the flag was given:
+//   --server-host-us HOST[:PORT]   --server-host-ap HOST[:PORT]   --ca-file PEM
+//   --allow-loopback-http
+struct NetOverrides {
+    std::optional<std::string> serverHostUs;
+    std::optional<std::string> serverHostAp;
+    std::optional<std::string> caFile;
+    std::optional<bool> allowLoopbackHttp;
+};
+
+// Applies the given overrides. An invalid host is refused with an error line (the setting keeps
+// its value); false when any override was refused.
+bool ApplyNetOverrides(NetSettings& settings, const NetOverrides& overrides);
+
+}  // namespace wumble
