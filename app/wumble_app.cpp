@@ -55,7 +55,15 @@ void NoDisplay(std::ostream& err, std::string why) {
 
 }  // namespace
 
-int RunWumble(const Options& options, std::ostream& out, std::ostream& err) {
+AppHooks DefaultHooks() {
+    AppHooks hooks;
+    hooks.buildScene = [](engine::Runtime& runtime) {
+        BuildDemoScene(runtime.scene(), runtime.tweens());
+    };
+    return hooks;
+}
+
+int RunWumble(const Options& options, std::ostream& out, std::ostream& err, const AppHooks& hooks) {
     if (!options.script) {
         // Early, so that a stop asked for during start-up still ends in a clean quit.
         InstallStopHandlers();
@@ -122,11 +130,16 @@ int RunWumble(const Options& options, std::ostream& out, std::ostream& err) {
     engine::log::Info("wumble: started, data in " + folders.data.string() + ", seed " +
                       std::to_string(seed));
 
-    BuildDemoScene(runtime->scene(), runtime->tweens());
+    if (hooks.buildScene) {
+        hooks.buildScene(*runtime);
+    }
 
     int exitCode = 0;
     if (script != nullptr) {
         Console console(*runtime, &engine::Prefs());
+        if (hooks.extendConsole) {
+            hooks.extendConsole(console);
+        }
         exitCode = console.Run(*script, out);
     } else {
         runtime->RunRealtime(g_stop);

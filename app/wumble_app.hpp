@@ -1,15 +1,35 @@
 #pragma once
 
+#include <functional>
 #include <iosfwd>
 
 #include "app/command_line.hpp"
 
+namespace engine {
+class Runtime;
+}  // namespace engine
+
 namespace app {
+
+class Console;
+
+// Where the game plugs into the program. Both run once, after the folders, the log, the seed and
+// the preference store are ready.
+struct AppHooks {
+    // Builds the scene the program starts with. Default: the demo scene.
+    std::function<void(engine::Runtime&)> buildScene;
+    // Registers the game's console commands and state members (script mode only).
+    std::function<void(Console&)> extendConsole;
+};
+
+// The hooks of the program as it ships now: the demo scene, no extra commands.
+[[nodiscard]] AppHooks DefaultHooks();
 
 // The whole program after its command line: folders and log, the random seed, the preference
 // store, the runtime with the scene, then the window loop, the headless real-time loop or the
 // script console. Answers the process's exit code. `out` receives the console's answers and
 // nothing else; `err` receives the few lines meant for the person at the terminal.
-int RunWumble(const Options& options, std::ostream& out, std::ostream& err);
+int RunWumble(const Options& options, std::ostream& out, std::ostream& err,
+              const AppHooks& hooks = DefaultHooks());
 
 }  // namespace app
