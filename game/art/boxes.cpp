@@ -192,11 +192,11 @@ void PuzzleBox(Painter& p) {
                       Hsv(205, 0.65f, 0.7f), Hsv(20, 0.75f, 1.0f),   Hsv(15, 0.8f, 0.8f),
                       Hsv(215, 0.75f, 0.28f)};
     BoxBase(p, c, false);
-    const auto piece = PuzzlePiece({0.47f, 0.64f}, 0.2f);
+    const auto piece = PuzzlePiece({0.48f, 0.65f}, 0.24f);
     p.StrokePolyline(piece, 0.04f, Paint::Solid(c.outline), true);
     p.FillPolygon(piece,
                   Paint::Linear({0.4f, 0.5f}, {0.56f, 0.74f}, Shade(c.ribbon, 0.3f), c.ribbonDark));
-    p.FillEllipse({0.42f, 0.6f}, 0.03f, 0.02f, Paint::Solid(Color::White().WithAlpha(0.5f)));
+    p.FillEllipse({0.42f, 0.6f}, 0.035f, 0.022f, Paint::Solid(Color::White().WithAlpha(0.5f)));
 }
 
 }  // namespace

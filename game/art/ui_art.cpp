@@ -230,6 +230,10 @@ UiArt ExpBarFill(float scale) {
 void Bin(Painter& p, bool open) {
     const Color body = Hsv(205, 0.35f, 0.85f);
     const Color dark = Hsv(210, 0.55f, 0.45f);
+    // room above for the open lid
+    p.Save();
+    p.Translate({8.4f, 14});
+    p.Scale(0.85f);
     Shadow(p, {56, 104}, 34, 6);
     // can body: slightly narrower at the bottom
     const std::vector<Vec2> can = {{26, 40}, {86, 40}, {80, 100}, {32, 100}};
@@ -240,7 +244,7 @@ void Bin(Painter& p, bool open) {
     p.Save();
     if (open) {
         p.Translate({24, 36});
-        p.Rotate(-32);
+        p.Rotate(-28);
         p.Translate({-24, -36});
     }
     p.FillRoundedRect({18, 26, 76, 14}, 6, Paint::Solid(dark));
@@ -253,6 +257,7 @@ void Bin(Painter& p, bool open) {
         // coins waiting inside: a sale pays
         CoinAt(p, {60, 34}, 9);
     }
+    p.Restore();
 }
 
 UiArt Trash(float scale, bool open) {
@@ -283,7 +288,7 @@ UiArt BoxButton(float scale) {
                  Paint::Linear({0, 6}, {0, 154}, Color::Hex(0xFFE08A), Color::Hex(0xF5A623)));
     p.FillCircle({84, 80}, 60,
                  Paint::Linear({0, 20}, {0, 140}, Color::Hex(0xFFF5DA), Color::Hex(0xFFE2A6)));
-    Crate(p, {84, 82}, 64);
+    Crate(p, {84, 78}, 84);
     p.FillEllipse({60, 34}, 22, 9, Paint::Solid(Color::Hex(0xFFFFFF, 0.5f)));
     return {std::move(c.bitmap), {}};
 }
@@ -397,8 +402,47 @@ UiArt Background(float scale) {
                          Paint::Solid(dot));
         }
     }
-    // the pond the board floats on
-    p.FillRoundedRect({22, 292, 676, 700}, 90, Paint::Solid(Color::Hex(0x4E9A6A, 0.35f)));
+    // grass tufts and daisies on the meadow above and below the pond
+    unsigned g = 777u;
+    for (int i = 0; i < 34; ++i) {
+        g = g * 1664525u + 1013904223u;
+        const float x = 20.0f + static_cast<float>(g % 680u);
+        g = g * 1664525u + 1013904223u;
+        const bool below = i % 3 != 0;
+        const float y =
+            below ? 1010.0f + static_cast<float>(g % 250u) : 110.0f + static_cast<float>(g % 150u);
+        if (i % 4 == 0) {
+            for (int k = 0; k < 5; ++k) {
+                const float a = static_cast<float>(k) * 2.0f * kPi / 5.0f;
+                p.FillCircle({x + std::cos(a) * 6, y + std::sin(a) * 6}, 5,
+                             Paint::Solid(Color::Hex(0xFFFFFF, 0.9f)));
+            }
+            p.FillCircle({x, y}, 4, Paint::Solid(Color::Hex(0xFFD54A)));
+        } else {
+            for (int k = -1; k <= 1; ++k) {
+                const float fk = static_cast<float>(k);
+                const std::vector<Vec2> blade = {{x + fk * 5, y},
+                                                 {x + fk * 9, y - 18 + std::fabs(fk) * 5}};
+                p.StrokePolyline(blade, 4, Paint::Solid(Color::Hex(0x5FAE62, 0.6f)));
+            }
+        }
+    }
+    // the pond the board floats on: a sandy shore, then the water
+    p.FillRoundedRect({14, 268, 692, 722}, 100, Paint::Solid(Color::Hex(0x6BAA6E, 0.35f)));
+    p.FillRoundedRect(
+        {16, 264, 688, 714}, 98,
+        Paint::Linear({0, 264}, {0, 978}, Color::Hex(0xF6E7C1), Color::Hex(0xE8D3A0)));
+    for (int i = 0; i < 40; ++i) {
+        // pebbles along the shore
+        const float t = static_cast<float>(i) / 40.0f * 2.0f * kPi;
+        const float x = 360.0f + std::cos(t) * 352.0f;
+        const float y = 621.0f + std::sin(t) * 366.0f;
+        if (x < 24 || x > 696 || y < 270 || y > 972) {
+            continue;
+        }
+        p.FillEllipse({x, y}, 6.0f + static_cast<float>(i % 3) * 2.0f, 4.5f,
+                      Paint::Solid(Color::Hex(0xCDB78A, 0.7f)));
+    }
     p.FillRoundedRect(
         {30, 280, 660, 690}, 84,
         Paint::Linear({0, 280}, {0, 970}, Color::Hex(0x8FD6E8), Color::Hex(0x5DB4D2)));
@@ -414,10 +458,19 @@ UiArt Background(float scale) {
     for (std::size_t i = 0; i < pads.size(); ++i) {
         const Vec2 c0 = pads[i];
         const float r = 34.0f + static_cast<float>(i % 3) * 6.0f;
+        const float start = 20.0f + static_cast<float>(i) * 50.0f;
+        engine::Path rim;
+        rim.AddArc({c0.x, c0.y + 3}, 0, r + 3, start, 320.0f);
+        p.Fill(rim, Paint::Solid(Color::Hex(0x2F7A45, 0.6f)));
         engine::Path pad;
-        pad.AddArc(c0, 0, r, 20.0f + static_cast<float>(i) * 50.0f, 320.0f);
-        p.Fill(pad, Paint::Linear({c0.x, c0.y - r}, {c0.x, c0.y + r}, Color::Hex(0x8CD47E),
-                                  Color::Hex(0x4FA25A)));
+        pad.AddArc(c0, 0, r, start, 320.0f);
+        p.Fill(pad, Paint::Linear({c0.x, c0.y - r}, {c0.x, c0.y + r}, Color::Hex(0x9BDC84),
+                                  Color::Hex(0x55A85C)));
+        for (int k = 1; k < 6; ++k) {
+            const float a = (start + 320.0f * static_cast<float>(k) / 6.0f) * kPi / 180.0f;
+            p.StrokeLine(c0, {c0.x + std::cos(a) * r * 0.8f, c0.y + std::sin(a) * r * 0.8f}, 2,
+                         Paint::Solid(Color::Hex(0x3F8E4C, 0.45f)));
+        }
         if (i % 2 == 0) {
             for (int k = 0; k < 6; ++k) {
                 const float a = static_cast<float>(k) * kPi / 3.0f;

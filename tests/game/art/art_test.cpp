@@ -386,6 +386,19 @@ TEST(ArtSheet, WritesDetailWhenAsked) {
         EXPECT_TRUE(
             engine::WritePng(sheet, std::string(prefix) + "_" + std::to_string(first) + ".png"));
     }
+    EXPECT_TRUE(
+        engine::WritePng(DrawUi("main_background").bitmap, std::string(prefix) + "_bg.png"));
+    for (const auto name : UiNames()) {
+        if (name != "main_background") {
+            EXPECT_TRUE(
+                engine::WritePng(DrawUi(name, 2.0f).bitmap,
+                                 std::string(prefix) + "_ui_" + std::string(name) + ".png"));
+        }
+    }
+    for (int type = 0; type < sprites::kChestTypes; ++type) {
+        EXPECT_TRUE(engine::WritePng(
+            DrawBox(type, 240), std::string(prefix) + "_box_" + std::to_string(type) + ".png"));
+    }
 }
 
 }  // namespace
