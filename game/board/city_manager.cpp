@@ -41,7 +41,8 @@ std::int64_t LastStopTimeMs(std::string_view city) {
     if (auto parsed = clock.ParseLocal(text)) {
         return *parsed;
     }
-    engine::log::Warn("LAST_STOP_TIME" + std::string(city) + " is not a date-time: " + text);
+    engine::log::Warn(prefkeys::NamePlusCity(prefkeys::LAST_STOP_TIME, city) +
+                      " is not a date-time: " + text);
     return now;
 }
 

@@ -33,12 +33,15 @@ std::vector<std::string> Keys(const nlohmann::ordered_json& object) {
 TEST_F(CitySaveTest, TheSavedTextHasEveryFieldInOrderAndEverySlotAsAnObject) {
     TestCityManager manager;
     manager.AddExp(12);
+    manager.currentCity().timeOfDiscoverUp = 0.1f;
     manager.SetBuilding(4, std::make_shared<Building>(10003, true, ChestType::mystery));
     manager.Save(false);
 
     const auto saved = nlohmann::ordered_json::parse(StoredCity());
     EXPECT_THAT(Keys(saved), ElementsAreArray(kFieldOrder));
     EXPECT_EQ(saved["exp"], 12);
+    EXPECT_NE(StoredCity().find(R"("timeOfDiscoverUp":0.1,)"), std::string::npos)
+        << "a float is written by its shortest text";
     ASSERT_EQ(saved["buildings"].size(), 25u);
     for (const auto& slot : saved["buildings"]) {
         EXPECT_THAT(Keys(slot), ElementsAre("id", "isUnpacked", "type"));
@@ -58,6 +61,7 @@ TEST_F(CitySaveTest, ARestartReadsTheSameCityAndRecomputesTheRebuildDiscovery) {
         city.discoverRebuild = 12;  // reached before, and sold since
         city.discover = 12;
         city.timeOfLevelUp = 2.5f;
+        manager.AddExp(5'000'000'000);
         manager.GotBuilding(3);
         manager.Save(false);
     }
@@ -66,6 +70,7 @@ TEST_F(CitySaveTest, ARestartReadsTheSameCityAndRecomputesTheRebuildDiscovery) {
     EXPECT_EQ(city.discoverRebuild, 4) << "the highest unpacked level on the board";
     EXPECT_EQ(city.discover, 12);
     EXPECT_FLOAT_EQ(city.timeOfLevelUp, 2.5f);
+    EXPECT_EQ(city.exp, 5'000'000'000) << "experience is a 64-bit number";
     EXPECT_EQ(city.BuildingGot[2], 1);
     EXPECT_EQ(city.buildings[0]->id, 10004);
     EXPECT_EQ(city.buildings[1]->id, 10009);
