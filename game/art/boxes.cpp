@@ -158,7 +158,8 @@ void FreeBox(Painter& p) {
     Bow(p, {0.5f, 0.28f}, 0.16f, c.ribbon, c.ribbonDark, c.outline);
 }
 
-// A jigsaw piece outline centred on c, `s` wide, knobs on the top and right.
+// A jigsaw piece outline centred on c, `s` wide: knobs out on the top and right, a notch in at
+// the bottom.
 std::vector<Vec2> PuzzlePiece(Vec2 c, float s) {
     std::vector<Vec2> pts;
     const float h = s * 0.5f;
@@ -176,7 +177,6 @@ std::vector<Vec2> PuzzlePiece(Vec2 c, float s) {
             const float ang = base + (inward ? -1.0f : 1.0f) * (0.7f + t * (2.0f * kPi - 1.4f));
             pts.push_back({centre.x + std::cos(ang) * r, centre.y + std::sin(ang) * r});
         }
-        (void)to;
     };
     const Vec2 tl{c.x - h, c.y - h}, tr{c.x + h, c.y - h}, br{c.x + h, c.y + h},
         bl{c.x - h, c.y + h};

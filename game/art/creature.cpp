@@ -60,6 +60,7 @@ enum class Top {
     Horn,
     Bubbles,
     Crest,
+    Comet,
 };
 enum Extra : unsigned {
     kNone = 0,
@@ -72,6 +73,7 @@ enum Extra : unsigned {
     kGlow = 1u << 6,
     kHappyEyes = 1u << 7,
     kFeet = 1u << 8,
+    kForelock = 1u << 9,
 };
 
 // One creature of the ladder. Neighbouring rows differ in hue by at least 30 degrees and in
@@ -169,7 +171,7 @@ constexpr std::array<Design, 50> kDesigns = {{
      Top::Candle, kNone, 20},
     // 26 Pepper Penguin
     {355, 0.65f, Body::Pear, Ears::None, Mouth::Beak, Pattern::Belly, Tail::None, Wings::None,
-     Top::Leaf, kFlippers | kFeet, 45},
+     Top::Stem, kFlippers | kFeet, 45},
     // 27 Thunder Pup
     {56, 0.65f, Body::Round, Ears::Floppy, Mouth::Open, Pattern::None, Tail::Curly, Wings::None,
      Top::Bolt, kNone, 220},
@@ -178,7 +180,7 @@ constexpr std::array<Design, 50> kDesigns = {{
      Top::None, kClaws, 25},
     // 29 Meadow Pony
     {125, 0.45f, Body::Tall, Ears::Pointy, Mouth::Snout, Pattern::None, Tail::None, Wings::None,
-     Top::Flower, kMane, 50},
+     Top::Flower, kForelock, 50},
     // 30 Amber Lynx
     {38, 0.65f, Body::Drop, Ears::Pointy, Mouth::Cat, Pattern::Spots, Tail::Striped, Wings::None,
      Top::None, kWhiskers, 20},
@@ -219,8 +221,8 @@ constexpr std::array<Design, 50> kDesigns = {{
     {290, 0.25f, Body::Round, Ears::Long, Mouth::Cat, Pattern::Belly, Tail::None, Wings::Fairy,
      Top::Crescent, kGlow, 55},
     // 43 Comet Tiger
-    {25, 0.80f, Body::Squircle, Ears::Round, Mouth::Cat, Pattern::Stripes, Tail::Flame,
-     Wings::Feather, Top::Gem, kWhiskers, 200},
+    {25, 0.80f, Body::Squircle, Ears::Round, Mouth::Cat, Pattern::Stripes, Tail::Striped,
+     Wings::Feather, Top::Comet, kWhiskers, 200},
     // 44 Aurora Bear
     {185, 0.55f, Body::Round, Ears::Round, Mouth::Snout, Pattern::Belly, Tail::None, Wings::Fairy,
      Top::Tiara, kGlow | kFeet, 300},
@@ -232,7 +234,7 @@ constexpr std::array<Design, 50> kDesigns = {{
      Top::Flames, kGlow, 10},
     // 47 Silver Pegasus
     {222, 0.15f, Body::Tall, Ears::Pointy, Mouth::Snout, Pattern::Stars, Tail::None, Wings::Feather,
-     Top::Halo, kMane, 200},
+     Top::Halo, kForelock, 200},
     // 48 Storm Griffin
     {268, 0.65f, Body::Round, Ears::Tufts, Mouth::Beak, Pattern::Stripes, Tail::Fluffy, Wings::Bat,
      Top::Bolt, kNone, 55},
@@ -488,7 +490,7 @@ void DrawTail(Painter& p, const Design& d, const Frame& f, const Palette& pal, f
     const Vec2 root{f.c.x + f.rx * 0.75f, f.c.y + f.ry * 0.4f};
     switch (d.tail) {
         case Tail::Fluffy: {
-            auto pts = Petal(root, -60.0f, 0.34f, 0.2f);
+            auto pts = Petal(root, -60.0f, 0.38f, 0.24f);
             Outlined(p, pts,
                      Paint::Linear(root, {root.x + 0.15f, root.y - 0.3f}, pal.base, pal.light), pal,
                      ow);
@@ -554,7 +556,6 @@ void DrawEars(Painter& p, const Design& d, const Frame& f, const Palette& pal, f
     const float top = f.Top();
     for (int side = -1; side <= 1; side += 2) {
         const float s = static_cast<float>(side);
-        const Vec2 base{f.c.x + s * f.rx * 0.55f, top + f.ry * 0.2f};
         switch (d.ears) {
             case Ears::Round: {
                 const Vec2 c{f.c.x + s * f.rx * 0.72f, top + 0.02f};
@@ -631,12 +632,6 @@ void DrawEars(Painter& p, const Design& d, const Frame& f, const Palette& pal, f
                 }
                 break;
             }
-            case Ears::Floppy: {
-                auto pts = Petal({f.c.x + s * f.rx * 0.6f, top + 0.05f}, s > 0 ? 60.0f : 120.0f,
-                                 0.2f, 0.13f);
-                Outlined(p, pts, Paint::Solid(pal.dark), pal, ow);
-                break;
-            }
             case Ears::FrogEyes: {
                 const Vec2 c{f.c.x + s * f.rx * 0.45f, top + 0.01f};
                 Outlined(p, EllipsePts(c, 0.08f, 0.075f), Paint::Solid(pal.base), pal, ow);
@@ -669,7 +664,28 @@ void DrawEars(Painter& p, const Design& d, const Frame& f, const Palette& pal, f
             default:
                 break;
         }
-        (void)base;
+    }
+}
+
+// Ears and hair that hang over the front of the head.
+void DrawFrontHair(Painter& p, const Design& d, const Frame& f, const Palette& pal, float ow) {
+    const float top = f.Top();
+    if (d.ears == Ears::Floppy) {
+        for (int side = -1; side <= 1; side += 2) {
+            const float s = static_cast<float>(side);
+            auto pts =
+                Petal({f.c.x + s * f.rx * 0.62f, top + 0.05f}, s > 0 ? 70.0f : 110.0f, 0.2f, 0.13f);
+            Outlined(p, pts, Paint::Solid(pal.dark), pal, ow);
+        }
+    }
+    if (d.extras & kForelock) {
+        const Color hair = Hsv(d.accentHue, 0.7f, 0.95f);
+        for (int i = 0; i < 3; ++i) {
+            const float fi = static_cast<float>(i);
+            auto pts = Petal({f.c.x + 0.05f - fi * 0.02f, top - 0.03f}, 110.0f + fi * 20.0f,
+                             0.2f - fi * 0.03f, 0.1f);
+            Outlined(p, pts, Paint::Solid(i % 2 ? Shade(hair, -0.12f) : hair), pal, ow * 0.8f);
+        }
     }
 }
 
@@ -711,8 +727,8 @@ void DrawLowerLimbs(Painter& p, const Design& d, const Frame& f, const Palette& 
     if (d.extras & kClaws) {
         for (int side = -1; side <= 1; side += 2) {
             const float s = static_cast<float>(side);
-            const Vec2 c{f.c.x + s * f.rx, f.c.y - 0.08f};
-            auto claw = EllipsePts(c, 0.068f, 0.06f, 0, 40);
+            const Vec2 c{f.c.x + s * (f.rx - 0.01f), f.c.y - 0.1f};
+            auto claw = EllipsePts(c, 0.08f, 0.07f, 0, 40);
             Outlined(p, claw, Paint::Solid(pal.base), pal, ow);
             // the pincer's notch
             p.StrokeLine({c.x, c.y - 0.005f}, {c.x + s * 0.06f, c.y - 0.04f}, ow,
@@ -985,7 +1001,7 @@ void DrawSnailShell(Painter& p, const Design& d, const Frame& f, const Palette& 
     p.StrokePolyline(spiral, 0.018f, Paint::Solid(Hsv(d.accentHue, 0.6f, 0.6f)));
 }
 
-void DrawTop(Painter& p, const Design& d, const Frame& f, const Palette& pal, float ow, int level) {
+void DrawTop(Painter& p, const Design& d, const Frame& f, const Palette& pal, float ow) {
     const float top = f.Top();
     const Vec2 t{f.c.x, top};
     const Color gold = Hsv(45, 0.75f, 1.0f);
@@ -1163,6 +1179,18 @@ void DrawTop(Painter& p, const Design& d, const Frame& f, const Palette& pal, fl
                      pal, ow * 0.7f);
             break;
         }
+        case Top::Comet: {
+            const Vec2 c{t.x + f.rx * 0.55f, t.y - 0.06f};
+            for (int k = 0; k < 3; ++k) {
+                const float fk = static_cast<float>(k);
+                p.StrokeLine({c.x - 0.02f - fk * 0.005f, c.y + 0.01f + fk * 0.018f},
+                             {c.x - 0.16f + fk * 0.03f, c.y + 0.06f + fk * 0.03f}, 0.018f,
+                             Paint::Solid(Hsv(d.accentHue - fk * 20.0f, 0.5f, 1.0f, 0.8f)));
+            }
+            auto star = art::StarPoints(c, 0.055f, 0.026f);
+            Outlined(p, star, Paint::Solid(gold), pal, ow * 0.7f);
+            break;
+        }
         case Top::Crest: {
             for (int i = -1; i <= 1; ++i) {
                 const float fi = static_cast<float>(i);
@@ -1186,7 +1214,6 @@ void DrawTop(Painter& p, const Design& d, const Frame& f, const Palette& pal, fl
         default:
             break;
     }
-    (void)level;
 }
 
 void DrawSparkles(Painter& p, int level) {
@@ -1224,6 +1251,13 @@ engine::Bitmap DrawCreature(int level, int sizePx) {
         p.FillCircle({0.5f, 0.52f}, 0.47f,
                      Paint::Radial({0.5f, 0.52f}, 0.47f, aura, aura.WithAlpha(0.0f)));
     }
+    if (level == kMaxCreatureLevel) {
+        // the top of the ladder wears a rainbow ring
+        for (int i = 0; i < 6; ++i) {
+            p.FillArc({0.5f, 0.55f}, 0.38f, 0.43f, static_cast<float>(i) * 60.0f - 90.0f, 61.0f,
+                      Paint::Solid(Hsv(static_cast<float>(i) * 60.0f, 0.55f, 1.0f, 0.85f)));
+        }
+    }
     // ground shadow
     p.FillEllipse({0.5f, f.Bottom() + 0.005f}, f.rx * 0.95f, 0.05f,
                   Paint::Radial({0.5f, f.Bottom()}, f.rx, Color::Hex(0x203040, 0.35f),
@@ -1249,6 +1283,7 @@ engine::Bitmap DrawCreature(int level, int sizePx) {
     if (d.extras & kSnailShell) {
         DrawSnailShell(p, d, f, pal, ow);
     }
+    DrawFrontHair(p, d, f, pal, ow);
     // frog eyes: the eyes sit in bumps that overlap the body outline, redraw their fill on top
     if (d.ears == Ears::FrogEyes) {
         for (int side = -1; side <= 1; side += 2) {
@@ -1260,7 +1295,7 @@ engine::Bitmap DrawCreature(int level, int sizePx) {
     // gloss
     p.FillEllipse({f.c.x - f.rx * 0.45f, f.c.y - f.ry * 0.55f}, f.rx * 0.2f, f.ry * 0.12f,
                   Paint::Solid(Color::White().WithAlpha(0.45f)));
-    DrawTop(p, d, f, pal, ow, level);
+    DrawTop(p, d, f, pal, ow);
     if (level >= 40) {
         DrawSparkles(p, level);
     }
