@@ -357,6 +357,24 @@ TEST(ArtSheet, WritesWhenAsked) {
     EXPECT_TRUE(engine::WritePng(DrawContactSheet(size ? std::atoi(size) : 120), out));
 }
 
+// Source-over copy of a premultiplied picture into another, for the review sheets.
+void BlitOver(engine::Bitmap& dst, const engine::Bitmap& src, int ox, int oy) {
+    for (int y = 0; y < src.height(); ++y) {
+        for (int x = 0; x < src.width(); ++x) {
+            if (ox + x < 0 || oy + y < 0 || ox + x >= dst.width() || oy + y >= dst.height()) {
+                continue;
+            }
+            const engine::Pixel s = src.at(x, y);
+            engine::Pixel& d = dst.at(ox + x, oy + y);
+            const int inv = 255 - s.a;
+            d.r = static_cast<std::uint8_t>(s.r + d.r * inv / 255);
+            d.g = static_cast<std::uint8_t>(s.g + d.g * inv / 255);
+            d.b = static_cast<std::uint8_t>(s.b + d.b * inv / 255);
+            d.a = static_cast<std::uint8_t>(s.a + d.a * inv / 255);
+        }
+    }
+}
+
 // Ten creatures per file, large, for looking at details: <prefix>_<first level>.png.
 TEST(ArtSheet, WritesDetailWhenAsked) {
     const char* prefix = std::getenv("WUMBLE_ART_DETAIL");
@@ -368,26 +386,46 @@ TEST(ArtSheet, WritesDetailWhenAsked) {
         engine::Bitmap sheet(5 * kCell, 2 * kCell,
                              engine::Bitmap::Premultiply(engine::Color::Hex(0xEEF4EE)));
         for (int i = 0; i < 10; ++i) {
-            const engine::Bitmap c = DrawCreature(first + i, kCell);
-            const int ox = (i % 5) * kCell;
-            const int oy = (i / 5) * kCell;
-            for (int y = 0; y < kCell; ++y) {
-                for (int x = 0; x < kCell; ++x) {
-                    const engine::Pixel s = c.at(x, y);
-                    engine::Pixel& d = sheet.at(ox + x, oy + y);
-                    const int inv = 255 - s.a;
-                    d.r = static_cast<std::uint8_t>(s.r + d.r * inv / 255);
-                    d.g = static_cast<std::uint8_t>(s.g + d.g * inv / 255);
-                    d.b = static_cast<std::uint8_t>(s.b + d.b * inv / 255);
-                    d.a = static_cast<std::uint8_t>(s.a + d.a * inv / 255);
-                }
-            }
+            BlitOver(sheet, DrawCreature(first + i, kCell), (i % 5) * kCell, (i / 5) * kCell);
         }
         EXPECT_TRUE(
             engine::WritePng(sheet, std::string(prefix) + "_" + std::to_string(first) + ".png"));
     }
     EXPECT_TRUE(
         engine::WritePng(DrawUi("main_background").bitmap, std::string(prefix) + "_bg.png"));
+    // a board as the main scene lays it out, for judging the pictures together
+    engine::Bitmap board = DrawUi("main_background").bitmap;
+    const engine::Bitmap slot = DrawUi("slot").bitmap;
+    const engine::Bitmap badge = DrawUi("level_badge").bitmap;
+    const engine::Bitmap highlight = DrawUi("merge_highlight").bitmap;
+    for (int i = 0; i < 25; ++i) {
+        const int x = 40 + (i % 5) * 128;
+        const int y = 306 + (i / 5) * 128;
+        if (i == 24) {
+            BlitOver(board, DrawUi("slot_ad").bitmap, x, y);
+            continue;
+        }
+        BlitOver(board, slot, x, y);
+        if (i % 7 == 3) {
+            continue;
+        }
+        if (i % 6 == 5) {
+            BlitOver(board, DrawBox(i % 4, 120), x + 4, y + 2);
+            continue;
+        }
+        const int level = 1 + (i * 7) % 50;
+        if (i == 1 || i == 8) {
+            BlitOver(board, highlight, x - 8, y - 8);
+        }
+        BlitOver(board, DrawCreature(i == 8 ? 8 : level, 120), x + 4, y + 2);
+        BlitOver(board, badge, x + 4, y + 84);
+    }
+    BlitOver(board, DrawUi("box_button").bitmap, 276, 1060);
+    BlitOver(board, DrawUi("trash_closed").bitmap, 40, 1080);
+    BlitOver(board, DrawUi("coin").bitmap, 30, 40);
+    BlitOver(board, DrawUi("cash").bitmap, 250, 40);
+    BlitOver(board, DrawUi("settings").bitmap, 620, 36);
+    EXPECT_TRUE(engine::WritePng(board, std::string(prefix) + "_board.png"));
     for (const auto name : UiNames()) {
         if (name != "main_background") {
             EXPECT_TRUE(
