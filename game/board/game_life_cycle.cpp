@@ -69,6 +69,12 @@ void GameLifeCycle::Update() {
     }
 }
 
+void GameLifeCycle::OnApplicationPause(bool paused) {
+    if (paused) {
+        city().Save(false);
+    }
+}
+
 void GameLifeCycle::OnApplicationQuit() {
     city().Save(true);
 }

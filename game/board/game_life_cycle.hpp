@@ -15,7 +15,8 @@ class CityManager;
 //    object is a root), starts the minute counter, switches on the bars, writes
 //    "LAST_OPEN_APP_DATE".
 //  - Every frame: saves the city every 5 seconds of game time (only when it changed).
-//  - Quit: saves the city. Focus regained: "LAST_OPEN_APP_DATE" follows a new day.
+//  - Quit: saves the city. Pause: saves a pending change, since a phone may end a paused app
+//    without a quit. Focus regained: "LAST_OPEN_APP_DATE" follows a new day.
 class GameLifeCycle : public engine::Component {
   public:
     // Screen objects switched on at start; absent ones are skipped.
@@ -33,6 +34,7 @@ class GameLifeCycle : public engine::Component {
     void Awake() override;
     void Start() override;
     void Update() override;
+    void OnApplicationPause(bool paused) override;
     void OnApplicationQuit() override;
     void OnApplicationFocus(bool focused) override;
 

@@ -163,6 +163,18 @@ TEST_F(GameLifeCycleTest, QuitSavesEvenWithoutAChange) {
     EXPECT_NE(StoredCity().find(R"("buildings")"), std::string::npos);
 }
 
+TEST_F(GameLifeCycleTest, PausingSavesAPendingChangeOnly) {
+    CreateHook();
+    Frame();
+    scene->SendApplicationPause(true);
+    EXPECT_EQ(StoredCity(), "") << "nothing changed";
+    manager->SetLevel(6);
+    scene->SendApplicationPause(false);
+    EXPECT_EQ(StoredCity(), "") << "resuming does not save";
+    scene->SendApplicationPause(true);
+    EXPECT_NE(StoredCity().find(R"("level":6)"), std::string::npos);
+}
+
 TEST_F(GameLifeCycleTest, RegainedFocusOnANewDayWritesTheDate) {
     CreateHook();
     Frame();
