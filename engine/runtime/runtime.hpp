@@ -31,7 +31,8 @@ struct RuntimeOptions {
     // Every frame is driven by the caller's frame time on a virtual time line: real time
     // (realtimeSinceStartup) and the wall clock move only with the frames. While the runtime
     // lives, Clock::Instance() reads a ManualClockSource that starts at `virtualStartUtcMs`, or at
-    // the system's time read once when that is not given.
+    // the system's time read once when that is not given (in the local time zone either way);
+    // when the runtime goes, the clock reads the system source again.
     bool virtualClock = false;
     std::optional<std::int64_t> virtualStartUtcMs;
     // The design resolution that pointer positions, draw lists and screenshots use.
