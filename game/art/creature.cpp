@@ -215,7 +215,7 @@ constexpr std::array<Design, 50> kDesigns = {{
     {218, 0.65f, Body::Wide, Ears::None, Mouth::Smile, Pattern::Belly, Tail::Fish, Wings::Fairy,
      Top::Spout, kNone, 190},
     // 41 Starry Stag
-    {235, 0.60f, Body::Tall, Ears::Antlers, Mouth::Tiny, Pattern::Stars, Tail::None, Wings::Feather,
+    {250, 0.60f, Body::Tall, Ears::Antlers, Mouth::Tiny, Pattern::Stars, Tail::None, Wings::Feather,
      Top::Halo, kNone, 50},
     // 42 Moon Rabbit
     {290, 0.25f, Body::Round, Ears::Long, Mouth::Cat, Pattern::Belly, Tail::None, Wings::Fairy,
