@@ -201,7 +201,7 @@ std::int32_t CityManager::getFreeSlotCountBeforeCityChange(std::string_view name
 
 bool CityManager::shouldShowRedDot(std::string_view name) const {
     const CitySeams& seams = CitySeams::Instance();
-    if (seams.ABTestHelper.IsCitySwitchExp() && !seams.ABTestHelper.CanSwitchCity()) {
+    if (seams.ABTestHelper.IsCitySwitchExp() && !seams.CityChangeUI.CanSwitchCity()) {
         return false;
     }
     if (name == currentCityName_) {

@@ -29,9 +29,12 @@ struct CitySeams {
     // Experiments.
     struct {
         std::function<bool()> IsCitySwitchExp = [] { return false; };
-        // Whether the city switch is allowed yet while the experiment is on.
-        std::function<bool()> CanSwitchCity = [] { return true; };
     } ABTestHelper;
+
+    // City switcher: whether switching is allowed yet (its static flag, false until set).
+    struct {
+        std::function<bool()> CanSwitchCity = [] { return false; };
+    } CityChangeUI;
     struct {
         std::function<std::int32_t()> GetGiftBoxStrategy = [] { return 1; };
     } ABTestManager;

@@ -458,20 +458,22 @@ TEST_F(CityManagerTest, TheRedDotOfACityCountsTheBoxesThatWouldHaveArrived) {
         std::int64_t awaySeconds;  // -1: no stop time stored
         std::int32_t freeSlots;    // -2: nothing stored
         float interval;
-        bool experimentBlocks;
+        bool experimentOn;
+        bool canSwitch;
         bool expected;
     };
     const Case cases[] = {
-        {"enough time for every free slot", "Guangzhou", 40, 4, 10.0f, false, true},
-        {"one box short", "Guangzhou", 39, 4, 10.0f, false, false},
-        {"no free slot needs no time", "Guangzhou", -1, 0, 10.0f, false, true},
-        {"no slot count stored", "Guangzhou", 1000, -2, 10.0f, false, false},
-        {"stop time in the future", "Guangzhou", -3600, 1, 10.0f, false, false},
-        {"no spawn interval", "Guangzhou", 1000, 1, 0.0f, false, false},
-        {"a negative spawn interval", "Guangzhou", 1000, 0, -5.0f, false, false},
-        {"the current city", "Shanghai", 1000, 0, 10.0f, false, false},
-        {"the switch experiment forbids it", "Guangzhou", 1000, 0, 10.0f, true, false},
-        {"a very long absence", "Guangzhou", 4'000'000'000, 25, 0.001f, false, true},
+        {"enough time for every free slot", "Guangzhou", 40, 4, 10.0f, false, false, true},
+        {"one box short", "Guangzhou", 39, 4, 10.0f, false, false, false},
+        {"no free slot needs no time", "Guangzhou", -1, 0, 10.0f, false, false, true},
+        {"no slot count stored", "Guangzhou", 1000, -2, 10.0f, false, false, false},
+        {"stop time in the future", "Guangzhou", -3600, 1, 10.0f, false, false, false},
+        {"no spawn interval", "Guangzhou", 1000, 1, 0.0f, false, false, false},
+        {"a negative spawn interval", "Guangzhou", 1000, 0, -5.0f, false, false, false},
+        {"the current city", "Shanghai", 1000, 0, 10.0f, false, false, false},
+        {"the switch experiment forbids it", "Guangzhou", 1000, 0, 10.0f, true, false, false},
+        {"the switch experiment allows it", "Guangzhou", 1000, 0, 10.0f, true, true, true},
+        {"a very long absence", "Guangzhou", 4'000'000'000, 25, 0.001f, false, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -487,8 +489,8 @@ TEST_F(CityManagerTest, TheRedDotOfACityCountsTheBoxesThatWouldHaveArrived) {
         }
         CitySeams& seams = CitySeams::Instance();
         seams.HouseSpawner.timeToSpawnNewChest = [i = c.interval] { return i; };
-        seams.ABTestHelper.IsCitySwitchExp = [b = c.experimentBlocks] { return b; };
-        seams.ABTestHelper.CanSwitchCity = [] { return false; };
+        seams.ABTestHelper.IsCitySwitchExp = [on = c.experimentOn] { return on; };
+        seams.CityChangeUI.CanSwitchCity = [can = c.canSwitch] { return can; };
         EXPECT_EQ(manager->shouldShowRedDot(c.city), c.expected);
     }
 }
