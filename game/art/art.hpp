@@ -29,13 +29,15 @@ struct UiArt {
 };
 
 // The UI pictures by name, as registered under "Sprites/UI/<name>" (see sprite_paths.hpp for the
-// full list). `scale` multiplies the base pixel size. An unknown name gives an empty bitmap.
+// full list). `scale` multiplies the base pixel size; it is kept to 0.05..8, and zero, negative
+// or NaN scales draw at 1. An unknown name gives an empty bitmap.
 [[nodiscard]] UiArt DrawUi(std::string_view name, float scale = 1.0f);
 // Every name DrawUi knows.
 [[nodiscard]] const std::vector<std::string_view>& UiNames();
 
 // Renders every picture once and registers it with engine::Resources under its path. Creatures
-// are drawn at 160 × scale pixels, boxes at 160 × scale, UI pictures at their base size × scale.
+// are drawn at 160 × scale pixels, boxes at 160 × scale, UI pictures at their base size × scale
+// (scale treated as in DrawUi). Main thread, at start; drawing again replaces the sprites.
 void RegisterAllSprites(float scale = 1.0f);
 
 // Every path RegisterAllSprites registers.

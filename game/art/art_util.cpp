@@ -12,6 +12,13 @@ namespace {
 constexpr float kPi = 3.14159265358979f;
 }
 
+float SaneScale(float scale) {
+    if (!std::isfinite(scale) || scale <= 0.0f) {
+        return 1.0f;
+    }
+    return std::clamp(scale, 0.05f, 8.0f);
+}
+
 Color Hsv(float hueDegrees, float saturation, float value, float alpha) {
     float h = std::fmod(hueDegrees, 360.0f);
     if (h < 0) {

@@ -11,6 +11,9 @@
 // Drawing helpers shared by the art files.
 namespace wumble::art {
 
+// A drawing scale kept to 0.05..8; zero, negative and not-a-number scales draw at 1.
+[[nodiscard]] float SaneScale(float scale);
+
 // Hue in degrees (any value, wrapped), saturation and value in 0..1.
 [[nodiscard]] engine::Color Hsv(float hueDegrees, float saturation, float value,
                                 float alpha = 1.0f);

@@ -5,6 +5,7 @@
 
 #include "engine/resources/resources.hpp"
 #include "game/art/art.hpp"
+#include "game/art/art_util.hpp"
 #include "game/art/sprite_paths.hpp"
 
 namespace wumble {
@@ -60,7 +61,7 @@ std::vector<std::string> AllSpritePaths() {
 }
 
 void RegisterAllSprites(float scale) {
-    scale = std::clamp(scale, 0.05f, 8.0f);
+    scale = art::SaneScale(scale);
     const int creaturePx = Px(kCreatureBasePx, scale);
     const float creatureScale =
         static_cast<float>(creaturePx) / static_cast<float>(kCreatureBasePx);

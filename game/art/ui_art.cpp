@@ -525,7 +525,7 @@ const std::vector<Entry>& Entries() {
 }  // namespace
 
 UiArt DrawUi(std::string_view name, float scale) {
-    scale = std::clamp(scale, 0.05f, 8.0f);
+    scale = art::SaneScale(scale);
     for (const auto& e : Entries()) {
         if (e.name == name) {
             return e.draw(scale);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <set>
 #include <sstream>
 #include <string>
@@ -346,6 +347,21 @@ TEST_F(Registration, ScaleSetsPixelSizes) {
     EXPECT_EQ(background->rect.width, 360);
     EXPECT_EQ(background->rect.height, 640);
     EXPECT_FLOAT_EQ(background->pixelsPerUnit, 0.5f);
+}
+
+TEST_F(Registration, UnusableScalesDrawAtTheBaseSize) {
+    for (const float scale : {0.0f, -2.0f, std::nanf(""), std::numeric_limits<float>::infinity()}) {
+        SCOPED_TRACE(scale);
+        engine::Resources::Instance().ClearSprites();
+        RegisterAllSprites(scale);
+        const engine::Sprite* creature =
+            engine::Resources::Instance().LoadSprite(sprites::CreaturePath(1));
+        ASSERT_NE(creature, nullptr);
+        EXPECT_EQ(creature->rect.width, 160);
+        EXPECT_EQ(DrawUi("coin", scale).bitmap.width(), DrawUi("coin", 1.0f).bitmap.width());
+    }
+    EXPECT_EQ(DrawUi("coin", 100.0f).bitmap.width(), DrawUi("coin", 8.0f).bitmap.width())
+        << "very large scales are capped";
 }
 
 TEST(ArtSheet, WritesWhenAsked) {
