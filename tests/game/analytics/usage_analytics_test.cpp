@@ -1,0 +1,186 @@
+// How each recording call of the analytics front reaches the Android side.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/log/log.hpp"
+#include "engine/prefs/pref_store.hpp"
+#include "game/analytics/usage_analytics.hpp"
+#include "game/analytics/usage_const.hpp"
+#include "tests/game/analytics/analytics_fixture.hpp"
+
+namespace wumble {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using Map = UsageAnalytics::Map;
+using platform::AndroidEvent;
+
+Map WithBase(Map values) {
+    values.emplace_back("max_building_level", "7");
+    values.emplace_back("player_level", "3");
+    values.emplace_back("currency", "1234567890123");
+    return values;
+}
+
+struct CallCase {
+    const char* name;
+    std::function<void()> call;
+    std::vector<AndroidEvent> expected;
+};
+
+TEST_F(AnalyticsTest, EachCallFormSendsWhatItShould) {
+    const Map nested = {{"inner", std::int32_t{5}}, {"deep", Map{{"flag", true}}}};
+    const std::vector<CallCase> cases = {
+        {"name only sends nothing", [] { UsageAnalytics::Record("Velmora_Settingpage_Show"); }, {}},
+        {"event without parameters",
+         [] { UsageAnalytics::RecordEvent("Launch"); },
+         {{"analytics", "Launch", {}}}},
+        {"event keeps every value kind and nesting",
+         [&] {
+             UsageAnalytics::RecordEvent("typed", Map{{"i", std::int32_t{-4}},
+                                                      {"f", 0.5f},
+                                                      {"d", 2.25},
+                                                      {"l", std::int64_t{1} << 40},
+                                                      {"b", false},
+                                                      {"s", "text"},
+                                                      {"m", nested}});
+         },
+         {{"analytics",
+           "typed",
+           {{"i", std::int32_t{-4}},
+            {"f", 0.5f},
+            {"d", 2.25},
+            {"l", std::int64_t{1} << 40},
+            {"b", false},
+            {"s", "text"},
+            {"m", nested}}}}},
+        {"map gets the base data after its own keys",
+         [] {
+             UsageAnalytics::Record("shop", Map{{"item", "box"}, {"count", std::int32_t{2}}});
+         },
+         {{"analytics", "shop", WithBase({{"item", "box"}, {"count", std::int32_t{2}}})}}},
+        {"empty map still gets the base data",
+         [] { UsageAnalytics::Record("empty", Map{}); },
+         {{"analytics", "empty", WithBase({})}}},
+        {"text value with base data",
+         [] { UsageAnalytics::Record(UsageConst::Velmora_Settingpage_Sound_Click, "on"); },
+         {{"analytics", "Velmora_Settingpage_Sound_Click", WithBase({{"value", "on"}})}}},
+        {"integer value as text, no base data",
+         [] { UsageAnalytics::Record("count", 5); },
+         {{"analytics", "count", {{"value", "5"}}}}},
+        {"negative integer value",
+         [] { UsageAnalytics::Record("count", -12); },
+         {{"analytics", "count", {{"value", "-12"}}}}},
+        {"attribution token",
+         [] { UsageAnalytics::AdjustRecord(UsageConst::launch); },
+         {{"attribution", std::string(UsageConst::launch), {}}}},
+        {"ad revenue",
+         [] { UsageAnalytics::AdjustRecordAdRevenue(0.0125, "simulated", "unit-7"); },
+         {{"revenue",
+           "ad_revenue",
+           {{"revenue", 0.0125}, {"network", "simulated"}, {"adUnit", "unit-7"}}}}},
+    };
+    for (const CallCase& c : cases) {
+        c.call();
+        EXPECT_EQ(android->TakeEvents(), c.expected) << c.name;
+    }
+    // The name-only form does not even reach the Android side.
+    for (const auto& call : android->calls) {
+        EXPECT_NE(call.args.empty() ? std::string() : call.args[0], "Velmora_Settingpage_Show");
+    }
+}
+
+TEST_F(AnalyticsTest, EventWithoutParametersUsesTheOneArgumentCall) {
+    UsageAnalytics::RecordEvent("Launch");
+    UsageAnalytics::RecordEvent("Launch", Map{});
+    ASSERT_EQ(android->calls.size(), 2u);
+    EXPECT_THAT(android->calls[0].args, ElementsAre("Launch"));
+    EXPECT_THAT(android->calls[1].args, ElementsAre("Launch", "{}"));
+}
+
+// Base data need all three owners; the integer form never needs them.
+TEST_F(AnalyticsTest, BaseDataFormsWaitForTheBoard) {
+    struct Case {
+        bool city, levelProgress, currency;
+        bool sent;
+    };
+    const Case cases[] = {
+        {false, true, true, false},   {true, false, true, false}, {true, true, false, false},
+        {false, false, false, false}, {true, true, true, true},
+    };
+    for (const Case& c : cases) {
+        cityExists = c.city;
+        levelProgressExists = c.levelProgress;
+        currencyExists = c.currency;
+        UsageAnalytics::Record("map", Map{{"k", "v"}});
+        UsageAnalytics::Record("text", "on");
+        UsageAnalytics::Record("int", 1);
+        std::vector<std::string> names;
+        for (const AndroidEvent& e : android->TakeEvents()) {
+            names.push_back(e.name);
+        }
+        if (c.sent) {
+            EXPECT_THAT(names, ElementsAre("map", "text", "int"));
+        } else {
+            EXPECT_THAT(names, ElementsAre("int")) << c.city << c.levelProgress << c.currency;
+        }
+    }
+}
+
+TEST_F(AnalyticsTest, MapHoldingABaseKeyIsLoggedAndNotSent) {
+    for (const char* key : {"max_building_level", "player_level", "currency"}) {
+        engine::log::Capture capture;
+        UsageAnalytics::Record("clash", Map{{"a", "1"}, {key, "mine"}});
+        EXPECT_THAT(android->TakeEvents(), IsEmpty()) << key;
+        EXPECT_TRUE(capture.Contains(engine::log::Level::Error, "Usage Record Method Failed!"))
+            << key;
+        EXPECT_TRUE(capture.Contains(engine::log::Level::Error, key)) << key;
+    }
+}
+
+TEST_F(AnalyticsTest, OwnerThatThrowsIsLoggedAndNothingSent) {
+    AnalyticsSeams::Instance().CurrencyManager.coins = []() -> std::int64_t {
+        throw std::runtime_error("ledger not loaded");
+    };
+    engine::log::Capture capture;
+    UsageAnalytics::Record("p", "on");
+    EXPECT_THAT(android->TakeEvents(), IsEmpty());
+    EXPECT_TRUE(capture.Contains(engine::log::Level::Error,
+                                 "Usage Record Method Failed! ledger not loaded"));
+}
+
+// The SHA-256 of "abc" is the standard test vector ba7816bf…15ad.
+TEST_F(AnalyticsTest, UserIdIsTheHashPrefixOfTheToken) {
+    EXPECT_EQ(UsageAnalytics::AnalyticsUserId("abc"), "ba7816bf8f01cfea414140de5dae2223");
+    EXPECT_EQ(UsageAnalytics::AnalyticsUserId(""), "e3b0c44298fc1c149afbf4c8996fb924");
+}
+
+TEST_F(AnalyticsTest, TheStoredTokenNeverLeavesInAnEvent) {
+    const std::string token = "0123456789abcdef0123456789abcdef";
+    engine::Prefs().SetString("DeviceInfo", token);
+    const std::string id = UsageAnalytics::AnalyticsUserId(token);
+    ASSERT_NE(id, token);
+
+    UsageAnalytics::RecordEvent(
+        "cash", Map{{"user_id", token}, {"nested", Map{{"again", token}}}, {"other", "x"}});
+    UsageAnalytics::Record("settings", token);
+    const auto events = android->TakeEvents();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].params,
+              (Map{{"user_id", id}, {"nested", Map{{"again", id}}}, {"other", "x"}}));
+    EXPECT_EQ(events[1].params, WithBase({{"value", id}}));
+    for (const auto& call : android->calls) {
+        for (const std::string& arg : call.args) {
+            EXPECT_EQ(arg.find(token), std::string::npos) << call.name;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace wumble
