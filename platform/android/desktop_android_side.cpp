@@ -70,6 +70,11 @@ DesktopAndroidSide::DesktopAndroidSide(DesktopAndroidSettings settings)
                           "\" is not a two-letter code; using the locale's");
         settings_.country.reset();
     }
+    if (settings_.language && !NormalizeLanguage(*settings_.language)) {
+        engine::log::Warn("language setting \"" + *settings_.language +
+                          "\" is not a language code; using the locale's");
+        settings_.language.reset();
+    }
 }
 
 DesktopAndroidSide::LocaleParts DesktopAndroidSide::ParseLocale(std::string_view name) {
@@ -79,12 +84,8 @@ DesktopAndroidSide::LocaleParts DesktopAndroidSide::ParseLocale(std::string_view
         return parts;
     }
     const std::size_t underscore = name.find('_');
-    const std::string_view language = name.substr(0, underscore);
-    if ((language.size() == 2 || language.size() == 3) && IsAsciiLetter(language[0]) &&
-        IsAsciiLetter(language[1]) && (language.size() == 2 || IsAsciiLetter(language[2]))) {
-        for (char c : language) {
-            parts.language += Lower(c);
-        }
+    if (auto language = NormalizeLanguage(name.substr(0, underscore))) {
+        parts.language = *language;
     }
     if (underscore != std::string_view::npos) {
         if (auto country = NormalizeCountry(name.substr(underscore + 1))) {
@@ -99,6 +100,20 @@ std::optional<std::string> DesktopAndroidSide::NormalizeCountry(std::string_view
         return std::nullopt;
     }
     return std::string{Upper(code[0]), Upper(code[1])};
+}
+
+std::optional<std::string> DesktopAndroidSide::NormalizeLanguage(std::string_view code) {
+    if (code.size() < 2 || code.size() > 3) {
+        return std::nullopt;
+    }
+    std::string language;
+    for (char c : code) {
+        if (!IsAsciiLetter(c)) {
+            return std::nullopt;
+        }
+        language += Lower(c);
+    }
+    return language;
 }
 
 bool DesktopAndroidSide::IsUsableDeviceId(std::string_view id) {
@@ -242,6 +257,9 @@ AndroidAnswer<std::string> DesktopAndroidSide::getLocaleCountry() {
 }
 
 std::string DesktopAndroidSide::getSystemLanguage() {
+    if (settings_.language) {
+        return *NormalizeLanguage(*settings_.language);
+    }
     std::string language = Locale().language;
     return language.empty() ? "en" : language;
 }

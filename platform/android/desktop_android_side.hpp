@@ -18,6 +18,8 @@ struct DesktopAndroidSettings {
     std::filesystem::path dataDir;
     // The country setting (--country); two letters, any case. Takes the place of the locale's.
     std::optional<std::string> country;
+    // The language setting; two or three letters, any case. Takes the place of the locale's.
+    std::optional<std::string> language;
     // Where LC_ALL and LANG are read from; the process environment when empty.
     engine::paths::EnvLookup env;
     // The telephony operator code a phone would report; a desktop has no SIM.
@@ -35,6 +37,7 @@ struct DesktopAndroidSettings {
 //    else "US".
 //  - Analytics, attribution and revenue events are appended as JSON lines to "analytics.jsonl"
 //    in the data folder (mode 0600) and kept for TakeEvents.
+//  - The system language is the language setting, else the locale's language, else "en".
 //  - Toasts go to the sink the game sets (the game draws them); the store page and exception
 //    reports are logged.
 class DesktopAndroidSide final : public AndroidSide {
@@ -73,6 +76,8 @@ class DesktopAndroidSide final : public AndroidSide {
     [[nodiscard]] static LocaleParts ParseLocale(std::string_view name);
     // Two ASCII letters in upper case, or nothing for any other text.
     [[nodiscard]] static std::optional<std::string> NormalizeCountry(std::string_view code);
+    // Two or three ASCII letters in lower case, or nothing for any other text.
+    [[nodiscard]] static std::optional<std::string> NormalizeLanguage(std::string_view code);
     // A token read back from the device id file: 1 to 128 letters, digits, '-' or '_'.
     [[nodiscard]] static bool IsUsableDeviceId(std::string_view id);
 

@@ -126,6 +126,12 @@ TEST_F(DesktopAndroidSideTest, LocaleQueriesAnswerTheLocaleOnly) {
     EXPECT_EQ(side.getNetworkOperator().value, "");
     EXPECT_EQ(side.getPackageTimes().value, PackageTimes{});
 
+    DesktopAndroidSettings withLanguage = Settings({{"LANG", "fr_CA.UTF-8"}});
+    withLanguage.language = "JA";
+    EXPECT_EQ(DesktopAndroidSide(withLanguage).getSystemLanguage(), "ja") << "the setting first";
+    withLanguage.language = "japanese";
+    EXPECT_EQ(DesktopAndroidSide(withLanguage).getSystemLanguage(), "fr") << "not a code: ignored";
+
     DesktopAndroidSide plain(Settings());
     EXPECT_EQ(plain.getLocaleCountry().value, "");
     EXPECT_EQ(plain.getSystemLanguage(), "en");
