@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -309,6 +310,14 @@ TEST_F(Registration, EveryPathIsRegisteredOnceWithItsPicture) {
         const engine::Sprite* sprite = res.LoadSprite(path);
         ASSERT_NE(sprite, nullptr) << path;
         EXPECT_TRUE(sprite->valid()) << path;
+    }
+    // every UI picture has a path
+    for (const auto name : UiNames()) {
+        const bool named = std::any_of(paths.begin(), paths.end(), [name](const std::string& p) {
+            return p.size() > name.size() && p.ends_with(name) &&
+                   p[p.size() - name.size() - 1] == '/';
+        });
+        EXPECT_TRUE(named) << name << " is drawn but never registered";
     }
     // the creature sprites are the creatures, at the documented size
     const engine::Sprite* first = res.LoadSprite(sprites::CreaturePath(1));
