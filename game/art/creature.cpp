@@ -105,7 +105,7 @@ constexpr std::array<Design, 50> kDesigns = {{
      Top::None, kFeet, 120},
     // 4 Clover Bunny
     {330, 0.35f, Body::Tall, Ears::Long, Mouth::Cat, Pattern::Belly, Tail::None, Wings::None,
-     Top::Sprout, kNone, 110},
+     Top::Sprout, kNone, 350},
     // 5 Button Chick
     {52, 0.55f, Body::Round, Ears::None, Mouth::Beak, Pattern::None, Tail::None, Wings::None,
      Top::Crest, kFeet, 25},
