@@ -1,0 +1,447 @@
+// The request envelope, response envelope, cookies, app version, settings and the promise, each
+// without a server.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/clock.hpp"
+#include "engine/core/main_queue.hpp"
+#include "engine/json/json.hpp"
+#include "engine/log/log.hpp"
+#include "game/net/account_sync.hpp"
+#include "game/net/net_request.hpp"
+#include "game/net/net_settings.hpp"
+#include "game/net/promise.hpp"
+
+namespace wumble {
+namespace {
+
+namespace fs = std::filesystem;
+
+// ---- time zone ------------------------------------------------------------------------------
+
+struct TimeZoneCase {
+    std::int32_t offset;
+    const char* text;
+};
+
+class TimeZoneTextTest : public ::testing::TestWithParam<TimeZoneCase> {};
+
+TEST_P(TimeZoneTextTest, FormatsSignedHoursAndMinutes) {
+    EXPECT_EQ(FormatTimeZone(GetParam().offset), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Offsets, TimeZoneTextTest,
+    ::testing::Values(TimeZoneCase{28800, "GMT+08:00"}, TimeZoneCase{-18000, "GMT-05:00"},
+                      TimeZoneCase{0, "GMT+00:00"}, TimeZoneCase{19800, "GMT+05:30"},
+                      TimeZoneCase{-12600, "GMT-03:30"}, TimeZoneCase{50400, "GMT+14:00"},
+                      TimeZoneCase{-39600, "GMT-11:00"},
+                      // Seconds of an old local mean time are dropped.
+                      TimeZoneCase{-1521, "GMT-00:25"}, TimeZoneCase{20745, "GMT+05:45"}));
+
+// A zone with daylight saving: `summer` seconds are added from April to September (northern) or
+// from October to March (southern).
+class SeasonalSource final : public engine::Clock::Source {
+  public:
+    SeasonalSource(std::int64_t nowMs, std::int32_t standard, std::int32_t summer, bool southern)
+        : nowMs_(nowMs), standard_(standard), summer_(summer), southern_(southern) {}
+    std::int64_t UtcMilliseconds() const override { return nowMs_; }
+    std::int32_t UtcOffsetSeconds(std::int64_t utcMs) const override {
+        const int month = engine::CivilFromSeconds(utcMs / 1000).month;
+        const bool northernSummer = month >= 4 && month <= 9;
+        return standard_ + ((northernSummer != southern_) ? summer_ : 0);
+    }
+
+  private:
+    std::int64_t nowMs_;
+    std::int32_t standard_;
+    std::int32_t summer_;
+    bool southern_;
+};
+
+TEST(StandardOffsetTest, DaylightSavingIsNotApplied) {
+    // 2026-07-15 and 2026-01-15, noon UTC.
+    const std::int64_t july = (engine::DaysFromCivil(2026, 7, 15) * 86400 + 43200) * 1000;
+    const std::int64_t january = (engine::DaysFromCivil(2026, 1, 15) * 86400 + 43200) * 1000;
+    struct Case {
+        const char* zone;
+        std::int64_t now;
+        std::int32_t standard;
+        std::int32_t summer;
+        bool southern;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"London in summer", july, 0, 3600, false, "GMT+00:00"},
+        {"London in winter", january, 0, 3600, false, "GMT+00:00"},
+        {"New York in summer", july, -18000, 3600, false, "GMT-05:00"},
+        {"Sydney in its summer", january, 36000, 3600, true, "GMT+10:00"},
+        {"Newfoundland in summer", july, -12600, 3600, false, "GMT-03:30"},
+        {"Shanghai", july, 28800, 0, false, "GMT+08:00"},
+    };
+    for (const Case& c : cases) {
+        engine::Clock clock(
+            std::make_unique<SeasonalSource>(c.now, c.standard, c.summer, c.southern));
+        EXPECT_EQ(FormatTimeZone(StandardUtcOffsetSeconds(clock)), c.text) << c.zone;
+    }
+}
+
+TEST(NetRequestTest, BodyStartsWithTheTimeZoneThenTheDerivedFieldsInOrder) {
+    SyncUserDataRequest request = MakeSyncUserDataRequest(12.5f, 299.9f);
+    request.time_zone = "GMT+08:00";
+    EXPECT_EQ(engine::json::Dump(request),
+              R"({"time_zone":"GMT+08:00","money_balance":0,"cash_balance":12.5,)"
+              R"("spin_balance":0,"max_cash":299})");
+}
+
+TEST(NetRequestTest, MaxCashIsTruncatedAndSaturates) {
+    struct Case {
+        float cap;
+        std::int32_t sent;
+    };
+    const Case cases[] = {{299.0f, 299},
+                          {299.99f, 299},
+                          {0.5f, 0},
+                          {-1.5f, -1},
+                          {std::nanf(""), 0},
+                          {3.0e9f, std::numeric_limits<std::int32_t>::max()},
+                          {-3.0e9f, std::numeric_limits<std::int32_t>::min()}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(MakeSyncUserDataRequest(1.0f, c.cap).max_cash, c.sent) << c.cap;
+    }
+}
+
+// ---- response envelope ----------------------------------------------------------------------
+
+struct Payload {
+    std::int64_t timestamp = 0;
+    std::string name;
+};
+WUMBLE_RECORD(Payload, timestamp, name)
+
+TEST(NetResponseTest, ParsesEnvelopesAndRefusesBodiesThatCannotSaySuccess) {
+    struct Case {
+        const char* body;
+        bool parsed;
+        bool succeed;
+        bool withData;
+    };
+    const Case cases[] = {
+        {R"({"data":{"timestamp":1700000000,"name":"x"},"error_code":0,"msg":"ok"})", true, true,
+         true},
+        {R"({"error_code":1001,"msg":"missing auth_token"})", true, false, false},
+        {R"({"data":null,"error_code":0,"msg":"ok"})", true, true, false},
+        // A payload of the wrong kind is no payload.
+        {R"({"data":"text","error_code":0,"msg":"ok"})", true, true, false},
+        {R"({"data":{},"error_code":0})", true, true, true},
+        {"<html>injected fault: not JSON</html>", false, false, false},
+        {"[1,2]", false, false, false},
+        {R"({"data":{},"msg":"ok"})", false, false, false},
+        {R"({"error_code":"0","msg":"ok"})", false, false, false},
+        {R"({"error_code":0.5})", false, false, false},
+        {R"({"error_code":4294967296})", false, false, false},
+        {"", false, false, false},
+    };
+    for (const Case& c : cases) {
+        std::string problem;
+        const auto response = ParseNetResponse<Payload>(c.body, &problem);
+        ASSERT_EQ(response.has_value(), c.parsed) << c.body;
+        if (!response) {
+            EXPECT_FALSE(problem.empty()) << c.body;
+            continue;
+        }
+        EXPECT_EQ(response->IsSucceed(), c.succeed) << c.body;
+        EXPECT_EQ(response->IsSucceedAndDataNotNull(), c.succeed && c.withData) << c.body;
+    }
+}
+
+TEST(NetResponseTest, ReadsTimestampsAsSixtyFourBits) {
+    const auto response =
+        ParseNetResponse<Payload>(R"({"data":{"timestamp":4102444800},"error_code":0})");
+    ASSERT_TRUE(response && response->data);
+    EXPECT_EQ(response->data->timestamp, 4102444800);
+    const auto model = engine::json::Parse<BaseHttpResultModel>(
+        R"({"error_code":0,"result_message":"ok","time_unix":4102444800})");
+    ASSERT_TRUE(model);
+    EXPECT_EQ(model->time_unix, 4102444800);
+}
+
+TEST(NetResponseTest, ToStringIsIndentedJsonOfTheRecord) {
+    NetResponse<Payload> response;
+    response.data = Payload{7, "n"};
+    response.msg = "ok";
+    const auto tree = engine::json::ParseJson(response.ToString());
+    ASSERT_TRUE(tree);
+    EXPECT_EQ((*tree)["data"]["timestamp"], 7);
+    EXPECT_EQ((*tree)["error_code"], 0);
+    EXPECT_NE(response.ToString().find("\n  \"data\""), std::string::npos);
+}
+
+TEST(ServerTimestampTest, OnlyTheTwentyFirstCenturyCounts) {
+    struct Case {
+        std::int64_t seconds;
+        bool valid;
+    };
+    const Case cases[] = {
+        {946684800, true}, {946684799, false}, {4102444800, true}, {4102444801, false},
+        {0, false},        {-1, false},        {1700000000, true}, {1700000000000, false}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(IsServerTimestampInRange(c.seconds), c.valid) << c.seconds;
+    }
+}
+
+// ---- cookies and version --------------------------------------------------------------------
+
+TEST(CookieTest, TypedForm) {
+    struct Case {
+        CookieDic extra;
+        bool organic;
+        const char* cookie;
+    };
+    const Case cases[] = {
+        {{}, true, "auth_token=T; organic=1"},
+        {{}, false, "auth_token=T; organic=0"},
+        {{{"bc_v", "3"}}, false, "auth_token=T; bc_v=3; organic=0"},
+        {{{"b", "2"}, {"a", "1"}}, true, "auth_token=T; b=2; a=1; organic=1"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TypedCookie("auth_token=T", c.extra, c.organic), c.cookie);
+    }
+}
+
+TEST(CookieTest, EventForm) {
+    EXPECT_EQ(EventCookie("auth_token=T", 105, 3), "auth_token=T; init_version=105; bc_v=3;");
+    EXPECT_EQ(EventCookie("auth_token=", 0, 0), "auth_token=; init_version=0; bc_v=0;");
+}
+
+TEST(CookieTest, ControlCharactersCannotReachAHeader) {
+    EXPECT_TRUE(IsSendableHeaderValue("auth_token=abc-123_XYZ; organic=1"));
+    EXPECT_TRUE(IsSendableHeaderValue(""));
+    for (const char* bad : {"a\r\nX-Evil: 1", "a\nb", "a\rb", "tab\there", "del\x7f"}) {
+        EXPECT_FALSE(IsSendableHeaderValue(bad)) << bad;
+    }
+}
+
+TEST(AppVersionTest, DotsRemovedThenReadAsDecimal) {
+    struct Case {
+        const char* version;
+        std::int32_t number;
+    };
+    const Case cases[] = {{"1.0.5", 105},
+                          {"0.1.0", 10},
+                          {"2.10", 210},
+                          {"7", 7},
+                          {"", 0},
+                          {"...", 0},
+                          {"1.0-beta", 0},
+                          {"99999999999", 0},
+                          {" 1.0", 0},
+                          {"-1.0", 0},
+                          {"2147483647", 2147483647}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(ParseAppVersion(c.version), c.number) << c.version;
+    }
+}
+
+TEST(AppVersionTest, TheSetVersionIsTheOneRead) {
+    const std::string previous = AppVersionName();
+    SetAppVersionName("3.2.1");
+    EXPECT_EQ(appinfo::GetAppVersion(), 321);
+    SetAppVersionName(previous);
+}
+
+// ---- settings -------------------------------------------------------------------------------
+
+class TempDir {
+  public:
+    TempDir() {
+        std::string pattern = (fs::temp_directory_path() / "wumble-net-XXXXXX").string();
+        path_ = mkdtemp(pattern.data()) != nullptr ? fs::path(pattern) : fs::path();
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const fs::path& path() const { return path_; }
+
+  private:
+    fs::path path_;
+};
+
+TEST(ServerHostTest, OnlyHostsAndPortsPass) {
+    for (const char* good : {"127.0.0.1:8443", "us.wumble.example", "ap-1.wumble.example:443",
+                             "[::1]:8443", "[::1]", "localhost"}) {
+        EXPECT_TRUE(IsValidServerHost(good)) << good;
+    }
+    for (const char* bad :
+         {"", "https://x.example", "x.example/path", "user@x.example", "x.example:0",
+          "x.example:65536", "x.example:", "x .example", "x.example?a=1", "x.example#f", "[::1",
+          "[zz]:1", ".x.example", "x.example:8443:1", "x\r\n.example"}) {
+        EXPECT_FALSE(IsValidServerHost(bad)) << bad;
+    }
+}
+
+TEST(NetSettingsTest, ReadFromTheDataFolderWithDefaultsForWhatCannotBeUsed) {
+    const NetSettings defaults;
+    struct Case {
+        const char* name;
+        const char* file;  // nullptr: no file
+        std::string us;
+        std::string ap;
+        std::string ca;  // "@" stands for the data folder
+        bool loopback;
+        std::int32_t workers;
+        bool logsProblem;
+    };
+    const Case cases[] = {
+        {"no file", nullptr, defaults.server_host_us, defaults.server_host_ap, "", false, 4, false},
+        {"full",
+         R"({"server_host_us":"us.example:9443","server_host_ap":"ap.example","ca_file":"/etc/ca.pem","allow_loopback_http":true,"workers":8})",
+         "us.example:9443", "ap.example", "/etc/ca.pem", true, 8, false},
+        {"relative ca file", R"({"ca_file":"cert.pem"})", defaults.server_host_us,
+         defaults.server_host_ap, "@/cert.pem", false, 4, false},
+        {"bad host keeps its default",
+         R"({"server_host_us":"evil.example/x","server_host_ap":"ap.example"})",
+         defaults.server_host_us, "ap.example", "", false, 4, true},
+        {"not JSON", "server_host_us = x", defaults.server_host_us, defaults.server_host_ap, "",
+         false, 4, true},
+        {"wrong kinds", R"({"allow_loopback_http":"yes","workers":"8"})", defaults.server_host_us,
+         defaults.server_host_ap, "", false, 4, true},
+        {"workers out of range", R"({"workers":0})", defaults.server_host_us,
+         defaults.server_host_ap, "", false, 4, true},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        if (c.file != nullptr) {
+            std::ofstream(dir.path() / "server.json") << c.file;
+        }
+        engine::log::Capture capture;
+        const NetSettings settings = LoadNetSettings(dir.path());
+        EXPECT_EQ(settings.server_host_us, c.us) << c.name;
+        EXPECT_EQ(settings.server_host_ap, c.ap) << c.name;
+        const std::string ca =
+            c.ca.rfind('@', 0) == 0 ? (dir.path() / c.ca.substr(2)).string() : c.ca;
+        EXPECT_EQ(settings.ca_file, ca) << c.name;
+        EXPECT_EQ(settings.allow_loopback_http, c.loopback) << c.name;
+        EXPECT_EQ(settings.workers, c.workers) << c.name;
+        const bool logged =
+            capture.Count(engine::log::Level::Warn) + capture.Count(engine::log::Level::Error) > 0;
+        EXPECT_EQ(logged, c.logsProblem) << c.name;
+    }
+}
+
+TEST(NetSettingsTest, CommandLineOverridesWinUnlessInvalid) {
+    NetSettings settings;
+    settings.server_host_us = "us.example";
+    NetOverrides overrides;
+    overrides.serverHostAp = "127.0.0.1:9000";
+    overrides.caFile = "/tmp/server-cert.pem";
+    overrides.allowLoopbackHttp = true;
+    EXPECT_TRUE(ApplyNetOverrides(settings, overrides));
+    EXPECT_EQ(settings.server_host_us, "us.example");
+    EXPECT_EQ(settings.server_host_ap, "127.0.0.1:9000");
+    EXPECT_EQ(settings.ca_file, "/tmp/server-cert.pem");
+    EXPECT_TRUE(settings.allow_loopback_http);
+
+    NetOverrides bad;
+    bad.serverHostUs = "https://elsewhere.example/";
+    bad.serverHostAp = "ap.example";
+    engine::log::Capture capture;
+    EXPECT_FALSE(ApplyNetOverrides(settings, bad));
+    EXPECT_EQ(settings.server_host_us, "us.example");
+    EXPECT_EQ(settings.server_host_ap, "ap.example");
+    EXPECT_TRUE(capture.Contains(engine::log::Level::Error, "--server-host-us"));
+}
+
+// ---- promise --------------------------------------------------------------------------------
+
+void DrainAll() {
+    for (int i = 0; i < 10 && engine::MainQueue::Instance().Drain() > 0; ++i) {
+    }
+}
+
+TEST(PromiseTest, HandlersRunFromTheMainQueueInOrderOnce) {
+    DrainAll();
+    Promise<int> promise;
+    std::vector<std::string> seen;
+    promise.Then([&](const int& v) { seen.push_back("then1:" + std::to_string(v)); })
+        .Catch([&](const NetError&) { seen.push_back("catch"); })
+        .Then([&](const int& v) { seen.push_back("then2:" + std::to_string(v)); });
+    promise.Resolve(4);
+    EXPECT_TRUE(seen.empty()) << "ran inside Resolve";
+    promise.Resolve(5);
+    promise.Reject(NetError{});
+    DrainAll();
+    EXPECT_THAT(seen, ::testing::ElementsAre("then1:4", "then2:4"));
+    EXPECT_TRUE(promise.IsResolved());
+
+    // Registered after settling: delivered at the next drain, and only once.
+    promise.Then([&](const int& v) { seen.push_back("late:" + std::to_string(v)); });
+    EXPECT_EQ(seen.size(), 2u);
+    DrainAll();
+    DrainAll();
+    EXPECT_THAT(seen, ::testing::ElementsAre("then1:4", "then2:4", "late:4"));
+}
+
+TEST(PromiseTest, RejectionReachesOnlyCatchHandlers) {
+    DrainAll();
+    Promise<int> promise;
+    std::vector<std::string> seen;
+    promise.Then([&](const int&) { seen.push_back("then"); }).Catch([&](const NetError& e) {
+        seen.push_back("catch:" + e.message);
+    });
+    NetError error;
+    error.message = "down";
+    promise.Reject(error);
+    promise.Resolve(1);
+    DrainAll();
+    EXPECT_THAT(seen, ::testing::ElementsAre("catch:down"));
+    EXPECT_TRUE(promise.IsRejected());
+}
+
+TEST(PromiseTest, AnExpiredGuardSilencesEveryHandler) {
+    DrainAll();
+    Promise<int> promise;
+    int calls = 0;
+    auto owner = std::make_shared<int>(0);
+    promise.Guard(owner).Then([&](const int&) { ++calls; });
+    owner.reset();
+    promise.Resolve(1);
+    DrainAll();
+    EXPECT_EQ(calls, 0);
+
+    Promise<int> kept;
+    auto living = std::make_shared<int>(0);
+    kept.Guard(living).Then([&](const int&) { ++calls; });
+    kept.Resolve(1);
+    DrainAll();
+    EXPECT_EQ(calls, 1);
+}
+
+TEST(PromiseTest, AThrowingHandlerDoesNotStopTheNextOne) {
+    DrainAll();
+    Promise<int> promise;
+    int after = 0;
+    promise.Then([](const int&) { throw std::runtime_error("boom"); }).Then([&](const int&) {
+        ++after;
+    });
+    engine::log::Capture capture;
+    promise.Resolve(1);
+    DrainAll();
+    EXPECT_EQ(after, 1);
+    EXPECT_TRUE(capture.Contains(engine::log::Level::Error, "boom"));
+}
+
+}  // namespace
+}  // namespace wumble
