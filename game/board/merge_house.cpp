@@ -240,10 +240,9 @@ engine::Routine MergeHouse::ClickRoutine() {
         LevelProgress::instance->AddXP(level);
     }
     if (building->type == ChestType::mystery || building->type == ChestType::free) {
-        seams.UsageAnalytics.RecordEvent(building->type == ChestType::mystery
-                                             ? "Homepage_Mystery_Click"
-                                             : "Homepage_Gift_Click",
-                                         {});
+        seams.UsageAnalytics.RecordEvent(
+            building->type == ChestType::mystery ? "Homepage_Mystery_Click" : "Homepage_Gift_Click",
+            {});
         building->type = ChestType::normal;
         seams.SoundManager.PlaySound("prize");
     } else {

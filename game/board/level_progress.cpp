@@ -1,0 +1,296 @@
+#include "game/board/level_progress.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/format/format.hpp"
+#include "engine/log/log.hpp"
+#include "engine/prefs/pref_store.hpp"
+#include "engine/scene/game_object.hpp"
+#include "engine/ui/weak_ref.hpp"
+#include "game/board/board_seams.hpp"
+#include "game/board/city_manager.hpp"
+#include "game/board/city_seams.hpp"
+#include "game/board/merge_manager.hpp"
+#include "game/core/event_define.hpp"
+#include "game/save/pref_keys.hpp"
+
+namespace wumble {
+
+std::int64_t LevelProgress::CalculateXpToNextLevel(std::int32_t level) {
+    const float l = static_cast<float>(level);
+    const float value = (std::exp(0.35f * (l + 1.0f)) - std::exp(0.35f * l)) * 25.0f;
+    if (!(value > 0.0f)) {
+        return 0;
+    }
+    if (value >= 2147483647.0f) {
+        return 2147483647;
+    }
+    return static_cast<std::int32_t>(value);
+}
+
+std::int64_t LevelProgress::getTotalExpByLevel(std::int32_t level) {
+    std::int64_t total = 0;
+    for (std::int32_t l = 1; l < level; ++l) {
+        total += CalculateXpToNextLevel(l);
+    }
+    return total;
+}
+
+std::int32_t LevelProgress::LayoutRow(std::int32_t g) {
+    std::int32_t row = -1;
+    for (std::size_t i = 0; i < levelRange.size(); ++i) {
+        if (levelRange[i] <= g) {
+            row = static_cast<std::int32_t>(i);
+        }
+    }
+    return row;
+}
+
+void LevelProgress::Awake() {
+    instance = this;
+    CitySeams::Instance().LevelProgress.ResetADLevelWhenRebuild = [] {
+        if (instance != nullptr) {
+            instance->ResetADLevelWhenRebuild();
+        }
+    };
+}
+
+void LevelProgress::Start() {
+    cityChange_ = EventManager::Instance().Connect(
+        EventDefine::CityChange, EventHandler::Bind<&LevelProgress::OnCityChange>(*this));
+    SetUp();
+}
+
+void LevelProgress::OnDestroy() {
+    if (instance == this) {
+        instance = nullptr;
+        CitySeams::Instance().LevelProgress.ResetADLevelWhenRebuild = [] {};
+    }
+}
+
+void LevelProgress::OnCityChange(void* /*sender*/, const EventArgs* /*args*/) {
+    adLevel_ = -1;
+    SetUp();
+}
+
+void LevelProgress::SetUp() {
+    if (!initConfig_ && gridLGTransform != nullptr) {
+        originalGridLGPos_ = gridLGTransform->transform().anchoredPosition();
+        initConfig_ = true;
+    }
+    const City& city = BoardCity().currentCity();
+    currentLevel = city.level;
+    if (levelText != nullptr) {
+        levelText->text("Lv." + std::to_string(currentLevel));
+    }
+    allXP = CalculateXpToNextLevel(currentLevel);
+    currentXP = city.exp - getTotalExpByLevel(currentLevel);
+    DrawBar();
+    SetUpBoard();
+}
+
+void LevelProgress::DrawBar() {
+    if (fillImage == nullptr) {
+        return;
+    }
+    // A bar of 0 needed experience, or a negative count from an edited save, draws empty or
+    // full instead of dividing by zero.
+    float ratio = allXP > 0 ? static_cast<float>(currentXP) / static_cast<float>(allXP) : 0.0f;
+    ratio = std::clamp(ratio, 0.0f, 1.0f);
+    auto& t = fillImage->transform();
+    t.size({ratio * kFullBarWidth, t.size().y});
+}
+
+void LevelProgress::AddXP(std::int64_t exp) {
+    currentXP += exp;
+    BoardCity().AddExp(exp);
+    if (currentXP >= allXP) {
+        currentXP = 0;
+        LevelUp();
+        engine::Prefs().SetInt(prefkeys::CURRENT_LEVEL, currentLevel);
+    }
+    DrawBar();
+    engine::Prefs().SetString(prefkeys::CURRENT_XP, std::to_string(currentXP));
+}
+
+void LevelProgress::LevelUp() {
+    CityManager& cities = BoardCity();
+    currentLevel += 1;
+    cities.SetLevel(currentLevel);
+    City& city = cities.currentCity();
+    const float minutes = city.timeOfLevelUp;
+    city.timeOfLevelUp = 0.0f;
+    if (levelText != nullptr) {
+        levelText->text("Lv." + std::to_string(currentLevel));
+    }
+    allXP = CalculateXpToNextLevel(currentLevel);
+    BoardSeams& seams = BoardSeams::Instance();
+    if (ADLevel() >= currentLevel || currentLevel > 20) {
+        seams.GBUIManager.ShowNotice("Level up!", "");
+    } else {
+        seams.GBUIManager.ShowShortNotice("Unlock a new pond", "Level up!");
+        seams.UsageAnalytics.Record("Velmora_Upgradepop_Show");
+    }
+    const std::string t = engine::format::PlainFloat(minutes);
+    seams.UsageAnalytics.RecordEvent("Velmora_leveluppop_Show",
+                                     {{"record", std::to_string(currentLevel)}, {"time", t}});
+    engine::log::Info("==> level up : " + std::to_string(currentLevel) + ", time : " + t);
+    EventManager::Instance().DispatchEvent(EventDefine::GridAdd, this, nullptr);
+    SetUpBoard();
+}
+
+std::int32_t LevelProgress::GetGridLevel() {
+    return std::max(ADLevel(), currentLevel);
+}
+
+std::int32_t LevelProgress::GetGridCount() const {
+    return MergeManager::instance != nullptr ? MergeManager::instance->GetActiveSlotCount() : 0;
+}
+
+std::int32_t LevelProgress::ADLevel() {
+    if (adLevel_ >= 0) {
+        return adLevel_;
+    }
+    engine::PrefStore& prefs = engine::Prefs();
+    const std::string key =
+        prefkeys::NamePlusCity(BoardCity().currentCityName(), prefkeys::LEVLE_AD_GRID);
+    if (prefs.HasKey(prefkeys::CityLEVLE_AD_GRID)) {
+        prefs.SetInt(key, prefs.GetInt(prefkeys::CityLEVLE_AD_GRID, 0));
+        prefs.DeleteKey(prefkeys::CityLEVLE_AD_GRID);
+    }
+    adLevel_ = prefs.GetInt(key, 0);
+    return adLevel_;
+}
+
+void LevelProgress::ADLevel(std::int32_t value) {
+    adLevel_ = value;
+    engine::Prefs().SetInt(
+        prefkeys::NamePlusCity(BoardCity().currentCityName(), prefkeys::LEVLE_AD_GRID), value);
+}
+
+void LevelProgress::SetGridLevelUp() {
+    ADLevel(GetGridLevel() + 1);
+    SetUpBoard();
+    EventManager::Instance().DispatchEvent(EventDefine::GridAdd, this, nullptr);
+}
+
+void LevelProgress::ResetADLevelWhenRebuild() {
+    ADLevel(0);
+}
+
+void LevelProgress::SetUpBoard() {
+    const std::int32_t g = GetGridLevel() + 1;
+    if (MergeManager* manager = MergeManager::instance) {
+        for (ItemSlot* slot : manager->itemSlots) {
+            if (slot == nullptr) {
+                continue;
+            }
+            if (g < slot->levelToUnlock) {
+                slot->gameObject().SetActive(false);
+            } else {
+                slot->gameObject().SetActive(true);
+                slot->SetADGridState(slot->levelToUnlock == g);
+            }
+        }
+    }
+    const std::int32_t i = LayoutRow(g);
+    layoutRow_ = i;
+    if (i < 0) {
+        return;
+    }
+    const auto row = static_cast<std::size_t>(i);
+    const float scale = slotViewSize[row];
+    if (gridLGTransform != nullptr) {
+        gridLGTransform->transform().localScale({scale, scale});
+    }
+    if (dragParent != nullptr) {
+        dragParent->transform().localScale({scale, scale});
+    }
+    if (gridLGTransform != nullptr && gridLayoutGroup != nullptr) {
+        const float h = gridLayoutGroup->cellSize().y;
+        const auto hidden = static_cast<float>(bottomGridHidden[row]);
+        // Design space grows downwards, so the offsets of a y-up layout change sign.
+        const float y = originalGridLGPos_.y + h * hidden * 0.5f -
+                        h * (scale - 1.0f) * (static_cast<float>(MAX_ROW) - hidden) * 0.5f;
+        gridLGTransform->transform().anchoredPosition({originalGridLGPos_.x + slotOffsetX[row], y});
+        gridLayoutGroup->SetDirty();
+    }
+}
+
+void LevelProgress::ShowNoSlotTip() {
+    BoardSeams& seams = BoardSeams::Instance();
+    MergeManager* manager = MergeManager::instance;
+    ItemSlot* ad = manager != nullptr ? manager->GetAdGridItemSlot() : nullptr;
+    if (BoardSeams::Instance().ABTestHelper.GetNoSlotTipType() == 3 && manager != nullptr &&
+        manager->GetActiveSlotCount() <= 24 && ad != nullptr) {
+        GridUpgradeArgs args;
+        args.index = ad->index;
+        EventManager::Instance().DispatchEvent(EventDefine::GridUpgradeClick, nullptr, &args);
+        return;
+    }
+    seams.GBUIManager.ShowShortNotice("There aren't enough kenny.", "I'm sorry, master.");
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void ADUpgradeSlotDialog::Awake() {
+    gridUpgrade_ = EventManager::Instance().Connect(
+        EventDefine::GridUpgradeClick,
+        EventHandler::Bind<&ADUpgradeSlotDialog::OnGridUpgradeClick>(*this));
+}
+
+void ADUpgradeSlotDialog::Start() {
+    if (videoButton != nullptr) {
+        video_ = videoButton->onClick.Connect(Lifetime(), [this] { OnVideoButton(); });
+    }
+    if (closeButton != nullptr) {
+        close_ = closeButton->onClick.Connect(Lifetime(), [this] { Hide(); });
+    }
+}
+
+bool ADUpgradeSlotDialog::shown() const {
+    return panel != nullptr && panel->activeSelf();
+}
+
+void ADUpgradeSlotDialog::Show() {
+    if (panel != nullptr) {
+        panel->SetActive(true);
+    }
+}
+
+void ADUpgradeSlotDialog::Hide() {
+    if (panel != nullptr) {
+        panel->SetActive(false);
+    }
+}
+
+void ADUpgradeSlotDialog::OnGridUpgradeClick(void* /*sender*/, const EventArgs* args) {
+    if (const auto* upgrade = EventArgsAs<GridUpgradeArgs>(args)) {
+        index = upgrade->index;
+    }
+    Show();
+    BoardSeams::Instance().UsageAnalytics.Record("Velmora_Buglandpop_Show");
+}
+
+void ADUpgradeSlotDialog::OnVideoButton() {
+    BoardSeams& seams = BoardSeams::Instance();
+    seams.UsageAnalytics.RecordEvent("Pond_Buy_Click", {{"value", std::to_string(index)}});
+    engine::WeakRef<ADUpgradeSlotDialog> self(this);
+    seams.Ads.ShowRewardedAD(
+        kPlacement,
+        [self] {
+            if (LevelProgress::instance != nullptr) {
+                LevelProgress::instance->SetGridLevelUp();
+            }
+            if (ADUpgradeSlotDialog* dialog = self.get()) {
+                dialog->Hide();
+            }
+        },
+        [] {
+            BoardSeams::Instance().GBUIManager.ShowNotice(
+                "Umm...", "Sorry, the video is not ready, please try again later.");
+        });
+}
+
+}  // namespace wumble
