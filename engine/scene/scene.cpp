@@ -182,12 +182,15 @@ void Scene::CollectActiveComponents(GameObject& object) {
     }
 }
 
-template <typename F>
-void Scene::ForEachActiveComponent(F&& f) {
+void Scene::CollectSnapshot() {
     updateSnapshot_.clear();
     for (const auto& root : roots_) {
         CollectActiveComponents(*root);
     }
+}
+
+template <typename F>
+void Scene::ForEachInSnapshot(F&& f) {
     // Hooks may create, destroy or deactivate objects: the snapshot is fixed for this pass and
     // every entry is re-checked before its call. Destruction is deferred, so entries stay valid.
     for (Component* c : updateSnapshot_) {
@@ -195,6 +198,13 @@ void Scene::ForEachActiveComponent(F&& f) {
             f(*c);
         }
     }
+}
+
+template <typename F>
+void Scene::ForEachActiveComponent(F&& f) {
+    CollectSnapshot();
+    snapshotReusable_ = false;
+    ForEachInSnapshot(std::forward<F>(f));
 }
 
 void Scene::RunUpdates() {
@@ -206,10 +216,17 @@ void Scene::RunUpdates() {
         }
     });
     lastUpdateCount_ = count;
+    snapshotReusable_ = true;
 }
 
 void Scene::RunRoutines() {
-    ForEachActiveComponent([](Component& c) {
+    // The update pass's snapshot serves: a component created since then cannot have a routine
+    // due, because a wait never ends in the frame in which it began.
+    if (!snapshotReusable_) {
+        CollectSnapshot();
+    }
+    snapshotReusable_ = false;
+    ForEachInSnapshot([](Component& c) {
         if (c.routines_.Count() != 0) {
             c.routines_.Step();
         }

@@ -76,6 +76,9 @@ class Scene {
     std::unique_ptr<GameObject> Detach(GameObject& object);
     void Adopt(std::unique_ptr<GameObject> object, GameObject* parent);
 
+    void CollectSnapshot();
+    template <typename F>
+    void ForEachInSnapshot(F&& f);
     template <typename F>
     void ForEachActiveComponent(F&& f);
 
@@ -89,6 +92,7 @@ class Scene {
     std::vector<Component*> updateSnapshot_;
     std::vector<std::function<void(GameObject&)>> releaseListeners_;
     std::size_t lastUpdateCount_ = 0;
+    bool snapshotReusable_ = false;  // the update pass's snapshot, until the routines pass
     Scene* previous_ = nullptr;
 };
 
