@@ -1,0 +1,46 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "engine/core/math.hpp"
+
+// The main scene's settings: what a scene file would hold. One place each.
+namespace wumble::scene {
+
+inline constexpr engine::Vec2 kDesignSize{720.0f, 1280.0f};
+
+// Seconds between timed boxes.
+inline constexpr float timeToSpawnNewChest = 10.0f;
+
+// The grid level from which each slot exists, in board order (5 columns, top row first). Every
+// grid level g (the player's grid level + 1) shows exactly as many rows as the board layout table
+// keeps visible: 3 rows for g < 8, 4 rows for 8 ≤ g < 16, all 5 from 16 on. Levels 2 to 20 add a
+// slot each where that row count allows; 7, 13, 14 and 15 add none (their rows are full).
+inline constexpr std::array<std::int32_t, 25> kSlotLevelToUnlock = {
+    1,  1,  1,  1,  1,   //
+    1,  1,  1,  1,  1,   //
+    2,  3,  4,  5,  6,   //
+    8,  9,  10, 11, 12,  //
+    16, 17, 18, 19, 20,  //
+};
+inline constexpr std::int32_t kBoardColumns = 5;
+inline constexpr engine::Vec2 kCellSize{100.0f, 100.0f};
+inline constexpr engine::Vec2 kCellSpacing{0.0f, 0.0f};
+// The grid's placement: its top edge's centre, from the canvas centre.
+inline constexpr engine::Vec2 kGridPosition{0.0f, -380.0f};
+// The piece's picture inside its cell.
+inline constexpr engine::Vec2 kPieceSize{92.0f, 92.0f};
+
+// Object names the console and the tests look for.
+inline constexpr std::string_view kRootName = "MainScene";
+inline constexpr std::string_view kHouseTemplate = "MergeHouse";
+inline constexpr std::string_view kMainTemplate = "MainScene";
+inline constexpr std::string_view kSlotPrefix = "ItemSlot_";
+inline constexpr std::string_view kBoxButton = "BoxButton";
+inline constexpr std::string_view kTrash = "Trash";
+inline constexpr std::string_view kGrid = "Grid";
+inline constexpr std::string_view kDragLayer = "DragLayer";
+
+}  // namespace wumble::scene
