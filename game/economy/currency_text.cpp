@@ -1,0 +1,141 @@
+#include "game/economy/currency_text.hpp"
+
+#include <algorithm>
+
+#include "engine/format/format.hpp"
+#include "engine/scene/game_object.hpp"
+#include "game/board/board_seams.hpp"
+#include "game/board/city_manager.hpp"
+#include "game/core/event_define.hpp"
+#include "game/core/saturating.hpp"
+#include "game/economy/currency_manager.hpp"
+
+namespace wumble {
+
+std::string CurrencyText::SetLongCoinText(std::int64_t value) {
+    if (value == 0) {
+        return "0";
+    }
+    if (value < 1'000'000) {
+        return engine::format::Grouped(value);
+    }
+    return CurrencyManager::GetSuffix(value);
+}
+
+void CurrencyText::Awake() {
+    if (text == nullptr) {
+        text = gameObject().GetComponent<engine::Text>();
+    }
+}
+
+void CurrencyText::OnEnable() {
+    if (currencyType == CurrencyType::Long && coinStartCnt_ != coinEndCnt_) {
+        coinStartCnt_ = coinEndCnt_;
+        Show(coinEndCnt_);
+    }
+}
+
+void CurrencyText::Update() {
+    frames_ = (frames_ + 1) % kFramesPerCheck;
+    if (frames_ != 0) {
+        return;
+    }
+    Check();
+}
+
+void CurrencyText::Show(std::int64_t value) {
+    if (text != nullptr) {
+        text->text(SetLongCoinText(value));
+    }
+}
+
+void CurrencyText::Check() {
+    if (CurrencyManager::instance == nullptr) {
+        return;
+    }
+    const std::int64_t coins = CurrencyManager::instance->coins;
+    if (currencyType == CurrencyType::Short) {
+        if (text != nullptr) {
+            std::string shown = CurrencyManager::GetSuffix(coins);
+            text->text(shown.empty() ? "0" : std::move(shown));
+        }
+        return;
+    }
+    if (coins == coinEndCnt_) {
+        return;
+    }
+    if (coinEndCnt_ == 0) {
+        coinStartCnt_ = coins;
+        coinEndCnt_ = coins;
+        Show(coins);
+        return;
+    }
+    const bool rose = coins > coinEndCnt_;
+    coinStartCnt_ = std::min(coinStartCnt_, coinEndCnt_);
+    coinEndCnt_ = coins;
+    if (rose) {
+        StartRollText();
+        return;
+    }
+    // A running roll would go on showing values of the old, higher target.
+    StopRoutine(roll_);
+    coinStartCnt_ = coins;
+    Show(coins);
+}
+
+void CurrencyText::StartRollText() {
+    StopRoutine(roll_);
+    const std::int64_t d = SaturatingAdd(coinEndCnt_, -coinStartCnt_);
+    rollTimes_ = std::clamp<std::int64_t>(d, 1, kMaxRollTimes);
+    coinAddition_ = d / rollTimes_;
+    roll_ = StartRoutine(BeginRoll());
+}
+
+engine::Routine CurrencyText::BeginRoll() {
+    for (std::int64_t step = 1; step <= rollTimes_; ++step) {
+        co_await engine::WaitForSeconds(kRollStepSeconds);
+        if (step == rollTimes_) {
+            coinStartCnt_ = coinEndCnt_;
+        } else {
+            coinStartCnt_ = std::min(coinEndCnt_, SaturatingAdd(coinStartCnt_, coinAddition_));
+        }
+        Show(coinStartCnt_);
+    }
+}
+
+void IncreaseText::Awake() {
+    if (text == nullptr) {
+        text = gameObject().GetComponent<engine::Text>();
+    }
+    for (const std::string_view name :
+         {EventDefine::MergeHouse, EventDefine::OpenHouse, EventDefine::CityChange,
+          EventDefine::IncreaseChange, EventDefine::SellBuilding}) {
+        connections_.push_back(EventManager::Instance().Connect(
+            name, EventHandler::Bind<&IncreaseText::OnChange>(*this)));
+    }
+}
+
+void IncreaseText::Start() {
+    Refresh();
+}
+
+void IncreaseText::OnDestroy() {
+    connections_.clear();
+}
+
+void IncreaseText::OnChange(void* /*sender*/, const EventArgs* /*args*/) {
+    Refresh();
+}
+
+void IncreaseText::Refresh() {
+    if (text == nullptr) {
+        return;
+    }
+    std::int64_t income = BoardCity().GetIncrease();
+    if (BoardSeams::Instance().DoubleIncome.IsDoubleCoin()) {
+        income = SaturatingMul(income, 2);
+    }
+    text->text(CurrencyManager::GetSuffix(income) + "/s");
+}
+
+}  // namespace wumble

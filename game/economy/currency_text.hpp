@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/routine/routine.hpp"
+#include "engine/scene/component.hpp"
+#include "engine/ui/graphic.hpp"
+#include "game/core/event_manager.hpp"
+
+namespace wumble {
+
+// The coin label: shows CurrencyManager's coins on a text, checking every third frame. The long
+// form rolls its number up towards a higher balance and jumps to a lower one.
+class CurrencyText : public engine::Component {
+  public:
+    enum class CurrencyType : std::int32_t { Long = 0, Short = 1 };
+
+    static constexpr std::int64_t kMaxRollTimes = 40;
+    static constexpr float kRollStepSeconds = 0.05f;
+    static constexpr int kFramesPerCheck = 3;
+
+    CurrencyType currencyType = CurrencyType::Long;
+    // The text driven; the text component of the same object when not set.
+    engine::Text* text = nullptr;
+
+    void Awake() override;
+    // A roll cut short by hiding the label ends at its target when the label shows again.
+    void OnEnable() override;
+    void Update() override;
+
+    // Full number with comma thousands below 1 000 000 ("0" for zero), else the short format.
+    [[nodiscard]] static std::string SetLongCoinText(std::int64_t value);
+
+    [[nodiscard]] std::int64_t CoinStartCnt() const { return coinStartCnt_; }
+    [[nodiscard]] std::int64_t CoinEndCnt() const { return coinEndCnt_; }
+    [[nodiscard]] std::int64_t RollTimes() const { return rollTimes_; }
+    [[nodiscard]] std::int64_t CoinAddition() const { return coinAddition_; }
+    [[nodiscard]] bool Rolling() { return routines().IsRunning(roll_); }
+
+  private:
+    void Check();
+    void Show(std::int64_t value);
+    void StartRollText();
+    engine::Routine BeginRoll();
+
+    std::int64_t coinStartCnt_ = 0;
+    std::int64_t coinEndCnt_ = 0;
+    std::int64_t rollTimes_ = 0;
+    std::int64_t coinAddition_ = 0;
+    int frames_ = 0;
+    engine::RoutineHandle roll_;
+};
+
+// The income label: the city's income per second in the short format followed by "/s", doubled
+// while double income is active. Refreshed when created and on the board events that change it.
+class IncreaseText : public engine::Component {
+  public:
+    // The text driven; the text component of the same object when not set.
+    engine::Text* text = nullptr;
+
+    void Awake() override;
+    void Start() override;
+    void OnDestroy() override;
+
+    void Refresh();
+
+  private:
+    void OnChange(void* sender, const EventArgs* args);
+
+    std::vector<EventConnection> connections_;
+};
+
+}  // namespace wumble

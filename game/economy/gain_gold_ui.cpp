@@ -1,0 +1,110 @@
+#include "game/economy/gain_gold_ui.hpp"
+
+#include <charconv>
+
+#include "engine/core/clock.hpp"
+#include "engine/format/format.hpp"
+#include "engine/log/log.hpp"
+#include "engine/prefs/pref_store.hpp"
+#include "engine/scene/game_object.hpp"
+#include "engine/ui/ui_tween.hpp"
+#include "game/board/board_seams.hpp"
+#include "game/board/city_manager.hpp"
+#include "game/board/merge_house.hpp"
+#include "game/data/static_data_getter.hpp"
+#include "game/data/static_data_manager.hpp"
+#include "game/economy/coin_data_manager.hpp"
+#include "game/economy/economy_seams.hpp"
+#include "game/save/persisten_data_helper.hpp"
+#include "game/save/pref_keys.hpp"
+
+namespace wumble {
+
+namespace {
+
+// Keys of the rating dialog.
+constexpr std::string_view kStarLevels = "starLevels";
+constexpr std::string_view kTimeMark = "timeMark";
+
+}  // namespace
+
+std::string LanguageText(const std::string& key) {
+    return WumbleStaticDataManager::Instance().getDictDataByStr<LanguageSData>(key).value_or(key);
+}
+
+void GainGoldUI::Awake() {
+    if (lightImage != nullptr) {
+        engine::RectTransform& light = lightImage->transform();
+        spin_ = engine::DORotate(BoardTweens(), light, light.rotation() - 360.0f, kLightTurnSeconds)
+                    .SetEase(engine::Ease::Linear)
+                    .SetLoops(-1, engine::LoopType::Restart);
+    }
+}
+
+void GainGoldUI::OnDestroy() {
+    spin_.Kill();
+}
+
+void GainGoldUI::OpenGainGoldUI(float glodnum) {
+    amount_ = glodnum;
+    EconomySeams::Instance().UsageAnalytics.RecordEvent(
+        "Velmora_coin_get", {{"record", engine::format::Fixed2(glodnum)},
+                             {"level", std::to_string(BoardCity().currentCity().discover)},
+                             {"type", "random_reward"}});
+    if (winText != nullptr) {
+        winText->text(engine::format::Composite(LanguageText("Win {0}"),
+                                                {StaticDataGetter::CurrencyConversion(glodnum)}));
+    }
+    if (titleText != nullptr) {
+        titleText->text(LanguageText("Random Rewards"));
+    }
+    if (balanceText != nullptr && CoinDataManager::Instance != nullptr) {
+        balanceText->text(
+            StaticDataGetter::CurrencyConversion(CoinDataManager::Instance->GetCurrentCoin()));
+    }
+    gameObject().SetActive(true);
+}
+
+void GainGoldUI::Close() {
+    gameObject().SetActive(false);
+}
+
+void GainGoldUI::OnClaimButton() {
+    PersistenDataHelper::SetInt(prefkeys::kHasShownGainGoldDialogBefore, 1);
+    EconomySeams& seams = EconomySeams::Instance();
+    const std::int32_t discover = BoardCity().currentCity().discover;
+    if (seams.RemoteConfigManager.shouldShowEvaluateDialog() && discover >= kRatingMinDiscover) {
+        const std::int32_t starLevels = engine::Prefs().GetInt(kStarLevels, 0);
+        const std::string timeMark = engine::Prefs().GetString(kTimeMark);
+        if (starLevels != 1 && timeMark.empty()) {
+            seams.EvaluateDialog.Open();
+            Close();
+            seams.TrailEffect.Show();
+        } else if (starLevels == 1) {
+            seams.InterAdDelegate.TryShowInterAfterCashGain({});
+        } else {
+            std::int64_t markSeconds = 0;
+            const char* last = timeMark.data() + timeMark.size();
+            const auto [stop, error] = std::from_chars(timeMark.data(), last, markSeconds);
+            if (error != std::errc{} || stop != last) {
+                engine::log::Warn("timeMark is not a number of seconds: " + timeMark);
+            } else if (static_cast<double>(engine::Clock::Instance().NowUtcSeconds() -
+                                           markSeconds) < kRatingMarkSeconds) {
+                seams.InterAdDelegate.TryShowInterAfterCashGain({});
+            } else {
+                seams.EvaluateDialog.Open();
+                seams.TrailEffect.Show();
+            }
+        }
+        Close();
+        return;
+    }
+    Close();
+    seams.InterAdDelegate.TryShowInterAfterCashGain(
+        [] { EconomySeams::Instance().TrailEffect.Show(); });
+    if (discover <= kCashOutGuideDiscover) {
+        seams.HollowHandUI.Show("CashOut");
+    }
+}
+
+}  // namespace wumble
