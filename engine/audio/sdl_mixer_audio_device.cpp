@@ -1,0 +1,151 @@
+#include "engine/audio/sdl_mixer_audio_device.hpp"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <cmath>
+#include <vector>
+
+#include "engine/log/log.hpp"
+
+namespace engine {
+
+namespace {
+
+// Channel 0 carries the music; channels 1 … kEffectChannels form the effect group.
+constexpr int kMusicChannel = 0;
+constexpr int kEffectGroup = 1;
+
+int MixVolume(float volume) {
+    return static_cast<int>(std::lround(ClampVolume(volume) * MIX_MAX_VOLUME));
+}
+
+}  // namespace
+
+void SdlMixerAudioDevice::ChunkFree::operator()(Mix_Chunk* chunk) const {
+    // Halts every channel still playing the chunk before freeing it.
+    Mix_FreeChunk(chunk);
+}
+
+std::unique_ptr<SdlMixerAudioDevice> SdlMixerAudioDevice::Open(std::string& error) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        error = std::string("no audio: ") + SDL_GetError();
+        return nullptr;
+    }
+    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+        error = std::string("no audio output: ") + Mix_GetError();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return nullptr;
+    }
+    Mix_AllocateChannels(1 + kEffectChannels);
+    // Channels of automatic picks (-1) never take the music's channel.
+    Mix_ReserveChannels(1);
+    Mix_GroupChannels(1, kEffectChannels, kEffectGroup);
+    return std::unique_ptr<SdlMixerAudioDevice>(new SdlMixerAudioDevice());
+}
+
+SdlMixerAudioDevice::~SdlMixerAudioDevice() {
+    Mix_HaltChannel(-1);
+    chunks_.clear();
+    Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+bool SdlMixerAudioDevice::Load(std::string_view name, const PcmBuffer& pcm) {
+    if (!pcm.usable()) {
+        log::Error("audio: sound \"" + std::string(name) + "\" has no usable samples");
+        return false;
+    }
+    // The mixer converts a WAVE image to the output format and keeps its own copy.
+    const std::vector<std::uint8_t> wav = EncodeWav(pcm);
+    SDL_RWops* rw = SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size()));
+    Mix_Chunk* chunk = rw != nullptr ? Mix_LoadWAV_RW(rw, 1) : nullptr;
+    if (chunk == nullptr) {
+        log::Error("audio: sound \"" + std::string(name) +
+                   "\" cannot be loaded: " + Mix_GetError());
+        return false;
+    }
+    if (name == music_) {
+        StopMusic();
+    }
+    chunks_.insert_or_assign(std::string(name), Chunk(chunk));
+    return true;
+}
+
+bool SdlMixerAudioDevice::IsLoaded(std::string_view name) const {
+    return chunks_.find(name) != chunks_.end();
+}
+
+bool SdlMixerAudioDevice::PlayEffect(std::string_view name, float volume) {
+    const auto found = chunks_.find(name);
+    if (found == chunks_.end()) {
+        return false;
+    }
+    int channel = Mix_GroupAvailable(kEffectGroup);
+    if (channel < 0) {
+        channel = Mix_GroupOldest(kEffectGroup);
+        Mix_HaltChannel(channel);
+    }
+    // The volume is set before the channel starts, so no sample plays at an older volume.
+    Mix_Volume(channel, MixVolume(volume));
+    return Mix_PlayChannel(channel, found->second.get(), 0) >= 0;
+}
+
+bool SdlMixerAudioDevice::PlayMusic(std::string_view name) {
+    const auto found = chunks_.find(name);
+    if (found == chunks_.end()) {
+        return false;
+    }
+    Mix_HaltChannel(kMusicChannel);
+    Mix_Volume(kMusicChannel, MixVolume(musicVolume_));
+    if (Mix_PlayChannel(kMusicChannel, found->second.get(), -1) < 0) {
+        log::Error("audio: music \"" + std::string(name) + "\" cannot start: " + Mix_GetError());
+        music_.clear();
+        return false;
+    }
+    music_ = std::string(name);
+    return true;
+}
+
+void SdlMixerAudioDevice::PauseMusic() {
+    if (Mix_Playing(kMusicChannel) != 0) {
+        Mix_Pause(kMusicChannel);
+    }
+}
+
+void SdlMixerAudioDevice::ResumeMusic() {
+    if (Mix_Playing(kMusicChannel) != 0) {
+        Mix_Resume(kMusicChannel);
+    }
+}
+
+void SdlMixerAudioDevice::StopMusic() {
+    Mix_HaltChannel(kMusicChannel);
+    music_.clear();
+}
+
+void SdlMixerAudioDevice::SetMusicVolume(float volume) {
+    musicVolume_ = ClampVolume(volume);
+    Mix_Volume(kMusicChannel, MixVolume(musicVolume_));
+}
+
+MusicState SdlMixerAudioDevice::musicState() const {
+    if (music_.empty() || Mix_Playing(kMusicChannel) == 0) {
+        return MusicState::Stopped;
+    }
+    return Mix_Paused(kMusicChannel) != 0 ? MusicState::Paused : MusicState::Playing;
+}
+
+std::string SdlMixerAudioDevice::musicName() const {
+    return musicState() == MusicState::Stopped ? std::string() : music_;
+}
+
+int SdlMixerAudioDevice::effectsPlaying() const {
+    int playing = 0;
+    for (int channel = 1; channel <= kEffectChannels; ++channel) {
+        playing += Mix_Playing(channel) != 0 ? 1 : 0;
+    }
+    return playing;
+}
+
+}  // namespace engine
