@@ -119,6 +119,10 @@ NetSettings LoadNetSettings(const std::filesystem::path& dataDir) {
     if (!settings.ca_file.empty() && std::filesystem::path(settings.ca_file).is_relative()) {
         settings.ca_file = (dataDir / settings.ca_file).string();
     }
+    if (!settings.ca_file.empty() && !std::filesystem::is_regular_file(settings.ca_file, ec)) {
+        engine::log::Warn(fmt::format(
+            "{}: ca_file names no file; the server's certificate will be refused", file.string()));
+    }
     return settings;
 }
 
@@ -139,6 +143,11 @@ bool ApplyNetOverrides(NetSettings& settings, const NetOverrides& overrides) {
     host(overrides.serverHostUs, settings.server_host_us, "--server-host-us");
     host(overrides.serverHostAp, settings.server_host_ap, "--server-host-ap");
     if (overrides.caFile) {
+        std::error_code ec;
+        if (!overrides.caFile->empty() &&
+            !std::filesystem::is_regular_file(*overrides.caFile, ec)) {
+            engine::log::Warn("--ca-file: no such file; the server's certificate will be refused");
+        }
         settings.ca_file = *overrides.caFile;
     }
     if (overrides.allowLoopbackHttp) {

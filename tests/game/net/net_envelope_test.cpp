@@ -10,6 +10,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/clock.hpp"
@@ -17,6 +18,7 @@
 #include "engine/json/json.hpp"
 #include "engine/log/log.hpp"
 #include "game/net/account_sync.hpp"
+#include "game/net/net_context.hpp"
 #include "game/net/net_request.hpp"
 #include "game/net/net_settings.hpp"
 #include "game/net/promise.hpp"
@@ -307,8 +309,10 @@ TEST(NetSettingsTest, ReadFromTheDataFolderWithDefaultsForWhatCannotBeUsed) {
     const Case cases[] = {
         {"no file", nullptr, defaults.server_host_us, defaults.server_host_ap, "", false, 4, false},
         {"full",
-         R"({"server_host_us":"us.example:9443","server_host_ap":"ap.example","ca_file":"/etc/ca.pem","allow_loopback_http":true,"workers":8})",
-         "us.example:9443", "ap.example", "/etc/ca.pem", true, 8, false},
+         R"({"server_host_us":"us.example:9443","server_host_ap":"ap.example","ca_file":"cert.pem","allow_loopback_http":true,"workers":8})",
+         "us.example:9443", "ap.example", "@/cert.pem", true, 8, false},
+        {"absolute ca file that is missing", R"({"ca_file":"/nonexistent/ca.pem"})",
+         defaults.server_host_us, defaults.server_host_ap, "/nonexistent/ca.pem", false, 4, true},
         {"relative ca file", R"({"ca_file":"cert.pem"})", defaults.server_host_us,
          defaults.server_host_ap, "@/cert.pem", false, 4, false},
         {"bad host keeps its default",
@@ -323,6 +327,7 @@ TEST(NetSettingsTest, ReadFromTheDataFolderWithDefaultsForWhatCannotBeUsed) {
     };
     for (const Case& c : cases) {
         TempDir dir;
+        std::ofstream(dir.path() / "cert.pem") << "-----BEGIN CERTIFICATE-----\n";
         if (c.file != nullptr) {
             std::ofstream(dir.path() / "server.json") << c.file;
         }
@@ -441,6 +446,31 @@ TEST(PromiseTest, AThrowingHandlerDoesNotStopTheNextOne) {
     DrainAll();
     EXPECT_EQ(after, 1);
     EXPECT_TRUE(capture.Contains(engine::log::Level::Error, "boom"));
+}
+
+}  // namespace
+}  // namespace wumble
+
+namespace wumble {
+namespace {
+
+TEST(DelaySchedulerTest, TasksRunFromTheMainQueueAndDieWithTheScheduler) {
+    DrainAll();
+    std::vector<int> ran;
+    {
+        ThreadDelayScheduler scheduler;
+        scheduler.After(std::chrono::milliseconds(0), [&] { ran.push_back(1); });
+        scheduler.After(std::chrono::milliseconds(-5), [&] { ran.push_back(2); });
+        // Far beyond the test: dropped when the scheduler goes.
+        scheduler.After(std::chrono::hours(1), [&] { ran.push_back(3); });
+        for (int i = 0; i < 5000 && ran.size() < 2; ++i) {
+            engine::MainQueue::Instance().Drain();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_THAT(ran, ::testing::UnorderedElementsAre(1, 2));
+    }
+    DrainAll();
+    EXPECT_EQ(ran.size(), 2u);
 }
 
 }  // namespace

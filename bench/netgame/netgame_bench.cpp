@@ -1,0 +1,228 @@
+// The game's typed request path against the local game server:
+//  - 1000 sequential NetManager::Post calls (record serialised, cookie built, envelope parsed,
+//    promise delivered through the main queue) against a plain libcurl easy-handle loop sending
+//    the same request over one kept-alive TLS connection, in the same program;
+//  - the main thread's time per frame while 50 typed requests are in flight: each frame drains
+//    the main queue once, as the frame loop does, and the slowest frame is reported.
+#include <benchmark/benchmark.h>
+#include <curl/curl.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "engine/core/clock.hpp"
+#include "engine/core/main_queue.hpp"
+#include "engine/log/log.hpp"
+#include "engine/prefs/memory_pref_store.hpp"
+#include "engine/prefs/pref_store.hpp"
+#include "game/net/net_context.hpp"
+#include "game/net/net_manager.hpp"
+#include "server/core/game_server.hpp"
+
+namespace {
+
+constexpr int kRequests = 1000;
+constexpr int kInFlight = 50;
+constexpr const char* kToken = "bench-player-0001";
+constexpr const char* kPath = "/a/zint/game/system/current_time";
+
+struct TimeData {
+    std::int64_t timestamp = 0;
+};
+WUMBLE_RECORD(TimeData, timestamp)
+
+// One server for the whole program, in a temporary data folder; the game's net settings point
+// at it and trust its certificate.
+class BenchServer {
+  public:
+    static BenchServer& Instance() {
+        static BenchServer server;
+        return server;
+    }
+    ~BenchServer() {
+        wumble::NetContext::Instance().Shutdown();
+        server_.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+    [[nodiscard]] bool Ok() const { return server_ != nullptr; }
+    [[nodiscard]] std::string BaseUrl() const {
+        return "https://127.0.0.1:" + std::to_string(server_->Port()) + "/";
+    }
+    [[nodiscard]] std::string CaFile() const { return server_->CertificateFile().string(); }
+
+  private:
+    BenchServer() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "wumble-netgame-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) {
+            return;
+        }
+        dir_ = pattern;
+        server::ServerOptions options;
+        options.port = 0;
+        options.dataDir = dir_ / "data";
+        std::string error;
+        server_ = server::GameServer::Create(std::move(options), error);
+        if (server_ && !server_->Start(error)) {
+            server_.reset();
+        }
+        if (!server_) {
+            return;
+        }
+        engine::log::SetSinkLevel(engine::log::Level::Warn);
+        (void)engine::SetPrefStore(std::make_unique<engine::MemoryPrefStore>());
+        engine::Prefs().SetString("DeviceInfo", kToken);
+        wumble::NetSettings settings;
+        settings.server_host_us = "127.0.0.1:" + std::to_string(server_->Port());
+        settings.server_host_ap = settings.server_host_us;
+        settings.ca_file = CaFile();
+        wumble::NetContext::Instance().Configure(settings);
+    }
+
+    std::filesystem::path dir_;
+    std::unique_ptr<server::GameServer> server_;
+};
+
+std::size_t Discard(char*, std::size_t size, std::size_t count, void*) {
+    return size * count;
+}
+
+void BM_RawCurlLoop(benchmark::State& state) {
+    BenchServer& server = BenchServer::Instance();
+    if (!server.Ok()) {
+        state.SkipWithError("server did not start");
+        return;
+    }
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    CURL* easy = curl_easy_init();
+    const std::string url = server.BaseUrl() + kPath;
+    const std::string ca = server.CaFile();
+    const std::string cookie = std::string("cookie: auth_token=") + kToken + "; organic=1";
+    const std::string body = engine::json::Dump(wumble::NetRequest{});
+    curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");
+    headers = curl_slist_append(headers, cookie.c_str());
+    headers = curl_slist_append(headers, "Expect:");
+    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(easy, CURLOPT_CAINFO, ca.c_str());
+    curl_easy_setopt(easy, CURLOPT_NOPROXY, "*");
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body.c_str());
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Discard);
+    std::int64_t failures = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < kRequests; ++i) {
+            long status = 0;
+            if (curl_easy_perform(easy) != CURLE_OK ||
+                curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK ||
+                status != 200) {
+                ++failures;
+            }
+        }
+    }
+    curl_slist_free_all(headers);
+    curl_easy_cleanup(easy);
+    if (failures > 0) {
+        state.SkipWithError("some requests failed");
+    }
+    state.counters["requests_per_second"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * kRequests, benchmark::Counter::kIsRate);
+}
+
+void BM_TypedPostLoop(benchmark::State& state) {
+    BenchServer& server = BenchServer::Instance();
+    if (!server.Ok()) {
+        state.SkipWithError("server did not start");
+        return;
+    }
+    std::int64_t failures = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < kRequests; ++i) {
+            bool done = false;
+            wumble::NetManager::Post<TimeData>(kPath, wumble::NetRequest{})
+                .Then([&](const wumble::NetResponse<TimeData>& response) {
+                    done = true;
+                    failures += response.IsSucceedAndDataNotNull() ? 0 : 1;
+                })
+                .Catch([&](const wumble::NetError&) {
+                    done = true;
+                    ++failures;
+                });
+            // The frame loop's part: drain until the answer arrived.
+            while (!done) {
+                if (engine::MainQueue::Instance().Drain() == 0) {
+                    std::this_thread::yield();
+                }
+            }
+        }
+    }
+    if (failures > 0) {
+        state.SkipWithError("some requests failed");
+    }
+    state.counters["requests_per_second"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * kRequests, benchmark::Counter::kIsRate);
+}
+
+// Each iteration starts 50 typed requests in one frame, then runs 1-ms frames until all have
+// answered. The iteration's time is the main thread's time inside those frames (starting the
+// requests included); max_frame_ms is the slowest single frame over the run.
+void BM_FrameTimeWith50InFlight(benchmark::State& state) {
+    BenchServer& server = BenchServer::Instance();
+    if (!server.Ok()) {
+        state.SkipWithError("server did not start");
+        return;
+    }
+    double maxFrame = 0.0;
+    double totalBusy = 0.0;
+    std::int64_t frames = 0;
+    std::int64_t failures = 0;
+    for (auto _ : state) {
+        int answered = 0;
+        double busy = 0.0;
+        double start = engine::SteadySeconds();
+        for (int i = 0; i < kInFlight; ++i) {
+            wumble::NetManager::Post<TimeData>(kPath, wumble::NetRequest{})
+                .Then([&](const wumble::NetResponse<TimeData>&) { ++answered; })
+                .Catch([&](const wumble::NetError&) {
+                    ++answered;
+                    ++failures;
+                });
+        }
+        double frame = engine::SteadySeconds() - start;
+        busy += frame;
+        maxFrame = std::max(maxFrame, frame);
+        ++frames;
+        while (answered < kInFlight) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            start = engine::SteadySeconds();
+            engine::MainQueue::Instance().Drain();
+            frame = engine::SteadySeconds() - start;
+            busy += frame;
+            maxFrame = std::max(maxFrame, frame);
+            ++frames;
+        }
+        state.SetIterationTime(busy);
+        totalBusy += busy;
+    }
+    if (failures > 0) {
+        state.SkipWithError("some requests failed");
+    }
+    state.counters["max_frame_ms"] = maxFrame * 1000.0;
+    state.counters["mean_frame_ms"] =
+        frames > 0 ? totalBusy * 1000.0 / static_cast<double>(frames) : 0.0;
+    state.counters["frames"] = static_cast<double>(frames);
+}
+
+BENCHMARK(BM_RawCurlLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TypedPostLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FrameTimeWith50InFlight)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
