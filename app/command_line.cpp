@@ -1,5 +1,7 @@
 #include "app/command_line.hpp"
 
+#include <algorithm>
+
 #include <charconv>
 #include <ostream>
 
@@ -70,6 +72,28 @@ std::variant<Options, int> ParseCommandLine(int argc, const char* const* argv, s
                                               : "expected WxH, e.g. 450x800, got " + value;
             },
             ""));
+    const auto lettersOnly = [](std::size_t minLength, std::size_t maxLength) {
+        return CLI::Validator(
+            [minLength, maxLength](std::string& value) -> std::string {
+                const bool letters = std::all_of(value.begin(), value.end(), [](unsigned char c) {
+                    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+                });
+                if (!letters || value.size() < minLength || value.size() > maxLength) {
+                    return "expected " + std::to_string(minLength) + " to " +
+                           std::to_string(maxLength) + " letters, got " + value;
+                }
+                return {};
+            },
+            "");
+    };
+    cli.add_option("--country", options.country,
+                   "Country code the device reports (default: from the locale, else US)")
+        ->type_name("CC")
+        ->check(lettersOnly(2, 2));
+    cli.add_option("--language", options.language,
+                   "Language the device reports (default: from the locale, else en)")
+        ->type_name("LANG")
+        ->check(lettersOnly(2, 3));
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

@@ -19,6 +19,9 @@ struct Options {
     std::optional<std::uint64_t> seed;
     int windowWidth = 450;
     int windowHeight = 800;
+    // The country and language the desktop reports in place of the locale's.
+    std::optional<std::string> country;
+    std::optional<std::string> language;
 };
 
 // Reads "WxH" (two whole numbers from 1 to 16384). Nothing for any other text.

@@ -2,6 +2,7 @@
 #include <variant>
 
 #include "app/command_line.hpp"
+#include "app/game_hooks.hpp"
 #include "app/wumble_app.hpp"
 
 int main(int argc, char** argv) {
@@ -9,5 +10,5 @@ int main(int argc, char** argv) {
     if (const int* exitCode = std::get_if<int>(&parsed)) {
         return *exitCode;
     }
-    return app::RunWumble(std::get<app::Options>(parsed), std::cout, std::cerr);
+    return app::RunWumble(std::get<app::Options>(parsed), std::cout, std::cerr, app::GameHooks());
 }

@@ -57,8 +57,10 @@ void NoDisplay(std::ostream& err, std::string why) {
 
 AppHooks DefaultHooks() {
     AppHooks hooks;
-    hooks.buildScene = [](engine::Runtime& runtime) {
+    hooks.buildScene = [](engine::Runtime& runtime,
+                          const HookContext&) -> std::optional<std::string> {
         BuildDemoScene(runtime.scene(), runtime.tweens());
+        return std::nullopt;
     };
     return hooks;
 }
@@ -131,7 +133,13 @@ int RunWumble(const Options& options, std::ostream& out, std::ostream& err, cons
                       std::to_string(seed));
 
     if (hooks.buildScene) {
-        hooks.buildScene(*runtime);
+        if (const auto failure = hooks.buildScene(*runtime, HookContext{options, folders})) {
+            engine::log::Error("wumble: cannot start: " + *failure);
+            err << "wumble: cannot start: " << *failure << '\n';
+            runtime.reset();
+            engine::SetPrefStore(nullptr);
+            return 1;
+        }
     }
 
     int exitCode = 0;

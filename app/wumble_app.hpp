@@ -2,8 +2,11 @@
 
 #include <functional>
 #include <iosfwd>
+#include <optional>
+#include <string>
 
 #include "app/command_line.hpp"
+#include "engine/paths/paths.hpp"
 
 namespace engine {
 class Runtime;
@@ -13,11 +16,18 @@ namespace app {
 
 class Console;
 
+// What the hooks may read of the program's set-up.
+struct HookContext {
+    const Options& options;
+    const engine::paths::Folders& folders;
+};
+
 // Where the game plugs into the program. Both run once, after the folders, the log, the seed and
 // the preference store are ready.
 struct AppHooks {
-    // Builds the scene the program starts with. Default: the demo scene.
-    std::function<void(engine::Runtime&)> buildScene;
+    // Builds the scene the program starts with. Default: the demo scene. An answered text is a
+    // start-up failure: the program logs it, prints it and exits 1.
+    std::function<std::optional<std::string>(engine::Runtime&, const HookContext&)> buildScene;
     // Registers the game's console commands and state members (script mode only).
     std::function<void(Console&)> extendConsole;
 };

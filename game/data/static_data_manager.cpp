@@ -150,13 +150,33 @@ bool WumbleStaticDataManager::Init() {
     }
     mysteryGroups_.clear();
     LoadCSV<AchievementSData>(kAchievement);
-    LoadCSV<BuildingSData>(kBuilding);
+    if (LoadCSV<BuildingSData>(kBuilding)) {
+        CheckLadder();
+    }
     LoadCSV<TaskSData>(kTask);
     LoadCSV<MysteryRewardSData>(kMystery);
     LoadCSV<LanguageSData>(kLanguage);
     LoadCSV<LocalLanguageConfigSData>(kCountry);
     GroupMysteryRewards();
     return true;
+}
+
+void WumbleStaticDataManager::CheckLadder() {
+    // A table can parse and still be cut short (an unclosed quote swallows the lines after it):
+    // a ladder whose next step is no row would strand every merge at that level.
+    const auto* table = getDict<BuildingSData>();
+    for (const BuildingSData* row : table->Rows()) {
+        const BuildingSData* next = row->upgrade == 0 ? nullptr : table->Find(row->upgrade);
+        if (row->upgrade != 0 && (next == nullptr || next->group != row->group)) {
+            Fail({"CSV/" + std::string(kBuilding), 0,
+                  "building " + std::to_string(row->id) + " upgrades to " +
+                      std::to_string(row->upgrade) + ", which is no building of " + row->group});
+            // Nothing of the broken ladder stays reachable.
+            tablePath.erase(std::type_index(typeid(BuildingSData)));
+            dictStaticData.erase(std::string(kBuilding));
+            return;
+        }
+    }
 }
 
 const WrapMysteryRewards* WumbleStaticDataManager::FindMysteryRewards(std::string_view key) const {

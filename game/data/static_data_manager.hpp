@@ -181,6 +181,8 @@ class WumbleStaticDataManager : public StaticDataManager {
 
   private:
     void GroupMysteryRewards();
+    // Fails the creature ladder when a step names no building of its own city.
+    void CheckLadder();
 
     std::vector<WrapMysteryRewards> mysteryGroups_;
 };

@@ -143,6 +143,54 @@ TEST_F(ProcessTest, ScriptFileAndMissingScript) {
     EXPECT_TRUE(run.out.empty());
 }
 
+TEST_F(ProcessTest, AnUnreadableCreatureLadderStopsTheGameWithItsReason) {
+    const fs::path assets = root_ / "assets";
+    fs::copy(fs::path(WUMBLE_SOURCE_DIR) / "assets", assets, fs::copy_options::recursive);
+    std::ifstream in(assets / "CSV" / "building.csv");
+    std::vector<std::string> rows = Lines(std::string(std::istreambuf_iterator<char>(in), {}));
+    in.close();
+    ASSERT_GT(rows.size(), 5u);
+    rows[4] = "10002,Moss Mouse,Shanghai,10002,10002_cold,two,10003,1";
+    std::ofstream out(assets / "CSV" / "building.csv");
+    for (const auto& row : rows) {
+        out << row << '\n';
+    }
+    out.close();
+
+    const Outcome run = Shell(Env() + "WUMBLE_ASSETS='" + assets.string() + "' " + Script() +
+                              " 2>&1 <<'EOF'\nstate\nEOF\n");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.out.find("Table CSV/building failed to load at line 5"), std::string::npos)
+        << run.out;
+    EXPECT_EQ(run.out.find("{\"ok\""), std::string::npos) << "no console answers: " << run.out;
+    EXPECT_NE(ReadLog().find("CSV/building failed to load at line 5"), std::string::npos);
+}
+
+TEST_F(ProcessTest, TheCityAndTheAndroidSideReachTheConsole) {
+    Outcome run = Shell(Env() + Script() +
+                        " <<'EOF'\nstate\nandroid loadTokenSuccess\nandroid noSuchMessage x\n"
+                        "advance 6\nquit\nEOF\n");
+    ASSERT_EQ(run.status, 0);
+    std::vector<std::string> lines = Lines(run.out);
+    ASSERT_EQ(lines.size(), 5u) << run.out;
+    const json first = json::parse(lines[0]);
+    EXPECT_EQ(first["cityName"], "Shanghai");
+    ASSERT_EQ(first["city"]["buildings"].size(), 25u);
+    EXPECT_EQ(first["city"]["buildings"][1]["id"], 10001) << "a new city starts with two boxes";
+    EXPECT_EQ(json::parse(lines[1])["ok"], true);
+    EXPECT_EQ(json::parse(lines[2])["ok"], false);
+    EXPECT_TRUE(fs::exists(DataDir() / "device_id"));
+
+    // The next start reads the city it saved.
+    run = Shell(Env() + Script() + " <<'EOF'\npref get ShanghaiCURRENT_CITY_DATA\nstate\nEOF\n");
+    ASSERT_EQ(run.status, 0);
+    lines = Lines(run.out);
+    ASSERT_EQ(lines.size(), 2u) << run.out;
+    const json stored = json::parse(json::parse(lines[0])["value"].get<std::string>());
+    EXPECT_EQ(json::parse(lines[1])["city"], stored);
+    EXPECT_EQ(stored["buildings"], first["city"]["buildings"]);
+}
+
 TEST_F(ProcessTest, DataFolderIsPrivate) {
     const Outcome run = Shell(Env() + Script() + " <<'EOF'\npref set K int 1\nEOF\n");
     ASSERT_EQ(run.status, 0);

@@ -37,7 +37,11 @@ TEST(WumbleApp, HooksReplaceTheSceneAndExtendTheConsole) {
     options.headless = true;
     options.dataDir = root / "data";
     AppHooks hooks;
-    hooks.buildScene = [](engine::Runtime& runtime) { runtime.scene().CreateObject("Board"); };
+    hooks.buildScene = [](engine::Runtime& runtime,
+                          const HookContext&) -> std::optional<std::string> {
+        runtime.scene().CreateObject("Board");
+        return std::nullopt;
+    };
     hooks.extendConsole = [](Console& console) {
         console.Register("hello", [](const CommandLine&) { return Reply::Ok({{"hi", 1}}); });
         console.AddStateProvider([](nlohmann::ordered_json& state) { state["cityName"] = "x"; });

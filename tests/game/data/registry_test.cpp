@@ -202,6 +202,44 @@ TEST_F(RegistryTest, GameRegistryReportsAnUnreadableLadderAndLoadsTheRest) {
     EXPECT_TRUE(capture.Contains(engine::log::Level::Error, "找不到表：BuildingSData"));
 }
 
+TEST_F(RegistryTest, GameRegistryRefusesALadderCutShort) {
+    struct Case {
+        const char* name;
+        const char* text;
+        const char* reason;
+    };
+    const Case cases[] = {
+        // An unclosed quote makes the rest of the file one line: the ladder stops at 10001.
+        {"unclosed quote",
+         "id,group,level,upgrade\nint,string,int,int\n-\n10001,Shanghai,1,10002\n"
+         "10002,\"Shanghai,2,10003\n10003,Shanghai,3,0\n",
+         "building 10001 upgrades to 10002, which is no building of Shanghai"},
+        {"step into another city",
+         "id,group,level,upgrade\nint,string,int,int\n-\n10001,Shanghai,1,20002\n"
+         "20002,Paris,2,0\n",
+         "building 10001 upgrades to 20002, which is no building of Shanghai"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Table("building", c.text);
+        WumbleStaticDataManager registry;
+        engine::log::Capture capture;
+        registry.Init();
+        const TableLoadError* error = registry.LoadFailure(WumbleStaticDataManager::kBuilding);
+        ASSERT_NE(error, nullptr);
+        EXPECT_EQ(error->reason, c.reason);
+        EXPECT_TRUE(capture.Contains(engine::log::Level::Error, c.reason));
+        EXPECT_EQ(registry.getDict<BuildingSData>(), nullptr);
+    }
+    Table("building",
+          "id,group,level,upgrade\nint,string,int,int\n-\n10001,Shanghai,1,10002\n"
+          "10002,Shanghai,2,0\n");
+    WumbleStaticDataManager whole;
+    whole.Init();
+    EXPECT_EQ(whole.LoadFailure(WumbleStaticDataManager::kBuilding), nullptr);
+    EXPECT_NE(whole.getDictData<BuildingSData>(10002), nullptr);
+}
+
 TEST_F(RegistryTest, LookupsOfMissingTypesAndKeysLogAndAnswerNone) {
     Table("t", "id,title\nint,string\n-\n1,a\n");
     StaticDataManager registry;

@@ -1,0 +1,107 @@
+#include "app/game_hooks.hpp"
+
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "app/console.hpp"
+#include "app/demo_scene.hpp"
+#include "engine/json/json.hpp"
+#include "engine/log/log.hpp"
+#include "engine/prefs/pref_store.hpp"
+#include "engine/runtime/runtime.hpp"
+#include "game/board/city_manager.hpp"
+#include "game/board/city_seams.hpp"
+#include "game/board/game_init.hpp"
+#include "game/board/game_life_cycle.hpp"
+#include "game/data/static_data_getter.hpp"
+#include "game/data/static_data_manager.hpp"
+#include "game/net/android_messages.hpp"
+#include "game/net/app_utility.hpp"
+#include "game/net/bridge_helper.hpp"
+#include "platform/android/android_events.hpp"
+#include "platform/android/android_side.hpp"
+#include "platform/android/desktop_android_side.hpp"
+
+namespace app {
+
+namespace {
+
+// The country choice of the cash display reads the player's stored choice, the consent flag and
+// the device's country.
+class PrefsCountryEnvironment final : public wumble::CountryEnvironment {
+  public:
+    std::string CountrySide() override { return engine::Prefs().GetString("CountrySide", ""); }
+    void CountrySide(std::string_view code) override {
+        engine::Prefs().SetString("CountrySide", std::string(code));
+    }
+    bool PrivacyAccepted() override { return engine::Prefs().GetInt("GDPR_ACCEPTED", 0) != 0; }
+    std::string DeviceCountryCode() override { return platform::Android().getCountryCode(); }
+};
+
+std::optional<std::string> StartGame(engine::Runtime& runtime, const HookContext& context) {
+    platform::DesktopAndroidSettings android;
+    android.dataDir = context.folders.data;
+    android.country = context.options.country;
+    android.language = context.options.language;
+    platform::SetAndroidSide(std::make_unique<platform::DesktopAndroidSide>(std::move(android)));
+    wumble::InstallAndroidMessageReceiver();
+    wumble::CitySeams::Instance().AppUtility.InitDeviceInfo = [] {
+        (void)wumble::AppUtility::InitDeviceInfo();
+    };
+    wumble::StaticDataGetter::SetEnvironment(std::make_unique<PrefsCountryEnvironment>());
+
+    auto& tables = wumble::WumbleStaticDataManager::Instance();
+    if (const auto* failure = tables.LoadFailure(wumble::WumbleStaticDataManager::kBuilding)) {
+        // Running on without the creature ladder would show an empty board and could overwrite
+        // the player's city with it.
+        return failure->Message();
+    }
+
+    engine::Scene& scene = runtime.scene();
+    engine::GameObject& root = scene.CreateObject("GameRoot");
+    root.AddComponent<wumble::GameInit>();
+    root.AddComponent<wumble::GameLifeCycle>();
+    root.AddComponent<wumble::BridgeHelper>();
+    BuildDemoScene(scene, runtime.tweens());
+    return std::nullopt;
+}
+
+void ExtendConsole(Console& console) {
+    console.Register("android", [](const CommandLine& line) -> Reply {
+        if (line.args.empty()) {
+            return Reply::Error("usage: android MESSAGE [ARG]");
+        }
+        const std::string_view arg = line.RestAfter(1);
+        if (!wumble::DeliverAndroidMessage(line.args[0], arg)) {
+            return Reply::Error("the game did not take the message " + std::string(line.args[0]));
+        }
+        return Reply::Ok();
+    });
+    console.Register("events", [](const CommandLine&) -> Reply {
+        nlohmann::ordered_json events = nlohmann::ordered_json::array();
+        for (const auto& event : platform::Android().TakeEvents()) {
+            events.push_back(platform::EventJson(event));
+        }
+        return Reply::Ok({{"events", std::move(events)}});
+    });
+    console.AddStateProvider([](nlohmann::ordered_json& state) {
+        auto& cities = wumble::CityManager::Instance();
+        const wumble::City& city = cities.currentCity();
+        state["cityName"] = cities.currentCityName();
+        state["city"] = nlohmann::ordered_json::parse(wumble::CityToJson(city));
+        state["level"] = city.level;
+    });
+}
+
+}  // namespace
+
+AppHooks GameHooks() {
+    AppHooks hooks;
+    hooks.buildScene = StartGame;
+    hooks.extendConsole = ExtendConsole;
+    return hooks;
+}
+
+}  // namespace app
