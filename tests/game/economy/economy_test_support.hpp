@@ -1,0 +1,137 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/core/clock.hpp"
+#include "engine/core/random.hpp"
+#include "engine/core/time.hpp"
+#include "engine/prefs/memory_pref_store.hpp"
+#include "engine/prefs/pref_store.hpp"
+#include "engine/scene/scene.hpp"
+#include "game/board/board_seams.hpp"
+#include "game/board/city_manager.hpp"
+#include "game/board/city_seams.hpp"
+#include "game/economy/coin_data_manager.hpp"
+#include "game/economy/economy_seams.hpp"
+
+namespace wumble::testing {
+
+// A city manager of its own for each test.
+class EconomyCityManager : public CityManager {
+  public:
+    EconomyCityManager() = default;
+};
+
+// What the ledgers sent out through their seams.
+struct SeamLog {
+    struct Event {
+        std::string name;
+        EconomyAnalyticsParams params;
+    };
+    std::vector<Event> analytics;
+    std::vector<SyncUserDataRequest> syncs;
+    std::vector<std::string> calls;  // other seams, in call order
+};
+
+// A fresh preference store, a wall clock moved by hand, a city manager on the game's tables,
+// a scene, a fixed random seed, and seams that record what they are asked.
+class EconomyFixture : public ::testing::Test {
+  protected:
+    // 2026-03-01 10:00:00 UTC.
+    static constexpr std::int64_t kStartMs = 1772359200000;
+
+    void SetUp() override {
+        auto store = std::make_unique<engine::MemoryPrefStore>();
+        store_ = store.get();
+        previousStore_ = engine::SetPrefStore(std::move(store));
+        auto clock = std::make_unique<engine::ManualClockSource>(kStartMs);
+        clock_ = clock.get();
+        engine::Clock::Instance().SetSource(std::move(clock));
+        engine::Time::Instance().Reset();
+        engine::Random::Instance().Seed(20260301);
+        CitySeams::Instance() = CitySeams{};
+        BoardSeams::Instance() = BoardSeams{};
+        EconomySeams::Instance() = EconomySeams{};
+        InstallRecordingSeams();
+        // A campaign player with a token, unless a test says otherwise.
+        store_->SetInt("KEY_NON_ORGANIC_CAMPAINUSER", 1);
+        store_->SetString("DeviceInfo", "token-of-the-player");
+        city = std::make_unique<EconomyCityManager>();
+        UseBoardCity(city.get());
+        scene = std::make_unique<engine::Scene>();
+    }
+
+    void TearDown() override {
+        scene.reset();
+        UseBoardCity(nullptr);
+        city.reset();
+        EconomySeams::Instance() = EconomySeams{};
+        BoardSeams::Instance() = BoardSeams{};
+        CitySeams::Instance() = CitySeams{};
+        engine::Time::Instance().Reset();
+        engine::Clock::Instance().SetSource(std::make_unique<engine::SystemClockSource>());
+        engine::SetPrefStore(std::move(previousStore_));
+    }
+
+    void InstallRecordingSeams() {
+        EconomySeams& seams = EconomySeams::Instance();
+        seams.UsageAnalytics.RecordEvent = [this](std::string_view name,
+                                                  const EconomyAnalyticsParams& params) {
+            log.analytics.push_back({std::string(name), params});
+        };
+        seams.NetManager.SyncUserData = [this](const SyncUserDataRequest& request) {
+            log.syncs.push_back(request);
+        };
+        seams.FortuneDogHelper.showExperienceFortuneDog = [this](std::int32_t level, bool first) {
+            log.calls.push_back("showExperienceFortuneDog " + std::to_string(level) +
+                                (first ? " first" : " other"));
+        };
+        seams.FortuneDogHelper.generalFortuneDog = [this] {
+            log.calls.push_back("generalFortuneDog");
+        };
+    }
+
+    // One frame of `dt` seconds through the scene's phases.
+    void Frame(float dt = 1.0f / 60.0f) {
+        clock().Advance(static_cast<std::int64_t>(dt * 1000.0f));
+        realtime_ += dt;
+        engine::Time::Instance().BeginFrame(dt, realtime_);
+        scene->RunStarts();
+        scene->RunUpdates();
+        scene->RunRoutines();
+        scene->RunEndOfFrameRoutines();
+        scene->FlushDestroyed();
+    }
+    void Run(double seconds) {
+        const double end = engine::Time::Instance().time() + seconds - 1e-6;
+        while (engine::Time::Instance().time() < end) {
+            Frame();
+        }
+    }
+
+    engine::PrefStore& store() { return *store_; }
+    engine::ManualClockSource& clock() { return *clock_; }
+
+    // UTC milliseconds of a civil date-time read as UTC.
+    static std::int64_t Utc(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
+        return (engine::DaysFromCivil(y, mo, d) * 86400 + h * 3600 + mi * 60 + s) * 1000;
+    }
+
+    std::unique_ptr<EconomyCityManager> city;
+    std::unique_ptr<engine::Scene> scene;
+    SeamLog log;
+
+  private:
+    engine::PrefStore* store_ = nullptr;
+    engine::ManualClockSource* clock_ = nullptr;
+    std::unique_ptr<engine::PrefStore> previousStore_;
+    double realtime_ = 0.0;
+};
+
+}  // namespace wumble::testing
