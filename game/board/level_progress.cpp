@@ -214,7 +214,9 @@ void LevelProgress::SetUpBoard() {
         const float y = originalGridLGPos_.y + h * hidden * 0.5f -
                         h * (scale - 1.0f) * (static_cast<float>(MAX_ROW) - hidden) * 0.5f;
         gridLGTransform->transform().anchoredPosition({originalGridLGPos_.x + slotOffsetX[row], y});
-        gridLayoutGroup->SetDirty();
+        // Shown and hidden slots reflow now, so that slot positions are right for the
+        // pointer in the same frame.
+        gridLayoutGroup->Apply(true);
     }
 }
 

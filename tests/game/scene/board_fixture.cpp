@@ -1,0 +1,146 @@
+#include "tests/game/scene/board_fixture.hpp"
+
+#include "engine/core/random.hpp"
+#include "engine/prefs/memory_pref_store.hpp"
+#include "game/board/city_seams.hpp"
+#include "game/core/event_define.hpp"
+#include "game/scene/main_scene.hpp"
+#include "game/scene/scene_settings.hpp"
+
+namespace wumble::testing {
+
+namespace {}  // namespace
+
+void BoardScene::SetUp() {
+    previousStore_ = engine::SetPrefStore(std::make_unique<engine::MemoryPrefStore>());
+    BoardSeams::Instance() = BoardSeams{};
+    CitySeams::Instance() = CitySeams{};
+    BuildingStackManager::Instance().SHBuildingStack.clear();
+    BuildingStackManager::Instance().GZBuildingStack.clear();
+    engine::Random::Instance().Seed(20261222);
+    engine::RuntimeOptions options;
+    options.virtualClock = true;
+    options.virtualStartUtcMs = kStartMs;
+    runtime_ = std::make_unique<engine::Runtime>(options);
+    city_ = std::make_unique<TestCityManager>();
+    UseBoardCity(city_.get());
+
+    BoardSeams& seams = BoardSeams::Instance();
+    seams.UsageAnalytics.RecordEvent = [this](std::string_view name, const AnalyticsParams&) {
+        analytics.emplace_back(name);
+    };
+    ConnectAll(std::make_index_sequence<kLogged.size()>{});
+}
+
+void BoardScene::TearDown() {
+    connections_.clear();
+    runtime_.reset();
+    UseBoardCity(nullptr);
+    city_.reset();
+    BoardSeams::Instance() = BoardSeams{};
+    CitySeams::Instance() = CitySeams{};
+    engine::SetPrefStore(std::move(previousStore_));
+}
+
+void BoardScene::Place(const std::vector<Placed>& pieces) {
+    for (std::int32_t i = 0; i < static_cast<std::int32_t>(kCitySlotCount); ++i) {
+        city_->SetBuilding(i, nullptr);
+    }
+    for (const Placed& p : pieces) {
+        city_->SetBuilding(p.slot, std::make_shared<Building>(p.id, p.unpacked, p.type));
+    }
+}
+
+void BoardScene::Build() {
+    root_ = &scene::BuildMainScene(runtime_->scene());
+    Frames(2);
+    BoardSeams& seams = BoardSeams::Instance();
+    auto inner = seams.CurrencyManager.AddCoins;
+    seams.CurrencyManager.AddCoins = [this, inner](std::int64_t n) {
+        coinsAdded.push_back(n);
+        inner(n);
+    };
+}
+
+void BoardScene::Frames(int count) {
+    for (int i = 0; i < count; ++i) {
+        runtime_->StepVirtualFrame();
+    }
+}
+
+void BoardScene::Advance(float seconds) {
+    Frames(static_cast<int>(seconds * 60.0f + 0.5f));
+}
+
+engine::GameObject& BoardScene::SlotObject(std::int32_t index) const {
+    engine::GameObject* slot =
+        root_->Find("Board/Grid/" + std::string(scene::kSlotPrefix) + std::to_string(index));
+    EXPECT_NE(slot, nullptr) << "slot " << index;
+    return *slot;
+}
+
+engine::Vec2 BoardScene::SlotCentre(std::int32_t index) const {
+    return SlotObject(index).transform().WorldCenter();
+}
+
+engine::Vec2 BoardScene::TrashCentre() const {
+    return root_->Find("TrashMove/Trash")->transform().WorldCenter();
+}
+
+MergeHouse* BoardScene::PieceIn(std::int32_t index) const {
+    return SlotObject(index).GetComponent<ItemSlot>()->item();
+}
+
+std::int32_t BoardScene::StoredId(std::int32_t index) const {
+    const auto& b = city_->currentCity().buildings[static_cast<std::size_t>(index)];
+    return b ? b->id : 0;
+}
+
+std::int32_t BoardScene::PieceCount() const {
+    std::int32_t count = 0;
+    for (std::int32_t i = 0; i < static_cast<std::int32_t>(kCitySlotCount); ++i) {
+        if (PieceIn(i) != nullptr) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+void BoardScene::DragBetween(engine::Vec2 from, engine::Vec2 to, int settleFrames) {
+    runtime_->ScriptPointerDown(from);
+    Frames(1);
+    constexpr int kSteps = 6;
+    for (int k = 1; k <= kSteps; ++k) {
+        const float t = static_cast<float>(k) / kSteps;
+        runtime_->ScriptPointerMove({from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
+        Frames(1);
+    }
+    runtime_->ScriptPointerUp(to);
+    Frames(1);
+    Frames(settleFrames);
+}
+
+void BoardScene::Tap(engine::Vec2 at) {
+    runtime_->ScriptPointerDown(at);
+    Frames(1);
+    runtime_->ScriptPointerUp(at);
+    Frames(2);
+}
+
+int BoardScene::Count(std::string_view eventName) const {
+    int n = 0;
+    for (const auto& e : events) {
+        n += e == eventName ? 1 : 0;
+    }
+    return n;
+}
+
+int BoardScene::CountAnalytics(std::string_view name) const {
+    int n = 0;
+    for (const auto& e : analytics) {
+        n += e == name ? 1 : 0;
+    }
+    return n;
+}
+
+}  // namespace wumble::testing

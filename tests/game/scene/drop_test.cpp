@@ -1,0 +1,210 @@
+#include <map>
+
+#include "game/data/static_data_extensions.hpp"
+#include "tests/game/scene/board_fixture.hpp"
+
+namespace wumble::testing {
+namespace {
+
+constexpr std::int32_t kTrash = -1;
+constexpr std::int32_t kHiddenSlot = -2;
+constexpr std::int32_t kAdSlot = 10;  // levelToUnlock 2: the ad slot of a new player
+
+struct DropCase {
+    const char* name;
+    std::vector<Placed> board;
+    std::int32_t from;
+    std::int32_t to;
+    // Stored ids afterwards of the slots that matter (others must be empty).
+    std::map<std::int32_t, std::int32_t> after;
+    int merges;
+    int sells;
+    std::int64_t experience;  // added to the city's exp
+    std::vector<std::int64_t> coins;
+};
+
+class DropCases : public BoardScene, public ::testing::WithParamInterface<DropCase> {};
+
+TEST_P(DropCases, BoardAndCityAgreeAfterTheDrop) {
+    const DropCase& c = GetParam();
+    Place(c.board);
+    Build();
+    const std::int64_t expBefore = record().exp;
+    const std::int32_t mergesBefore = record().mergeCount;
+    engine::Vec2 target{};
+    if (c.to == kTrash) {
+        target = TrashCentre();
+    } else if (c.to == kHiddenSlot) {
+        // Where slot 24 would be: below the visible rows, over the background.
+        target = {SlotCentre(4).x, SlotCentre(kAdSlot).y + 250.0f};
+    } else {
+        target = SlotCentre(c.to);
+    }
+    DragBetween(SlotCentre(c.from), target);
+
+    for (std::int32_t i = 0; i < static_cast<std::int32_t>(kCitySlotCount); ++i) {
+        const auto it = c.after.find(i);
+        const std::int32_t want = it == c.after.end() ? 0 : it->second;
+        EXPECT_EQ(StoredId(i), want) << "stored slot " << i;
+        MergeHouse* piece = PieceIn(i);
+        EXPECT_EQ(piece != nullptr ? piece->id() : 0, want) << "shown slot " << i;
+        if (piece != nullptr) {
+            // The shown piece is the city's own entry, so later changes reach the save.
+            EXPECT_EQ(piece->building.get(), record().buildings[static_cast<std::size_t>(i)].get());
+            EXPECT_TRUE(ReceivesHits(piece->gameObject())) << "slot " << i;
+        }
+        EXPECT_EQ(SlotObject(i).tag(), "Untagged") << "slot " << i;
+    }
+    EXPECT_EQ(Count(EventDefine::MergeHouse), c.merges);
+    EXPECT_EQ(record().mergeCount - mergesBefore, c.merges);
+    EXPECT_EQ(Count(EventDefine::SellBuilding), c.sells);
+    EXPECT_EQ(record().exp - expBefore, c.experience);
+    EXPECT_EQ(coinsAdded, c.coins);
+    EXPECT_FALSE(MergeManager::instance->IsHouseSwapingOrMoving());
+    EXPECT_EQ(MergeManager::instance->dragParent->childCount(), 0u);
+}
+
+const std::vector<DropCase> kDropCases = {
+    {"MoveToEmptySlot", {{0, 10002}}, 0, 6, {{6, 10002}}, 0, 0, 0, {}},
+    {"SwapDifferentPieces", {{0, 10001}, {4, 10002}}, 0, 4, {{0, 10002}, {4, 10001}}, 0, 0, 0, {}},
+    {"SwapWithEqualClosedBox",
+     {{0, 10003}, {4, 10003, false, ChestType::mystery}},
+     0,
+     4,
+     {{0, 10003}, {4, 10003}},
+     0,
+     0,
+     0,
+     {}},
+    {"MergeTwoLevelThree", {{0, 10003}, {3, 10003}}, 0, 3, {{3, 10004}}, 1, 0, 3, {}},
+    {"TopOfTheLadderGoesBack",
+     {{0, 10050}, {1, 10050}},
+     0,
+     1,
+     {{0, 10050}, {1, 10050}},
+     0,
+     0,
+     0,
+     {}},
+    {"OntoTheAdSlotGoesBack", {{0, 10002}}, 0, kAdSlot, {{0, 10002}}, 0, 0, 0, {}},
+    {"OntoAHiddenSlotGoesBack", {{0, 10002}}, 0, kHiddenSlot, {{0, 10002}}, 0, 0, 0, {}},
+    {"OntoItsOwnSlotGoesBack", {{0, 10002}}, 0, 0, {{0, 10002}}, 0, 0, 0, {}},
+    {"SellLevelOne", {{0, 10001}}, 0, kTrash, {}, 0, 1, 0, {600}},
+    // Dragging a closed box opens it instead (its level 2 is added as experience).
+    {"ClosedBoxOpensInsteadOfMoving",
+     {{0, 10002, false, ChestType::mystery}},
+     0,
+     6,
+     {{0, 10002}},
+     0,
+     0,
+     2,
+     {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Board, DropCases, ::testing::ValuesIn(kDropCases),
+                         [](const ::testing::TestParamInfo<DropCase>& caseInfo) {
+                             return std::string(caseInfo.param.name);
+                         });
+
+TEST_F(BoardScene, MergeCountsTheNewLevelAndRaisesOneMergeWithTheTargetPiece) {
+    Place({{0, 10003}, {3, 10003}});
+    Build();
+    const std::int32_t gotBefore = record().BuildingGot[3];
+    MergeHouse* target = PieceIn(3);
+    DragBetween(SlotCentre(0), SlotCentre(3));
+    ASSERT_EQ(mergedHouses.size(), 1u);
+    EXPECT_EQ(mergedHouses[0], target);
+    EXPECT_EQ(record().BuildingGot[3], gotBefore + 1);
+    EXPECT_EQ(CountAnalytics("Homepage_Merge_Click"), 1);
+    EXPECT_EQ(PieceCount(), 1);
+}
+
+TEST_F(BoardScene, SellingShowsTheAmountOnTheTrashAndHidesItAfterAMoment) {
+    Place({{0, 10003}});
+    Build();
+    const std::int64_t price = GetBasePriceOfLevel(3);
+    DragBetween(SlotCentre(0), TrashCentre(), 0);
+    engine::GameObject* earnings = root().Find("TrashMove/Trash/Earnings");
+    ASSERT_NE(earnings, nullptr);
+    EXPECT_TRUE(earnings->activeSelf());
+    EXPECT_EQ(earnings->GetComponent<engine::Text>()->text(),
+              "+" + BoardSeams::Instance().CurrencyManager.GetSuffix(price));
+    EXPECT_EQ(coinsAdded, std::vector<std::int64_t>{price});
+    Advance(0.7f);
+    EXPECT_FALSE(earnings->activeSelf());
+    EXPECT_EQ(CountAnalytics("Velmora_Homepage_BuildingSell"), 1);
+}
+
+TEST_F(BoardScene, APressWhileASwapAnimatesStartsNoDrag) {
+    Place({{0, 10001}, {4, 10002}, {2, 10005}});
+    Build();
+    DragBetween(SlotCentre(0), SlotCentre(4), 0);
+    ASSERT_TRUE(MergeManager::instance->IsHouseSwapingOrMoving());
+    const int beginsBefore = Count(EventDefine::BeginDrag);
+    // Press another piece and pull it towards an empty slot while the swap still flies.
+    DragBetween(SlotCentre(2), SlotCentre(7), 30);
+    EXPECT_EQ(Count(EventDefine::BeginDrag), beginsBefore);
+    EXPECT_EQ(StoredId(2), 10005);
+    EXPECT_EQ(StoredId(7), 0);
+    EXPECT_NE(PieceIn(2), nullptr);
+    // The swap itself completed.
+    EXPECT_EQ(StoredId(0), 10002);
+    EXPECT_EQ(StoredId(4), 10001);
+}
+
+TEST_F(BoardScene, DragHighlightsOnlyOpenEqualPiecesThatCanGrow) {
+    Place({{0, 10003},
+           {1, 10003},
+           {2, 10003, false, ChestType::mystery},
+           {3, 10004},
+           {5, 10050},
+           {6, 10050}});
+    Build();
+    runtime().ScriptPointerDown(SlotCentre(0));
+    Frames(2);
+    EXPECT_TRUE(PieceIn(1)->highlighted());
+    EXPECT_FALSE(PieceIn(2)->highlighted());
+    EXPECT_FALSE(PieceIn(3)->highlighted());
+    runtime().ScriptPointerUp(SlotCentre(0));
+    Frames(20);
+    EXPECT_FALSE(PieceIn(1)->highlighted());
+    // A top piece lights nothing up.
+    runtime().ScriptPointerDown(SlotCentre(5));
+    Frames(2);
+    EXPECT_FALSE(PieceIn(6)->highlighted());
+    runtime().ScriptPointerUp(SlotCentre(5));
+    Frames(20);
+}
+
+TEST_F(BoardScene, TappingTheAdSlotOffersTheExtraSlotAndAVideoWithoutFillShowsTheNotice) {
+    Place({});
+    std::vector<std::string> notices;
+    BoardSeams::Instance().GBUIManager.ShowNotice = [&notices](std::string_view title,
+                                                               std::string_view content) {
+        notices.push_back(std::string(title) + "|" + std::string(content));
+    };
+    Build();
+    Tap(SlotCentre(kAdSlot));
+    EXPECT_EQ(Count(EventDefine::GridUpgradeClick), 1);
+    engine::GameObject* panel = root().Find("ADUpgradeSlotDialog/Panel");
+    ASSERT_TRUE(panel->activeSelf());
+    Tap(root().Find("ADUpgradeSlotDialog/Panel/Frame/VideoButton")->transform().WorldCenter());
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0], "Umm...|Sorry, the video is not ready, please try again later.");
+    EXPECT_TRUE(panel->activeSelf());
+    EXPECT_EQ(LevelProgress::instance->ADLevel(), 0);
+
+    // A video that pays buys the slot: it becomes usable and the next one is the ad slot.
+    BoardSeams::Instance().Ads.ShowRewardedAD = [](std::string_view, std::function<void()> reward,
+                                                   std::function<void()>) { reward(); };
+    Tap(root().Find("ADUpgradeSlotDialog/Panel/Frame/VideoButton")->transform().WorldCenter());
+    EXPECT_FALSE(panel->activeSelf());
+    EXPECT_EQ(LevelProgress::instance->ADLevel(), 2);
+    EXPECT_TRUE(SlotObject(kAdSlot).GetComponent<ItemSlot>()->IsEnable());
+    EXPECT_FALSE(SlotObject(kAdSlot).GetComponent<ItemSlot>()->isADGrid);
+    EXPECT_TRUE(SlotObject(11).GetComponent<ItemSlot>()->isADGrid);
+}
+
+}  // namespace
+}  // namespace wumble::testing
