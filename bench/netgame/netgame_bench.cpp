@@ -15,6 +15,8 @@
 #include <string>
 #include <thread>
 
+#include <time.h>
+
 #include "engine/core/clock.hpp"
 #include "engine/core/main_queue.hpp"
 #include "engine/log/log.hpp"
@@ -35,6 +37,12 @@ struct TimeData {
     std::int64_t timestamp = 0;
 };
 WUMBLE_RECORD(TimeData, timestamp)
+
+// Transport workers: the game's default unless NETGAME_WORKERS says otherwise.
+std::int32_t WorkersFromEnv() {
+    const char* text = std::getenv("NETGAME_WORKERS");
+    return text != nullptr ? std::max(1, std::atoi(text)) : wumble::NetSettings{}.workers;
+}
 
 // One server for the whole program, in a temporary data folder; the game's net settings point
 // at it and trust its certificate.
@@ -82,6 +90,7 @@ class BenchServer {
         settings.server_host_us = "127.0.0.1:" + std::to_string(server_->Port());
         settings.server_host_ap = settings.server_host_us;
         settings.ca_file = CaFile();
+        settings.workers = WorkersFromEnv();
         wumble::NetContext::Instance().Configure(settings);
     }
 
@@ -169,23 +178,35 @@ void BM_TypedPostLoop(benchmark::State& state) {
         static_cast<double>(state.iterations()) * kRequests, benchmark::Counter::kIsRate);
 }
 
+// The main thread's CPU time, which a loaded machine's preemption does not inflate.
+double ThreadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 // Each iteration starts 50 typed requests in one frame, then runs 1-ms frames until all have
-// answered. The iteration's time is the main thread's time inside those frames (starting the
-// requests included); max_frame_ms is the slowest single frame over the run.
+// answered; each frame drains the main queue once. The iteration's time is the main thread's
+// CPU time inside those frames. Counters: start_frame_ms, the slowest frame that started the 50
+// requests; max_frame_ms, the slowest frame that only delivered answers; both in main-thread
+// CPU time; max_frame_wall_ms, the slowest frame of either kind on the wall clock (includes
+// preemption).
 void BM_FrameTimeWith50InFlight(benchmark::State& state) {
     BenchServer& server = BenchServer::Instance();
     if (!server.Ok()) {
         state.SkipWithError("server did not start");
         return;
     }
+    double maxStart = 0.0;
     double maxFrame = 0.0;
+    double maxWall = 0.0;
     double totalBusy = 0.0;
     std::int64_t frames = 0;
     std::int64_t failures = 0;
     for (auto _ : state) {
         int answered = 0;
-        double busy = 0.0;
-        double start = engine::SteadySeconds();
+        double wall = engine::SteadySeconds();
+        double cpu = ThreadSeconds();
         for (int i = 0; i < kInFlight; ++i) {
             wumble::NetManager::Post<TimeData>(kPath, wumble::NetRequest{})
                 .Then([&](const wumble::NetResponse<TimeData>&) { ++answered; })
@@ -194,17 +215,19 @@ void BM_FrameTimeWith50InFlight(benchmark::State& state) {
                     ++failures;
                 });
         }
-        double frame = engine::SteadySeconds() - start;
-        busy += frame;
-        maxFrame = std::max(maxFrame, frame);
+        double busy = ThreadSeconds() - cpu;
+        maxStart = std::max(maxStart, busy);
+        maxWall = std::max(maxWall, engine::SteadySeconds() - wall);
         ++frames;
         while (answered < kInFlight) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            start = engine::SteadySeconds();
+            wall = engine::SteadySeconds();
+            cpu = ThreadSeconds();
             engine::MainQueue::Instance().Drain();
-            frame = engine::SteadySeconds() - start;
-            busy += frame;
+            const double frame = ThreadSeconds() - cpu;
+            maxWall = std::max(maxWall, engine::SteadySeconds() - wall);
             maxFrame = std::max(maxFrame, frame);
+            busy += frame;
             ++frames;
         }
         state.SetIterationTime(busy);
@@ -213,10 +236,11 @@ void BM_FrameTimeWith50InFlight(benchmark::State& state) {
     if (failures > 0) {
         state.SkipWithError("some requests failed");
     }
+    state.counters["start_frame_ms"] = maxStart * 1000.0;
     state.counters["max_frame_ms"] = maxFrame * 1000.0;
+    state.counters["max_frame_wall_ms"] = maxWall * 1000.0;
     state.counters["mean_frame_ms"] =
         frames > 0 ? totalBusy * 1000.0 / static_cast<double>(frames) : 0.0;
-    state.counters["frames"] = static_cast<double>(frames);
 }
 
 BENCHMARK(BM_RawCurlLoop)->Unit(benchmark::kMillisecond)->UseRealTime();

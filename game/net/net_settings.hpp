@@ -24,7 +24,7 @@ struct NetSettings {
     // Plain http to a loopback host for local play; https only when false.
     bool allow_loopback_http = false;
     // Transport worker threads (requests sent at the same time), 1 to 64.
-    std::int32_t workers = 4;
+    std::int32_t workers = 2;
 };
 WUMBLE_RECORD(NetSettings, server_host_us, server_host_ap, ca_file, allow_loopback_http, workers)
 

@@ -307,23 +307,25 @@ TEST(NetSettingsTest, ReadFromTheDataFolderWithDefaultsForWhatCannotBeUsed) {
         bool logsProblem;
     };
     const Case cases[] = {
-        {"no file", nullptr, defaults.server_host_us, defaults.server_host_ap, "", false, 4, false},
+        {"no file", nullptr, defaults.server_host_us, defaults.server_host_ap, "", false,
+         defaults.workers, false},
         {"full",
          R"({"server_host_us":"us.example:9443","server_host_ap":"ap.example","ca_file":"cert.pem","allow_loopback_http":true,"workers":8})",
          "us.example:9443", "ap.example", "@/cert.pem", true, 8, false},
         {"absolute ca file that is missing", R"({"ca_file":"/nonexistent/ca.pem"})",
-         defaults.server_host_us, defaults.server_host_ap, "/nonexistent/ca.pem", false, 4, true},
+         defaults.server_host_us, defaults.server_host_ap, "/nonexistent/ca.pem", false,
+         defaults.workers, true},
         {"relative ca file", R"({"ca_file":"cert.pem"})", defaults.server_host_us,
-         defaults.server_host_ap, "@/cert.pem", false, 4, false},
+         defaults.server_host_ap, "@/cert.pem", false, defaults.workers, false},
         {"bad host keeps its default",
          R"({"server_host_us":"evil.example/x","server_host_ap":"ap.example"})",
-         defaults.server_host_us, "ap.example", "", false, 4, true},
+         defaults.server_host_us, "ap.example", "", false, defaults.workers, true},
         {"not JSON", "server_host_us = x", defaults.server_host_us, defaults.server_host_ap, "",
-         false, 4, true},
+         false, defaults.workers, true},
         {"wrong kinds", R"({"allow_loopback_http":"yes","workers":"8"})", defaults.server_host_us,
-         defaults.server_host_ap, "", false, 4, true},
+         defaults.server_host_ap, "", false, defaults.workers, true},
         {"workers out of range", R"({"workers":0})", defaults.server_host_us,
-         defaults.server_host_ap, "", false, 4, true},
+         defaults.server_host_ap, "", false, defaults.workers, true},
     };
     for (const Case& c : cases) {
         TempDir dir;
