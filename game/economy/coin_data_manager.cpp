@@ -153,10 +153,7 @@ void CoinDataManager::addCoinDirectly(float value) {
 }
 
 void CoinDataManager::syncDataToServer() {
-    SyncUserDataRequest request;
-    request.cash_balance = currentCoinCount;
-    request.max_cash = static_cast<std::int32_t>(SaturatingToInt64(currentMaxCoinValue));
-    EconomySeams::Instance().NetManager.SyncUserData(request);
+    EconomySeams::Instance().NetManager.SyncUserData(currentCoinCount, currentMaxCoinValue);
 }
 
 bool CoinDataManager::hit100PercentRate(std::int32_t percentRate) {

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 
-#include "engine/json/json.hpp"
 #include "engine/scene/component.hpp"
 #include "engine/ui/graphic.hpp"
 #include "game/core/event_manager.hpp"
@@ -11,16 +10,6 @@ namespace wumble {
 
 class MergeHouse;
 class GainGoldUI;
-
-// The account record posted after every cash change. The request envelope puts the common
-// `time_zone` field before these.
-struct SyncUserDataRequest {
-    std::int32_t money_balance = 0;  // always 0
-    float cash_balance = 0.0f;
-    std::int32_t spin_balance = 0;  // always 0
-    std::int32_t max_cash = 0;      // the cap, truncated
-};
-WUMBLE_RECORD(SyncUserDataRequest, money_balance, cash_balance, spin_balance, max_cash)
 
 // The constants of the merge-cash curves (first discovery, other merges).
 struct MergeCashConstants {
@@ -81,6 +70,7 @@ class CoinDataManager : public engine::Component {
     void addCoinCount(float value, bool openWindow, bool isFirstBuild, MergeHouse* house);
     // Credits cash without dialog or event; the label shows the plain balance with two decimals.
     void addCoinDirectly(float value);
+    // Reports the balance and the cap to the game server (account sync); the answer only logs.
     void syncDataToServer();
 
     // True with a chance of min(percentRate, 100) %.

@@ -4,7 +4,13 @@
 
 #include <array>
 
+#include "game/net/account_sync.hpp"
+
 namespace wumble {
+
+void DefaultSyncUserData(float cashBalance, float maxCash) {
+    (void)SyncUserDataToServer(cashBalance, maxCash);
+}
 
 EconomySeams& EconomySeams::Instance() {
     static EconomySeams seams;

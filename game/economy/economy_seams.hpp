@@ -8,14 +8,15 @@
 
 namespace wumble {
 
-struct SyncUserDataRequest;
-
 // Analytics parameters: name → text value.
 using EconomyAnalyticsParams = std::map<std::string, std::string, std::less<>>;
 
+// Posts the account sync through the typed request path.
+void DefaultSyncUserData(float cashBalance, float maxCash);
+
 // Calls from the ledgers into features that live in other folders or later issues. Each member
 // is named after its owner and the operation the owner names; its default answers what the owner
-// answers while it does not exist: nothing is recorded or sent, no dialog opens, remote
+// answers while it does not exist: nothing is recorded, no dialog opens, remote
 // configuration gives its in-app default. Owners install their functions at start-up
 // (EconomySeams::Instance()).
 struct EconomySeams {
@@ -25,11 +26,10 @@ struct EconomySeams {
             [](std::string_view, const EconomyAnalyticsParams&) {};
     } UsageAnalytics;
 
-    // Account sync: posts the record to "/a/zint/orchel/account/sync" with no retries (delay 2
-    // seconds); the answer is only logged.
+    // Account sync of the balance and the cap: by default the game server's account sync
+    // (SyncUserDataToServer: no retries, the answer only logged).
     struct {
-        std::function<void(const SyncUserDataRequest&)> SyncUserData =
-            [](const SyncUserDataRequest&) {};
+        std::function<void(float cashBalance, float maxCash)> SyncUserData = DefaultSyncUserData;
     } NetManager;
 
     // Fortune creature checks after a merge, in this order.

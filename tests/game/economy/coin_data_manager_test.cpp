@@ -7,7 +7,6 @@
 #include <memory>
 
 #include "engine/format/format.hpp"
-#include "engine/json/json.hpp"
 #include "engine/log/log.hpp"
 #include "engine/ui/graphic.hpp"
 #include "game/board/building.hpp"
@@ -72,14 +71,6 @@ TEST(ApproximatelyTest, SinglePrecisionTolerance) {
 TEST(AnalyticsUserIdTest, FirstHalfOfTheSha256) {
     EXPECT_EQ(AnalyticsUserId("abc"), "ba7816bf8f01cfea414140de5dae2223");
     EXPECT_EQ(AnalyticsUserId(""), "e3b0c44298fc1c149afbf4c8996fb924");
-}
-
-TEST(SyncUserDataRequestTest, FieldsInServerOrder) {
-    SyncUserDataRequest request;
-    request.cash_balance = 12.5f;
-    request.max_cash = 299;
-    EXPECT_EQ(engine::json::Dump(request),
-              R"({"money_balance":0,"cash_balance":12.5,"spin_balance":0,"max_cash":299})");
 }
 
 class CoinDataManagerTest : public EconomyFixture {
@@ -211,8 +202,7 @@ TEST_F(CoinDataManagerTest, FirstDiscoveryPaysFromItsBudget) {
     EXPECT_EQ(addUserCash, 1);
     ASSERT_EQ(log.syncs.size(), 1u);
     EXPECT_FLOAT_EQ(log.syncs[0].cash_balance, newCash[0]);
-    EXPECT_EQ(log.syncs[0].max_cash, 299);
-    EXPECT_EQ(log.syncs[0].money_balance, 0);
+    EXPECT_EQ(log.syncs[0].max_cash, 299.0f);
     EXPECT_EQ(label->text(), StaticDataGetter::CurrencyConversionNoUint(newCash[0]));
     // The new-building dialog announces it, not the Random Rewards one.
     EXPECT_FALSE(gainGold->gameObject().activeSelf());

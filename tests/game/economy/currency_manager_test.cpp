@@ -60,7 +60,7 @@ TEST(AddedCoinsTest, FactorOfRebuildsAndBoostsInSinglePrecision) {
         {16'777'217, 0, 0.0f, 16'777'216},  // the product is a 32-bit float
         {kMax, 0, 0.0f, kMax},
         {kMax / 2, 10, 0.0f, kMax},  // factor 2: exactly 2^63
-        {-100, 0, 0.0f, 0},  // a negative income adds nothing
+        {-100, 0, 0.0f, 0},          // a negative income adds nothing
         {100, 0, std::nanf(""), 0},
     };
     for (const Case& c : cases) {

@@ -35,7 +35,11 @@ struct SeamLog {
         EconomyAnalyticsParams params;
     };
     std::vector<Event> analytics;
-    std::vector<SyncUserDataRequest> syncs;
+    struct Sync {
+        float cash_balance = 0.0f;
+        float max_cash = 0.0f;
+    };
+    std::vector<Sync> syncs;
     std::vector<std::string> calls;  // other seams, in call order
 };
 
@@ -85,8 +89,8 @@ class EconomyFixture : public ::testing::Test {
                                                   const EconomyAnalyticsParams& params) {
             log.analytics.push_back({std::string(name), params});
         };
-        seams.NetManager.SyncUserData = [this](const SyncUserDataRequest& request) {
-            log.syncs.push_back(request);
+        seams.NetManager.SyncUserData = [this](float cash, float cap) {
+            log.syncs.push_back({cash, cap});
         };
         seams.FortuneDogHelper.showExperienceFortuneDog = [this](std::int32_t level, bool first) {
             log.calls.push_back("showExperienceFortuneDog " + std::to_string(level) +
