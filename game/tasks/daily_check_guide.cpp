@@ -1,0 +1,38 @@
+#include "game/tasks/daily_check_guide.hpp"
+
+#include "engine/scene/game_object.hpp"
+#include "game/core/event_define.hpp"
+#include "game/core/event_manager.hpp"
+#include "game/save/persisten_data_helper.hpp"
+#include "game/tasks/tasks_seams.hpp"
+
+namespace wumble {
+
+void DailyCheckGuide::Show(std::string_view date) {
+    if (engine::GameObject* p = panel.get()) {
+        p->SetActive(true);
+    }
+    TasksSeams::Instance().UsageAnalytics.Record("Velmora_SignIn_Remind_Show");
+    PersistenDataHelper::SetString(DAILY_CHECK_DATE, date);
+}
+
+void DailyCheckGuide::OnGoCheck() {
+    TasksSeams& seams = TasksSeams::Instance();
+    seams.WebView.OpenPhonePage("check");
+    Hide();
+    EventManager::Instance().DispatchEvent(EventDefine::AmazonCheckPopShow, this);
+    seams.UsageAnalytics.Record("Velmora_SignIn_Remind_Click");
+}
+
+void DailyCheckGuide::OnClose() {
+    Hide();
+    EventManager::Instance().DispatchEvent(EventDefine::AmazonCheckPopShow, this);
+}
+
+void DailyCheckGuide::Hide() {
+    if (engine::GameObject* p = panel.get()) {
+        p->SetActive(false);
+    }
+}
+
+}  // namespace wumble
