@@ -32,7 +32,7 @@ std::string LanguageText(const std::string& key) {
     return WumbleStaticDataManager::Instance().getDictDataByStr<LanguageSData>(key).value_or(key);
 }
 
-void GainGoldUI::Awake() {
+void GainGoldUI::Start() {
     if (lightImage != nullptr) {
         engine::RectTransform& light = lightImage->transform();
         spin_ = engine::DORotate(BoardTweens(), light, light.rotation() - 360.0f, kLightTurnSeconds)

@@ -25,7 +25,8 @@ class GainGoldUI : public engine::Component {
     engine::Text* titleText = nullptr;         // "Random Rewards"
     engine::Text* balanceText = nullptr;       // the cash balance
 
-    void Awake() override;
+    // Starts the light's endless turn (scene references are set by then).
+    void Start() override;
     void OnDestroy() override;
 
     // Records "Velmora_coin_get", fills the texts with `glodnum` and the balance, and shows.

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "engine/scene/game_object.hpp"
+#include "engine/tween/tween.hpp"
+#include "game/board/merge_house.hpp"
 #include "game/data/static_data_getter.hpp"
 #include "game/economy/coin_data_manager.hpp"
 #include "tests/game/economy/economy_test_support.hpp"
@@ -37,7 +39,13 @@ class GainGoldUITest : public EconomyFixture {
         dialog->winText = &object.CreateChild("Win").AddComponent<engine::Text>();
         dialog->titleText = &object.CreateChild("Title").AddComponent<engine::Text>();
         dialog->balanceText = &object.CreateChild("Balance").AddComponent<engine::Text>();
+        dialog->lightImage = &object.CreateChild("Light");
         ledger = &root.CreateChild("CoinDataManager").AddComponent<CoinDataManager>();
+    }
+
+    void TearDown() override {
+        BoardTweens().KillAll();
+        EconomyFixture::TearDown();
     }
 
     bool ratingAllowed = false;
@@ -58,6 +66,22 @@ TEST_F(GainGoldUITest, OpeningFillsTheTextsAndRecordsTheGain) {
     EXPECT_EQ(
         log.analytics[0].params,
         (EconomyAnalyticsParams{{"record", "1.50"}, {"level", "6"}, {"type", "random_reward"}}));
+}
+
+TEST_F(GainGoldUITest, LightTurnsOnceEveryFourSeconds) {
+    dialog->OpenGainGoldUI(1.0f);
+    const float dt = 1.0f / 60.0f;
+    for (int i = 0; i < 60; ++i) {
+        Frame(dt);
+        BoardTweens().Step(dt, dt);
+    }
+    EXPECT_NEAR(dialog->lightImage->transform().rotation(), -90.0f, 3.0f);
+    for (int i = 0; i < 60 * 4; ++i) {
+        Frame(dt);
+        BoardTweens().Step(dt, dt);
+    }
+    // Five seconds: one full turn and a quarter of the next.
+    EXPECT_NEAR(dialog->lightImage->transform().rotation(), -90.0f, 3.0f);
 }
 
 TEST_F(GainGoldUITest, ClaimChoosesRatingInterstitialOrGuide) {
