@@ -1,0 +1,64 @@
+#include "game/ui/haptic_manager.hpp"
+
+#include <string>
+
+#include "engine/log/log.hpp"
+#include "engine/prefs/pref_store.hpp"
+#include "engine/scene/game_object.hpp"
+#include "game/save/pref_keys.hpp"
+#include "game/ui/sound_seams.hpp"
+
+namespace wumble {
+
+HapticManager* HapticManager::instance = nullptr;
+
+SoundSeams& SoundSeams::Instance() {
+    static SoundSeams seams;
+    return seams;
+}
+
+void HapticManager::Awake() {
+    if (instance != nullptr && instance != this) {
+        duplicate_ = true;
+        engine::Destroy(gameObject());
+        return;
+    }
+    instance = this;
+    gameObject().persistent(true);
+}
+
+void HapticManager::Start() {
+    if (duplicate_) {
+        return;
+    }
+    if (!ShouldShowHapticSetting()) {
+        engine::Prefs().SetInt(prefkeys::HAPTIC, 0);
+        isHaptic = false;
+        return;
+    }
+    isHaptic = engine::Prefs().GetInt(prefkeys::HAPTIC, 1) == 1;
+}
+
+void HapticManager::OnDestroy() {
+    if (instance == this) {
+        instance = nullptr;
+    }
+}
+
+bool HapticManager::ShouldShowHapticSetting() {
+    return SoundSeams::Instance().ABTestHelper.HasHaptic();
+}
+
+void HapticManager::ChangeHapticSwitchState() {
+    isHaptic = !isHaptic;
+    engine::Prefs().SetInt(prefkeys::HAPTIC, isHaptic ? 1 : 0);
+}
+
+void HapticManager::Generate(HapticTypes type) {
+    if (isHaptic) {
+        engine::log::Debug("haptic feedback " + std::to_string(static_cast<int>(type)) +
+                           " (no haptics on this device)");
+    }
+}
+
+}  // namespace wumble
