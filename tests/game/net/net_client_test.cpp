@@ -403,6 +403,10 @@ struct RetryCase {
     NetError::Kind kind;  // when rejected
 };
 
+void PrintTo(const RetryCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class TypedRetryTest : public NetClientTest, public ::testing::WithParamInterface<RetryCase> {};
 
 TEST_P(TypedRetryTest, SendsWaitsAndOutcome) {
@@ -627,6 +631,10 @@ struct EventCase {
     const char* via;
     const char* textHas;
 };
+
+void PrintTo(const EventCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class EventPathTest : public NetClientTest, public ::testing::WithParamInterface<EventCase> {};
 
