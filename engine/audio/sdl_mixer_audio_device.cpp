@@ -140,6 +140,18 @@ std::string SdlMixerAudioDevice::musicName() const {
     return musicState() == MusicState::Stopped ? std::string() : music_;
 }
 
+std::unique_ptr<AudioDevice> OpenAudioDevice(bool windowed) {
+    if (!windowed) {
+        return std::make_unique<SilentAudioDevice>();
+    }
+    std::string error;
+    if (auto device = SdlMixerAudioDevice::Open(error)) {
+        return device;
+    }
+    log::Warn("audio: " + error + "; running without sound");
+    return std::make_unique<SilentAudioDevice>();
+}
+
 int SdlMixerAudioDevice::effectsPlaying() const {
     int playing = 0;
     for (int channel = 1; channel <= kEffectChannels; ++channel) {

@@ -49,4 +49,8 @@ class SdlMixerAudioDevice final : public AudioDevice {
     float musicVolume_ = 1.0f;
 };
 
+// The device for a run: SDL_mixer when the run has a window and an output opens; otherwise the
+// silent device (headless runs are silent; a windowed run without sound says why in the log).
+[[nodiscard]] std::unique_ptr<AudioDevice> OpenAudioDevice(bool windowed);
+
 }  // namespace engine

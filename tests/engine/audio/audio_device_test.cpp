@@ -117,6 +117,18 @@ class SdlMixerAudioDeviceTest : public ::testing::Test {
     std::unique_ptr<SdlMixerAudioDevice> device;
 };
 
+TEST(OpenAudioDeviceTest, HeadlessRunsAreSilentWindowedRunsAreHeard) {
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    EXPECT_FALSE(OpenAudioDevice(false)->audible());
+    EXPECT_TRUE(OpenAudioDevice(true)->audible());
+    // No output at all: the run goes on silently and the log says why.
+    ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    log::Capture capture;
+    EXPECT_FALSE(OpenAudioDevice(true)->audible());
+    EXPECT_TRUE(capture.Contains(log::Level::Warn, "running without sound"));
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+}
+
 TEST_F(SdlMixerAudioDeviceTest, KeepsTheMusicLifeCycle) {
     EXPECT_TRUE(device->audible());
     CheckMusicLifeCycle(*device);
