@@ -12,9 +12,11 @@
 #include "game/core/event_manager.hpp"
 #include "game/ui/base_common_dialog.hpp"
 #include "game/ui/base_dialog.hpp"
+#include "game/ui/base_ui.hpp"
 #include "game/ui/dialog_manager.hpp"
 #include "game/ui/router_manager.hpp"
 #include "game/ui/singleton_dialog.hpp"
+#include "game/ui/ui_frame.hpp"
 #include "game/ui/ui_seams.hpp"
 
 namespace wumble {
@@ -290,6 +292,48 @@ TEST_F(UiFrameTest, RouterOpensScreensThroughSeamsOrByShowingThem) {
               (std::vector<std::string>{"task page", "record Velmora_AutoMerge_Dialog_Show",
                                         "record Velmora_AutoMerge_Dialog_Show",
                                         "url mailto:help@wumble.example?subject=Hi&body=Text"}));
+}
+
+}  // namespace
+}  // namespace wumble
+
+namespace wumble {
+namespace {
+
+// A queued dialog that opens by showing itself.
+class ShownDialog final : public BaseUI {
+  protected:
+    void OnOpenUI(const Arguments&) override { gameObject().SetActive(true); }
+};
+
+TEST_F(UiFrameTest, UiFrameIsMadeOnceAndSurvivesAReload) {
+    RouterManager& router = BuildUIFrame(scene());
+    engine::GameObject* canvas = scene().Find("DialogCanvas");
+    ASSERT_NE(canvas, nullptr);
+    ASSERT_NE(canvas->GetComponent<DialogManager>(), nullptr);
+    scene().Reload();
+    EXPECT_EQ(&BuildUIFrame(scene()), &router);
+    EXPECT_EQ(scene().Find("DialogCanvas"), canvas);
+    std::size_t routers = 0;
+    for (const auto& root : scene().roots()) {
+        routers += root->GetComponent<RouterManager>() != nullptr ? 1 : 0;
+    }
+    EXPECT_EQ(routers, 1u);
+    Frames(1);
+    EXPECT_EQ(DialogManager::Instance, canvas->GetComponent<DialogManager>());
+}
+
+TEST_F(UiFrameTest, DialogStateNamesTheOpenDialog) {
+    nlohmann::ordered_json state;
+    AddDialogState(state);
+    EXPECT_TRUE(state.at("dialog").is_null());
+    auto& dialog = scene().CreateObject("Dialog").AddComponent<ShownDialog>();
+    dialog.OpenUI({});
+    AddDialogState(state);
+    EXPECT_EQ(state.at("dialog"), "ShownDialog");
+    dialog.CloseUI();
+    AddDialogState(state);
+    EXPECT_TRUE(state.at("dialog").is_null());
 }
 
 }  // namespace
