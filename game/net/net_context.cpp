@@ -4,6 +4,7 @@
 
 #include "engine/core/clock.hpp"
 #include "engine/core/main_queue.hpp"
+#include "engine/log/log.hpp"
 #include "game/net/server_locator.hpp"
 
 namespace wumble {
@@ -58,9 +59,10 @@ NetContext& NetContext::Instance() {
 }
 
 NetContext::NetContext() {
-    // The transport's workers post into the main queue until they are joined, so the queue must
-    // outlive this object: made first, it is destroyed after it.
+    // The transport's workers post into the main queue and write to the log until they are
+    // joined, so both must outlive this object: made first, they are destroyed after it.
     (void)engine::MainQueue::Instance();
+    engine::log::Debug("net: request services ready");
 }
 
 NetContext::~NetContext() {
