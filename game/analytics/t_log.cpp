@@ -29,12 +29,12 @@ void AddWhenNotEmpty(Map& map, std::string_view key, TLog::Opt value) {
 
 }  // namespace
 
-void TLog::withdraw_page(std::string_view action, std::string_view price,
-                         std::string_view redeemResult, std::string_view source) {
+void TLog::withdraw_page(std::string_view action, std::int32_t price, std::string_view redeemResult,
+                         std::string_view source) {
     Map map;
     Add(map, "action", action);
     Add(map, "redeem_type", "paypal");
-    Add(map, "redeem_num", price);
+    Add(map, "redeem_num", engine::format::Integer(price));
     Add(map, "redeem_result", redeemResult);
     Add(map, "current_cash",
         engine::format::PlainFloat(AnalyticsSeams::Instance().CoinDataManager.GetCurrentCoin()));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -15,9 +16,9 @@ class TLog {
   public:
     using Opt = std::optional<std::string_view>;
 
-    // "withdraw_page": action, redeem_type "paypal", redeem_num, redeem_result, current_cash (the
-    // cash balance), source.
-    static void withdraw_page(std::string_view action, std::string_view price,
+    // "withdraw_page": action, redeem_type "paypal", redeem_num (the card's price), redeem_result,
+    // current_cash (the cash balance as its plain text), source.
+    static void withdraw_page(std::string_view action, std::int32_t price,
                               std::string_view redeemResult, std::string_view source);
     // "order_processing": action; click_record when given.
     static void order_processing(std::string_view action, Opt click_record = std::nullopt);

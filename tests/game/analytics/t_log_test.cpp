@@ -27,7 +27,7 @@ TEST_F(AnalyticsTest, TypedEventsCarryTheirFieldsInOrder) {
     AnalyticsSeams::Instance().CoinDataManager.GetCurrentCoin = [] { return 12.5f; };
     const std::vector<LogCase> cases = {
         {"withdraw page reads the cash balance",
-         [] { TLog::withdraw_page("redeem", "300", "not_enough", "home"); },
+         [] { TLog::withdraw_page("redeem", 300, "not_enough", "home"); },
          "withdraw_page",
          {{"action", "redeem"},
           {"redeem_type", "paypal"},
