@@ -17,9 +17,12 @@
 #include "game/board/game_life_cycle.hpp"
 #include "game/data/static_data_getter.hpp"
 #include "game/data/static_data_manager.hpp"
+#include "game/art/art.hpp"
 #include "game/net/android_messages.hpp"
 #include "game/net/app_utility.hpp"
 #include "game/net/bridge_helper.hpp"
+#include "game/scene/main_scene.hpp"
+#include "game/scene/scene_console.hpp"
 #include "platform/android/android_events.hpp"
 #include "platform/android/android_side.hpp"
 #include "platform/android/desktop_android_side.hpp"
@@ -61,10 +64,11 @@ std::optional<std::string> StartGame(engine::Runtime& runtime, const HookContext
 
     engine::Scene& scene = runtime.scene();
     engine::GameObject& root = scene.CreateObject("GameRoot");
-    root.AddComponent<wumble::GameInit>();
-    root.AddComponent<wumble::GameLifeCycle>();
     root.AddComponent<wumble::BridgeHelper>();
-    BuildDemoScene(scene, runtime.tweens());
+    // The main scene carries the start-up hooks (GameInit, GameLifeCycle) itself.
+    wumble::RegisterAllSprites();
+    wumble::scene::InstallSceneSeams();
+    wumble::scene::BuildMainScene(scene);
     return std::nullopt;
 }
 
@@ -92,6 +96,22 @@ void ExtendConsole(Console& console) {
         state["cityName"] = cities.currentCityName();
         state["city"] = nlohmann::ordered_json::parse(wumble::CityToJson(city));
         state["level"] = city.level;
+    });
+    console.AddStateProvider(wumble::scene::AddBoardState);
+    const auto answer = [](wumble::scene::ConsoleAnswer a) {
+        return a.ok ? Reply::Ok(std::move(a.fields)) : Reply::Error(std::move(a.error));
+    };
+    console.Register("drag", [&console, answer](const CommandLine& line) -> Reply {
+        if (line.args.size() != 2) {
+            return Reply::Error("usage: drag A B|trash");
+        }
+        return answer(wumble::scene::DragCommand(console.runtime(), line.args[0], line.args[1]));
+    });
+    console.Register("tapslot", [&console, answer](const CommandLine& line) -> Reply {
+        if (line.args.size() != 1) {
+            return Reply::Error("usage: tapslot N");
+        }
+        return answer(wumble::scene::TapSlotCommand(console.runtime(), line.args[0]));
     });
 }
 

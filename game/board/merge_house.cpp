@@ -26,7 +26,7 @@ engine::TweenManager& BoardTweens() {
 }
 
 void BuildingObject::Start() {
-    const engine::Vec2 holder = transform().size();
+    const engine::Vec2 holder = transform().RectSize();
     if (img != nullptr) {
         auto& t = img->transform();
         t.anchors({0.5f, 1.0f}, {0.5f, 1.0f});
@@ -275,6 +275,12 @@ void MergeHouse::Update() {
             productionAnimation->SetActive(false);
         }
     }
+    if (mergeEffectTimer_ > 0.0f) {
+        mergeEffectTimer_ -= engine::Time::Instance().deltaTime();
+        if (mergeEffectTimer_ <= 0.0f && mergeEffect != nullptr) {
+            mergeEffect->SetActive(false);
+        }
+    }
     if (!isUnpacked) {
         return;
     }
@@ -349,6 +355,7 @@ void MergeHouse::PlayLevelUpEffect() {
     if (mergeEffect != nullptr) {
         mergeEffect->SetActive(false);
         mergeEffect->SetActive(true);
+        mergeEffectTimer_ = kMergeEffectSeconds;
     }
     if (visual == nullptr) {
         return;

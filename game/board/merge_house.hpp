@@ -42,6 +42,7 @@ class MergeHouse : public engine::Component {
     static constexpr float kTimeToProduceCoins = 2.5f;
     static constexpr float kProductionPopupSeconds = 0.6f;
     static constexpr float kSpriteDelay = 0.1f;
+    static constexpr float kMergeEffectSeconds = 0.5f;
 
     std::shared_ptr<Building> building;
     bool isUnpacked = false;
@@ -113,7 +114,8 @@ class MergeHouse : public engine::Component {
     EventConnection sell_;
     bool clickPending_ = false;
     std::int64_t lastProduction_ = 0;
-    float popupTimer_ = 0.0f;  // seconds until the production pop-up hides
+    float popupTimer_ = 0.0f;        // seconds until the production pop-up hides
+    float mergeEffectTimer_ = 0.0f;  // seconds until the merge effect hides
     engine::RoutineHandle sprite_;
 };
 

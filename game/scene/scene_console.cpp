@@ -1,0 +1,259 @@
+#include "game/scene/scene_console.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <optional>
+
+#include "engine/core/time.hpp"
+#include "engine/log/log.hpp"
+#include "engine/runtime/runtime.hpp"
+#include "engine/scene/scene.hpp"
+#include "engine/ui/graphic.hpp"
+#include "game/analytics/usage_analytics.hpp"
+#include "game/analytics/usage_const.hpp"
+#include "game/board/board_seams.hpp"
+#include "game/board/city.hpp"
+#include "game/board/city_manager.hpp"
+#include "game/board/house_spawner.hpp"
+#include "game/board/level_progress.hpp"
+#include "game/board/merge_house.hpp"
+#include "game/board/merge_manager.hpp"
+#include "game/economy/coin_data_manager.hpp"
+#include "game/economy/currency_manager.hpp"
+#include "game/economy/economy_seams.hpp"
+#include "game/scene/scene_settings.hpp"
+#include "game/ui/gb_ui_manager.hpp"
+
+namespace wumble::scene {
+
+namespace {
+
+using nlohmann::ordered_json;
+
+// Frames a dragged piece takes from the press to the release.
+constexpr int kDragSteps = 8;
+// Frames waited at most for the board's animations after a release.
+constexpr int kSettleFrames = 120;
+
+double FloatForDisplay(float value) {
+    char buf[32];
+    const auto end = std::to_chars(buf, buf + sizeof buf, value).ptr;
+    double out = 0.0;
+    std::from_chars(buf, end, out);
+    return out;
+}
+
+ordered_json Pair(engine::Vec2 v) {
+    return ordered_json::array({FloatForDisplay(v.x), FloatForDisplay(v.y)});
+}
+
+std::optional<std::int32_t> ParseSlot(std::string_view word) {
+    std::int32_t value = 0;
+    const auto [ptr, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
+    if (ec != std::errc{} || ptr != word.data() + word.size() || value < 0 ||
+        value >= static_cast<std::int32_t>(kCitySlotCount)) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+ItemSlot* FindSlot(std::int32_t index) {
+    MergeManager* manager = MergeManager::instance;
+    if (manager == nullptr) {
+        return nullptr;
+    }
+    for (ItemSlot* slot : manager->itemSlots) {
+        if (slot != nullptr && slot->index == index) {
+            return slot;
+        }
+    }
+    return nullptr;
+}
+
+std::string LabelText(std::string_view path) {
+    engine::Scene* scene = engine::Scene::Current();
+    if (scene == nullptr) {
+        return {};
+    }
+    const engine::GameObject* object = scene->Find(path);
+    const engine::Text* text =
+        object != nullptr ? object->GetComponentInChildren<engine::Text>() : nullptr;
+    return text != nullptr ? text->text() : std::string();
+}
+
+ConsoleAnswer Error(std::string message) {
+    ConsoleAnswer answer;
+    answer.ok = false;
+    answer.error = std::move(message);
+    return answer;
+}
+
+void Settle(engine::Runtime& runtime) {
+    for (int i = 0; i < kSettleFrames; ++i) {
+        runtime.StepVirtualFrame();
+        if (MergeManager::instance == nullptr ||
+            !MergeManager::instance->IsHouseSwapingOrMoving()) {
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+void AddBoardState(ordered_json& state) {
+    CityManager& cities = BoardCity();
+    const City& city = cities.currentCity();
+    state["cityName"] = cities.currentCityName();
+    state["city"] = ordered_json::parse(CityToJson(city));
+    state["coins"] = CurrencyManager::instance != nullptr ? CurrencyManager::instance->coins : 0;
+    state["cash"] = CoinDataManager::Instance != nullptr
+                        ? FloatForDisplay(CoinDataManager::Instance->currentCoinCount)
+                        : 0.0;
+    state["income"] = cities.GetIncrease();
+    if (LevelProgress* progress = LevelProgress::instance) {
+        state["level"] = progress->currentLevel;
+        state["xp"] = progress->currentXP;
+        state["allXP"] = progress->allXP;
+        state["gridLevel"] = progress->GetGridLevel();
+    } else {
+        state["level"] = city.level;
+    }
+    ordered_json slots = ordered_json::array();
+    for (std::int32_t i = 0; i < static_cast<std::int32_t>(kCitySlotCount); ++i) {
+        ItemSlot* slot = FindSlot(i);
+        ordered_json entry = {{"index", i},
+                              {"enabled", slot != nullptr && slot->IsEnable()},
+                              {"adSlot", slot != nullptr && slot->isADGrid}};
+        const MergeHouse* piece = slot != nullptr ? slot->item() : nullptr;
+        if (piece != nullptr && piece->building) {
+            entry["piece"] = {{"id", piece->id()},
+                              {"level", piece->buildingLevel()},
+                              {"unpacked", piece->isUnpacked},
+                              {"type", static_cast<std::int32_t>(piece->chestType())}};
+        } else {
+            entry["piece"] = nullptr;
+        }
+        slots.push_back(std::move(entry));
+    }
+    state["slots"] = std::move(slots);
+    if (HouseSpawner* spawner = HouseSpawner::instance) {
+        state["spawner"] = {{"timer", FloatForDisplay(spawner->timer)},
+                            {"full", spawner->GetGridFull()},
+                            {"nextMystery", spawner->isNextMystery}};
+    }
+    const std::string root(kRootName);
+    state["labels"] = {
+        {"coins", LabelText(root + "/TopBar/CoinLabel")},
+        {"income", LabelText(root + "/TopBar/IncomeLabel")},
+        {"level", LabelText(root + "/TopBar/LevelText")},
+        {"cash", LabelText(root + "/TopBar/CashLabel")},
+        {"timer", LabelText(root + "/" + std::string(kBoxButton) + "/CountDown/TimerText")}};
+    if (const auto dialog = GBUIManager::OpenDialogName()) {
+        state["dialog"] = *dialog;
+    } else {
+        state["dialog"] = nullptr;
+    }
+}
+
+ConsoleAnswer DragCommand(engine::Runtime& runtime, std::string_view from, std::string_view to) {
+    const auto a = ParseSlot(from);
+    if (!a) {
+        return Error("drag: no slot " + std::string(from));
+    }
+    ItemSlot* start = FindSlot(*a);
+    if (start == nullptr || !start->gameObject().activeInHierarchy()) {
+        return Error("drag: slot " + std::string(from) + " is not shown");
+    }
+    if (start->item() == nullptr) {
+        return Error("drag: slot " + std::string(from) + " holds no piece");
+    }
+    engine::Vec2 target{};
+    if (to == "trash") {
+        engine::GameObject* trash =
+            runtime.scene().Find(std::string(kRootName) + "/TrashMove/" + std::string(kTrash));
+        if (trash == nullptr) {
+            return Error("drag: no trash");
+        }
+        target = trash->transform().WorldCenter();
+    } else {
+        const auto b = ParseSlot(to);
+        if (!b) {
+            return Error("drag: no slot " + std::string(to));
+        }
+        ItemSlot* end = FindSlot(*b);
+        if (end == nullptr || !end->gameObject().activeInHierarchy()) {
+            return Error("drag: slot " + std::string(to) + " is not shown");
+        }
+        target = end->transform().WorldCenter();
+    }
+    const engine::Vec2 origin = start->transform().WorldCenter();
+    runtime.ScriptPointerDown(origin);
+    runtime.StepVirtualFrame();
+    for (int k = 1; k <= kDragSteps; ++k) {
+        const float t = static_cast<float>(k) / kDragSteps;
+        runtime.ScriptPointerMove(
+            {origin.x + (target.x - origin.x) * t, origin.y + (target.y - origin.y) * t});
+        runtime.StepVirtualFrame();
+    }
+    runtime.ScriptPointerUp(target);
+    runtime.StepVirtualFrame();
+    Settle(runtime);
+    ConsoleAnswer answer;
+    answer.fields = {{"from", Pair(origin)}, {"to", Pair(target)}};
+    return answer;
+}
+
+ConsoleAnswer TapSlotCommand(engine::Runtime& runtime, std::string_view slotText) {
+    const auto index = ParseSlot(slotText);
+    if (!index) {
+        return Error("tapslot: no slot " + std::string(slotText));
+    }
+    ItemSlot* slot = FindSlot(*index);
+    if (slot == nullptr || !slot->gameObject().activeInHierarchy()) {
+        return Error("tapslot: slot " + std::string(slotText) + " is not shown");
+    }
+    const MergeHouse* piece = slot->item();
+    const engine::Vec2 at =
+        piece != nullptr ? piece->transform().WorldCenter() : slot->transform().WorldCenter();
+    runtime.ScriptPointerDown(at);
+    runtime.StepVirtualFrame();
+    runtime.ScriptPointerUp(at);
+    runtime.StepVirtualFrame();
+    Settle(runtime);
+    ConsoleAnswer answer;
+    answer.fields = {{"position", Pair(at)}};
+    return answer;
+}
+
+void InstallSceneSeams() {
+    BoardSeams& board = BoardSeams::Instance();
+    board.UsageAnalytics.Record = [](std::string_view path) { UsageAnalytics::Record(path); };
+    board.UsageAnalytics.RecordEvent = [](std::string_view name, const AnalyticsParams& params) {
+        UsageAnalytics::Map map;
+        for (const auto& [key, value] : params) {
+            map.emplace_back(key, platform::AndroidValue{value});
+        }
+        UsageAnalytics::RecordEvent(name, map);
+    };
+    board.UsageAnalytics.AdjustRecord = [](std::string_view token) {
+        UsageAnalytics::AdjustRecord(token);
+    };
+    board.UsageConst.merge = [] { return UsageConst::merge_click; };
+    // Until the notice dialog exists, notices reach testers through the log.
+    board.GBUIManager.ShowNotice = [](std::string_view title, std::string_view content) {
+        engine::log::Info("notice: " + std::string(title) + ": " + std::string(content));
+    };
+    board.GBUIManager.ShowShortNotice = [](std::string_view content, std::string_view title) {
+        engine::log::Info("notice: " + std::string(title) + ": " + std::string(content));
+    };
+    EconomySeams::Instance().UsageAnalytics.RecordEvent = [](std::string_view name,
+                                                             const EconomyAnalyticsParams& params) {
+        UsageAnalytics::Map map;
+        for (const auto& [key, value] : params) {
+            map.emplace_back(key, platform::AndroidValue{value});
+        }
+        UsageAnalytics::RecordEvent(name, map);
+    };
+}
+
+}  // namespace wumble::scene

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace engine {
+class Runtime;
+}
+
+namespace wumble::scene {
+
+// What a console command of the board answers: ok with its fields, or an error message.
+struct ConsoleAnswer {
+    bool ok = true;
+    std::string error;
+    nlohmann::ordered_json fields = nlohmann::ordered_json::object();
+};
+
+// The board's members of the console's `state`: cityName, city, coins, cash, income, level, xp,
+// allXP, gridLevel, slots, spawner, labels and dialog.
+void AddBoardState(nlohmann::ordered_json& state);
+
+// `drag A B`: drags the piece of slot A onto slot B ("trash" for the trash), pressing, moving in
+// steps over several frames and releasing, then runs frames until the board is no longer busy.
+[[nodiscard]] ConsoleAnswer DragCommand(engine::Runtime& runtime, std::string_view from,
+                                        std::string_view to);
+// `tapslot N`: taps slot N (its piece when it has one).
+[[nodiscard]] ConsoleAnswer TapSlotCommand(engine::Runtime& runtime, std::string_view slot);
+
+// Installs the board's and the ledgers' calls that the program can already serve: analytics
+// through the analytics front, the merge's attribution token, notices as log lines.
+void InstallSceneSeams();
+
+}  // namespace wumble::scene
