@@ -100,6 +100,8 @@ void CoinDataManager::StoreBalance() const {
 float CoinDataManager::GetCurrentCoin() {
     if (currentCoinCount > currentMaxCoinValue &&
         !Approximately(currentCoinCount, currentMaxCoinValue)) {
+        engine::log::Warn("Cash_Abnormal: balance " + engine::format::Fixed2(currentCoinCount) +
+                          " above the cap, set to " + engine::format::Fixed2(currentMaxCoinValue));
         EconomySeams::Instance().UsageAnalytics.RecordEvent(
             "Cash_Abnormal", {{"user_id", AnalyticsUserId(AppUtility::getToken())},
                               {"cash_origin", engine::format::Fixed2(currentCoinCount)}});

@@ -323,8 +323,10 @@ TEST_F(CoinDataManagerTest, PaymentAboveTheCapIsRepairedOnTheNextRead) {
     EXPECT_FLOAT_EQ(store().GetFloat("kPlayerUserCoinData"), 301.9f);
     EXPECT_TRUE(log.analytics.empty());
 
+    engine::log::Capture capture;
     EXPECT_EQ(ledger.GetCurrentCoin(), 299.0f);
     EXPECT_EQ(store().GetFloat("kPlayerUserCoinData"), 299.0f);
+    EXPECT_TRUE(capture.Contains(engine::log::Level::Warn, "Cash_Abnormal: balance 301.90"));
     ASSERT_EQ(log.analytics.size(), 1u);
     EXPECT_EQ(log.analytics[0].name, "Cash_Abnormal");
     EXPECT_EQ(log.analytics[0].params,
