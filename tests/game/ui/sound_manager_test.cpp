@@ -1,5 +1,7 @@
 // The sound and haptic switches, effects and the music across pauses, the launch page and
 // restarts.
+#include <unistd.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
