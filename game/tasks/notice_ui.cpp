@@ -14,9 +14,9 @@
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/graphic.hpp"
 #include "game/art/sprite_paths.hpp"
-#include "game/data/static_data_manager.hpp"
 #include "game/tasks/tasks_seams.hpp"
 #include "game/ui/base_dialog.hpp"
+#include "game/ui/localization.hpp"
 
 namespace wumble {
 
@@ -46,14 +46,6 @@ T ValueAt(const BaseUI::Arguments& values, std::size_t index, T fallback) {
     }
     engine::log::Error("NoticeUI: value " + std::to_string(index) + " has the wrong kind");
     return fallback;
-}
-
-// The text in the current language; as given when it has no translation or no table is loaded.
-std::string Translate(const std::string& text) {
-    if (text.empty()) {
-        return text;
-    }
-    return WumbleStaticDataManager::Instance().getDictDataByStr<LanguageSData>(text).value_or(text);
 }
 
 }  // namespace
@@ -333,8 +325,12 @@ void BuildNotice(engine::GameObject& root) {
         rt.size({-80, -290});
         rt.anchoredPosition({0, 140});
     }
-    Label(contentObject, 32, kContentColor, false, engine::TextAnchor::UpperCenter)
-        .lineSpacing(1.15f);
+    engine::Text& contentText =
+        Label(contentObject, 32, kContentColor, false, engine::TextAnchor::UpperCenter);
+    contentText.lineSpacing(1.15f);
+    // Long translations shrink rather than run into the button.
+    contentText.bestFit(true);
+    contentText.bestFitSizes(20, 32);
 
     engine::GameObject& confirm = Child(panel, "ConfirmButton", {0.5f, 1.0f}, {0, -88}, {280, 96});
     auto& confirmImage = confirm.AddComponent<engine::Image>();
@@ -345,7 +341,9 @@ void BuildNotice(engine::GameObject& root) {
     confirmLabel.transform().Stretch();
     engine::Text& okText =
         Label(confirmLabel, 38, engine::Color::White(), true, engine::TextAnchor::MiddleCenter);
-    okText.text(Translate("OK"));
+    // The key; the label follows the language, also while the notice is open.
+    okText.text("OK");
+    confirmLabel.AddComponent<DynLocaliztion>();
     okText.outline(engine::TextOutline{engine::Color::Hex(0x2E7D32), 2.0f});
 
     engine::GameObject& close = Child(panel, "CloseButton", {1.0f, 0.0f}, {-22, 22}, {76, 76});

@@ -9,6 +9,7 @@
 #include "engine/ui/graphic.hpp"
 #include "game/art/art.hpp"
 #include "game/art/sprite_paths.hpp"
+#include "game/data/static_data_manager.hpp"
 #include "game/tasks/notice_ui.hpp"
 #include "game/tasks/tasks_seams.hpp"
 
@@ -26,6 +27,14 @@ TEST(NoticeLook, DrawsEveryForm) {
     };
     const Case cases[] = {
         {"/tmp/wumble_notice_video.png", [] { NoticeUI::OpenVideoNotReady(); }, true},
+        {"/tmp/wumble_notice_video_ru.png",
+         [] {
+             WumbleStaticDataManager::Instance().CurrentLanguage(Lang::ru);
+             NoticeUI::OpenConfirm("Engagement with AD will not be rewarded extra.", "Notice", {},
+                                   {}, true);
+             WumbleStaticDataManager::Instance().CurrentLanguage(Lang::en);
+         },
+         true},
         {"/tmp/wumble_notice_levelup.png",
          [] { NoticeUI::OpenShortNotice("Unlock a new pond", "Level up!", {}, true); }, true},
         {"/tmp/wumble_notice_nocontent.png",
