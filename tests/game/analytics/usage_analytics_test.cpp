@@ -2,7 +2,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -11,6 +15,7 @@
 #include "engine/prefs/pref_store.hpp"
 #include "game/analytics/usage_analytics.hpp"
 #include "game/analytics/usage_const.hpp"
+#include "platform/android/desktop_android_side.hpp"
 #include "tests/game/analytics/analytics_fixture.hpp"
 
 namespace wumble {
@@ -180,6 +185,41 @@ TEST_F(AnalyticsTest, TheStoredTokenNeverLeavesInAnEvent) {
             EXPECT_EQ(arg.find(token), std::string::npos) << call.name;
         }
     }
+}
+
+// On the desktop every event becomes one JSON line of analytics.jsonl in the data folder, and
+// the console's "events" takes the same events.
+TEST_F(AnalyticsTest, DesktopRunAppendsOneLinePerEvent) {
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("wumble_analytics_test_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    platform::DesktopAndroidSettings settings;
+    settings.dataDir = dir;
+    auto previous =
+        platform::SetAndroidSide(std::make_unique<platform::DesktopAndroidSide>(settings));
+
+    UsageAnalytics::Record(UsageConst::Velmora_Settingpage_Music_Click, "off");
+    UsageAnalytics::Record("count", 3);
+    UsageAnalytics::AdjustRecord(UsageConst::homepage_show);
+
+    std::ifstream in(dir / "analytics.jsonl");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    EXPECT_THAT(
+        lines,
+        ElementsAre("{\"kind\":\"analytics\",\"name\":\"Velmora_Settingpage_Music_Click\","
+                    "\"params\":{\"value\":\"off\",\"max_building_level\":\"7\","
+                    "\"player_level\":\"3\",\"currency\":\"1234567890123\"}}",
+                    "{\"kind\":\"analytics\",\"name\":\"count\",\"params\":{\"value\":\"3\"}}",
+                    "{\"kind\":\"attribution\",\"name\":\"" +
+                        std::string(UsageConst::homepage_show) + "\",\"params\":{}}"));
+    EXPECT_EQ(platform::Android().TakeEvents().size(), 3u);
+    EXPECT_TRUE(platform::Android().TakeEvents().empty());
+
+    platform::SetAndroidSide(std::move(previous));
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
