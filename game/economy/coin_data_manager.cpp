@@ -28,6 +28,17 @@ namespace wumble {
 
 namespace {
 
+// A cash budget as stored; one that is not a number of 0 or more is logged and counts as spent.
+float ReadBudget(std::string_view key) {
+    const float budget = PersistenDataHelper::GetFloat(key, 0.0f);
+    if (std::isfinite(budget) && budget >= 0.0f) {
+        return budget;
+    }
+    engine::log::Error(std::string(key) + " is not a cash budget: " +
+                       engine::format::PlainFloat(budget) + "; counted as 0");
+    return 0.0f;
+}
+
 // ±1 % by a draw of 0..99.
 float ApplyDraw(float d, std::int32_t draw) {
     return draw < 50 ? d - 0.01f * d : d + 0.01f * d;
@@ -185,19 +196,18 @@ void CoinDataManager::mergeHouseV3(std::int32_t level, bool isFirstBuild, MergeH
         // A merge result is level 2 or more; anything else is a piece without a record.
         engine::log::Warn("Merge cash skipped for level " + std::to_string(level));
     } else if (isFirstBuild) {
-        const float budget = PersistenDataHelper::GetFloat(prefkeys::kFirstBuildStock130, 0.0f);
+        const float budget = ReadBudget(prefkeys::kFirstBuildStock130);
         float d = FirstBuildCash(level, random.Range(0, 100), k);
         if (d <= 0.15f) {
             d = random.Range(0.15f, 0.2f);
         }
-        const float x = std::max(std::min(d, budget), 0.0f);
+        const float x = std::min(d, budget);
         addCoinCount(x, true, true, house);
         PersistenDataHelper::SetFloat(prefkeys::kFirstBuildStock130, budget - x);
     } else if (level >= 3) {
         const std::int32_t discoverRebuild = BoardCity().currentCity().discoverRebuild;
         if (discoverRebuild >= 7 && level >= discoverRebuild - 5 && hit100PercentRate(30)) {
-            const float budget =
-                PersistenDataHelper::GetFloat(prefkeys::kNotFistBuildStock130, 0.0f);
+            const float budget = ReadBudget(prefkeys::kNotFistBuildStock130);
             // A count below 1 cannot have been stored by the game; it would make the curve
             // unbounded.
             const std::int32_t count =

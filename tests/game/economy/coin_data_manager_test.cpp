@@ -223,6 +223,26 @@ TEST_F(CoinDataManagerTest, FirstDiscoveryBudgetRunsOut) {
     EXPECT_EQ(log.syncs.size(), 2u);
 }
 
+TEST_F(CoinDataManagerTest, UnreadableBudgetsCountAsSpent) {
+    CoinDataManager& ledger = CreateLedger();
+    city->currentCity().discoverRebuild = 7;
+    for (const float stored : {std::nanf(""), -4.0f, INFINITY}) {
+        SCOPED_TRACE(stored);
+        newCash.clear();
+        store().SetFloat("kFirstBuildStock130", stored);
+        store().SetFloat("kNotFistBuildStock130", stored);
+        engine::log::Capture capture;
+        RaiseMerge(Piece(2), true);
+        for (int i = 0; i < 30; ++i) {
+            RaiseMerge(Piece(3), false);
+        }
+        EXPECT_EQ(newCash, (std::vector<float>{0.0f}));
+        EXPECT_EQ(ledger.GetCurrentCoin(), 0.0f);
+        EXPECT_TRUE(capture.Contains(engine::log::Level::Error, "kFirstBuildStock130"));
+        EXPECT_TRUE(capture.Contains(engine::log::Level::Error, "kNotFistBuildStock130"));
+    }
+}
+
 TEST_F(CoinDataManagerTest, OrganicPlayersGetNoMergeCash) {
     store().SetInt("KEY_NON_ORGANIC_CAMPAINUSER", 0);
     CoinDataManager& ledger = CreateLedger();
