@@ -197,3 +197,56 @@ TEST_F(BoardScene, FasterBoxRestartsFromFiveSeconds) {
 
 }  // namespace
 }  // namespace wumble::testing
+
+namespace wumble::testing {
+namespace {
+
+TEST_F(BoardScene, CampaignPlayersGetAPuzzlePieceEveryThirtySecondsWhileNoneIsShowing) {
+    engine::Prefs().SetInt("KEY_NON_ORGANIC_CAMPAINUSER", 1);
+    int puzzlesOpened = 0;
+    BoardSeams::Instance().Constant.IsLaunchPageEnd = [] { return true; };
+    BoardSeams::Instance().PuzzleOrRaffleUI.ShowPuzzle = [&puzzlesOpened] { ++puzzlesOpened; };
+    std::vector<Placed> board;
+    for (std::int32_t i = 1; i < 10; ++i) {
+        board.push_back({i, 10001});
+    }
+    Place(board);
+    record().discover = 3;
+    Build();
+    // Slot 0 is the only free one; the timed box would take it first, so stop the countdown.
+    Spawner().timeToSpawnNewChest = 1.0e6f;
+    Spawner().timer = 1.0e6f;
+    Advance(29.0f);
+    EXPECT_EQ(PieceIn(0), nullptr);
+    Advance(1.5f);
+    ASSERT_NE(PieceIn(0), nullptr);
+    EXPECT_EQ(PieceIn(0)->chestType(), ChestType::puzzle);
+    EXPECT_TRUE(Spawner().isPuzzleShowing);
+    EXPECT_FALSE(PieceIn(0)->isUnpacked);
+
+    Tap(SlotCentre(0));
+    Frames(1);
+    EXPECT_EQ(puzzlesOpened, 1);
+    EXPECT_EQ(PieceIn(0), nullptr);
+    EXPECT_EQ(StoredId(0), 0);
+    EXPECT_EQ(Count(EventDefine::PuzzleDestory), 1);
+    EXPECT_FALSE(Spawner().isPuzzleShowing);
+    Advance(29.0f);
+    EXPECT_EQ(PieceIn(0), nullptr);
+    Advance(1.5f);
+    EXPECT_NE(PieceIn(0), nullptr);
+}
+
+TEST_F(BoardScene, OrganicPlayersGetNoPuzzlePiece) {
+    BoardSeams::Instance().Constant.IsLaunchPageEnd = [] { return true; };
+    Place({});
+    record().discover = 3;
+    Build();
+    Spawner().timeToSpawnNewChest = 1.0e6f;
+    Spawner().timer = 1.0e6f;
+    Advance(70.0f);
+    EXPECT_EQ(PieceCount(), 0);
+}
+
+}  // namespace
+}  // namespace wumble::testing
