@@ -103,6 +103,24 @@ bool Runtime::OpenWindow(std::string& error) {
     return window_ != nullptr;
 }
 
+Vec2 Runtime::screenSize() const {
+    if (window_ != nullptr && window_->outputWidth() > 0 && window_->outputHeight() > 0) {
+        return {static_cast<float>(window_->outputWidth()),
+                static_cast<float>(window_->outputHeight())};
+    }
+    return {static_cast<float>(options_.windowWidth), static_cast<float>(options_.windowHeight)};
+}
+
+void Runtime::SetDesignSize(Vec2 size) {
+    if (!(size.x > 0 && size.y > 0)) {
+        return;
+    }
+    options_.designSize = size;
+    if (window_ != nullptr) {
+        window_->SetDesignSize(size);
+    }
+}
+
 void Runtime::KillTweensOf(GameObject& root) {
     root.VisitDepthFirst([this](GameObject& object) {
         tweens_.KillTarget(&object);

@@ -75,6 +75,13 @@ class Runtime {
     // The input gathered for the current frame.
     [[nodiscard]] const InputFrame& input() const { return input_; }
 
+    // The screen the interface adapts to: the window's drawable in pixels, or the window size
+    // asked for in the options while headless.
+    [[nodiscard]] Vec2 screenSize() const;
+    // Changes the design resolution that pointer positions, draw lists and screenshots use (the
+    // window letterboxes the new size). Ignored unless both sides are positive.
+    void SetDesignSize(Vec2 size);
+
     // One frame of `dt` unscaled seconds. In virtual-clock mode real time and the wall clock move
     // by `dt`; otherwise real time is read from the steady clock.
     void Step(float dt);

@@ -53,8 +53,7 @@ bool TapMusic(SoundManager& sound) {
 
 bool TapHaptic(HapticManager& haptic) {
     haptic.ChangeHapticSwitchState();
-    UsageAnalytics::Record(UsageConst::Velmora_Settingpage_Haptic_Click,
-                           OnOff(haptic.isHaptic));
+    UsageAnalytics::Record(UsageConst::Velmora_Settingpage_Haptic_Click, OnOff(haptic.isHaptic));
     return haptic.isHaptic;
 }
 
@@ -75,6 +74,13 @@ void Switch::Set(bool on) {
     on_ = on;
     if (engine::Image* target = image.get()) {
         target->sprite(on ? spriteOn : spriteOff);
+    }
+    if (engine::GameObject* k = knob.get()) {
+        engine::RectTransform& t = k->transform();
+        const float x = on ? 1.0f : 0.0f;
+        t.anchors({x, 0.5f}, {x, 0.5f});
+        t.pivot({x, 0.5f});
+        t.anchoredPosition({on ? -6.0f : 6.0f, 0.0f});
     }
 }
 

@@ -20,11 +20,13 @@ class SoundManager;
 class HapticManager;
 
 // An on/off picture: `spriteOn` or `spriteOff` on `image` (the object's own Image when unset).
+// An optional `knob` slides to the right end when on and the left end when off.
 class Switch : public engine::Component {
   public:
     engine::WeakRef<engine::Image> image;
     engine::Sprite spriteOn;
     engine::Sprite spriteOff;
+    engine::WeakObject knob;
 
     void Awake() override;
     void Set(bool on);

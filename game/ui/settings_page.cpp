@@ -1,0 +1,306 @@
+#include "game/ui/settings_page.hpp"
+
+#include <functional>
+#include <string>
+#include <utility>
+
+#include "engine/render/color.hpp"
+#include "engine/resources/resources.hpp"
+#include "engine/runtime/runtime.hpp"
+#include "engine/scene/game_object.hpp"
+#include "engine/scene/scene.hpp"
+#include "engine/ui/canvas.hpp"
+#include "engine/ui/graphic.hpp"
+#include "engine/ui/layout.hpp"
+#include "engine/ui/selectable.hpp"
+#include "engine/ui/signal.hpp"
+#include "game/art/sprite_paths.hpp"
+#include "game/data/static_data_getter.hpp"
+#include "game/ui/base_dialog.hpp"
+#include "game/ui/localization.hpp"
+#include "game/ui/settings_ui.hpp"
+#include "game/ui/toast_utils.hpp"
+#include "game/ui/ui_components.hpp"
+
+namespace wumble {
+
+namespace {
+
+using engine::Color;
+using engine::GameObject;
+using engine::Vec2;
+
+// Above the home screen (0), below the dialogs (100): a dialog opened from the page shows on
+// top of it.
+constexpr int kSettingsSortingOrder = 90;
+constexpr std::string_view kPageName = "SettingsPage";
+constexpr std::string_view kLanguageItem = "LanguageItem";
+
+const Color kInk = Color::Hex(0x4a3222);
+const Color kOutline = Color::Hex(0x3b2a1a);
+
+// Keeps a button's click listener connected for as long as the button's object lives.
+class ClickBinding final : public engine::Component {
+  public:
+    engine::Connection connection;
+};
+
+void OnClick(GameObject& object, std::function<void()> action) {
+    auto* button = object.GetComponent<engine::Button>();
+    if (button == nullptr) {
+        button = &object.AddComponent<engine::Button>();
+    }
+    auto& binding = object.AddComponent<ClickBinding>();
+    binding.connection = button->onClick.Connect(binding.Lifetime(), std::move(action));
+}
+
+// Shows the chosen country's code, following later choices.
+class CountryLabel final : public engine::Component {
+  public:
+    engine::WeakRef<engine::Text> text;
+    void Update() override {
+        if (engine::Text* t = text.get()) {
+            std::string country = StaticDataGetter::GetCountry();
+            if (t->text() != country) {
+                t->text(std::move(country));
+            }
+        }
+    }
+};
+
+const engine::Sprite* Sprite(std::string_view path) {
+    return engine::Resources::Instance().LoadSprite(path);
+}
+
+engine::Image& AddImage(GameObject& object, std::string_view path, Color fallback) {
+    auto& image = object.AddComponent<engine::Image>();
+    if (const engine::Sprite* sprite = Sprite(path)) {
+        image.sprite(*sprite);
+        image.type(engine::Image::Type::Sliced);
+    } else {
+        image.color(fallback);
+    }
+    return image;
+}
+
+GameObject& Child(GameObject& parent, std::string name, Vec2 anchor, Vec2 position, Vec2 size) {
+    GameObject& child = parent.CreateChild(std::move(name));
+    auto& t = child.transform();
+    t.anchors(anchor, anchor);
+    t.anchoredPosition(position);
+    t.size(size);
+    return child;
+}
+
+// A label whose text is a language-table key, translated when it starts.
+engine::Text& AddLabel(GameObject& object, std::string key, float size, engine::TextAnchor align,
+                       Color color, engine::LayoutGroup* layout = nullptr) {
+    auto& text = object.AddComponent<engine::Text>();
+    text.text(std::move(key));
+    text.fontSize(size);
+    text.alignment(align);
+    text.color(color);
+    text.bold(true);
+    text.raycastTarget(false);
+    text.horizontalOverflow(engine::Text::HorizontalOverflow::Overflow);
+    auto& localized = object.AddComponent<Localiztion>();
+    localized.text.Reset(&text);
+    localized.layout.Reset(layout);
+    return text;
+}
+
+// A button with a picture and a translated caption.
+GameObject& TextButton(GameObject& parent, std::string name, std::string_view sprite,
+                       std::string key, Vec2 anchor, Vec2 position, Vec2 size,
+                       std::function<void()> action) {
+    GameObject& button = Child(parent, std::move(name), anchor, position, size);
+    AddImage(button, sprite, Color::Hex(0x4aa3df));
+    button.AddComponent<ButtonScale>();
+    OnClick(button, std::move(action));
+    GameObject& caption = button.CreateChild("Text");
+    caption.transform().Stretch();
+    auto& text =
+        AddLabel(caption, std::move(key), 28, engine::TextAnchor::MiddleCenter, Color::White());
+    text.outline(engine::TextOutline{kOutline, 2.0f});
+    text.bestFit(true);
+    text.bestFitSizes(16, 28);
+    caption.transform().size({-16, -8});
+    return button;
+}
+
+// One row of the page: a caption on the left, a switch on the right.
+Switch& SwitchRow(GameObject& rows, std::string name, std::string key,
+                  std::function<void()> action) {
+    GameObject& row = rows.CreateChild(std::move(name));
+    row.transform().size({520, 88});
+    GameObject& caption = Child(row, "Text", {0, 0.5f}, {150, 0}, {300, 60});
+    AddLabel(caption, std::move(key), 34, engine::TextAnchor::MiddleLeft, kInk);
+
+    GameObject& toggle = Child(row, "Switch", {1, 0.5f}, {-70, 0}, {124, 60});
+    auto& image = AddImage(toggle, sprites::kButtonGreen, Color::Hex(0x6cc644));
+    GameObject& knob = Child(toggle, "Knob", {1, 0.5f}, {-6, 0}, {48, 48});
+    auto& knobImage = knob.AddComponent<engine::Image>();
+    knobImage.color(Color::White());
+    knobImage.raycastTarget(false);
+    auto& sw = toggle.AddComponent<Switch>();
+    sw.image.Reset(&image);
+    sw.knob.Reset(&knob);
+    if (const engine::Sprite* on = Sprite(sprites::kButtonGreen)) {
+        sw.spriteOn = *on;
+    }
+    if (const engine::Sprite* off = Sprite(sprites::kButtonGrey)) {
+        sw.spriteOff = *off;
+    }
+    toggle.AddComponent<ButtonScale>();
+    OnClick(toggle, std::move(action));
+    return sw;
+}
+
+void BuildLanguageItem(GameObject& root) {
+    root.name(std::string(kLanguageItem));
+    root.transform().size({500, 58});
+    AddImage(root, sprites::kButtonBlue, Color::Hex(0x4aa3df));
+    root.AddComponent<engine::Button>();
+    root.AddComponent<ButtonScale>();
+    GameObject& label = root.CreateChild("Text");
+    label.transform().Stretch();
+    auto& text = label.AddComponent<engine::Text>();
+    text.fontSize(26);
+    text.alignment(engine::TextAnchor::MiddleCenter);
+    text.color(Color::White());
+    text.bold(true);
+    text.outline(engine::TextOutline{kOutline, 2.0f});
+    text.raycastTarget(false);
+    root.AddComponent<LanguageItem>().item.Reset(&text);
+}
+
+MultilingualSwitching& BuildCountryChooser(GameObject& page) {
+    GameObject& chooser = page.CreateChild("CountryChooser");
+    chooser.transform().Stretch();
+    auto& dim = chooser.AddComponent<engine::Image>();
+    dim.color(Color{0, 0, 0, 0.6f});
+    GameObject& panel = Child(chooser, "Panel", {0.5f, 0.5f}, {0, 0}, {580, 1080});
+    AddImage(panel, sprites::kPanel, Color::Hex(0xfff3d6));
+    GameObject& title = Child(panel, "Title", {0.5f, 0}, {0, 50}, {480, 60});
+    AddLabel(title, "Choose your country", 36, engine::TextAnchor::MiddleCenter, kInk);
+    GameObject& close = Child(chooser, "CloseUI", {0.5f, 0.5f}, {250, -500}, {72, 72});
+    AddImage(close, sprites::kClose, Color::Hex(0xd9534f));
+    close.AddComponent<engine::Button>();
+    close.AddComponent<CloseButton>();
+    GameObject& list = Child(chooser, "LayoutGroup", {0.5f, 0.5f}, {0, 40}, {520, 940});
+    auto& layout = list.AddComponent<engine::VerticalLayoutGroup>();
+    layout.spacing(6);
+    layout.childAlignment(engine::TextAnchor::UpperCenter);
+    // Made last: it fills its list and hides itself as soon as it exists.
+    return chooser.AddComponent<MultilingualSwitching>();
+}
+
+engine::WeakRef<MultilingualSwitching> chooserRef;
+
+}  // namespace
+
+void RegisterLanguageItemTemplate(engine::Scene& scene) {
+    if (!scene.HasTemplate(kLanguageItem)) {
+        scene.RegisterTemplate(std::string(kLanguageItem), BuildLanguageItem);
+    }
+}
+
+MultilingualSwitching* CountryChooser() {
+    return chooserRef.get();
+}
+
+SettingsUI& InstallSettingsPage(engine::Scene& scene) {
+    if (SettingsUI::instance != nullptr && !SettingsUI::instance->IsDestroyed()) {
+        return *SettingsUI::instance;
+    }
+    RegisterLanguageItemTemplate(scene);
+    GameObject& page = scene.CreateObject(std::string(kPageName));
+    auto& pt = page.transform();
+    pt.anchors({0, 0}, {0, 0});
+    pt.pivot({0, 0});
+    engine::Runtime* runtime = engine::Runtime::Current();
+    pt.size(runtime != nullptr ? runtime->options().designSize : Vec2{720, 1280});
+    page.AddComponent<engine::Canvas>().sortingOrder(kSettingsSortingOrder);
+    auto& ui = page.AddComponent<SettingsUI>();
+
+    GameObject& backdrop = page.CreateChild("Backdrop");
+    backdrop.transform().Stretch();
+    auto& dim = backdrop.AddComponent<engine::Image>();
+    dim.color(Color{0, 0, 0, MaskFadeIn::kAlpha});
+    backdrop.AddComponent<MaskFadeIn>().setUpdate = true;
+
+    GameObject& panel = Child(page, "Panel", {0.5f, 0.5f}, {0, 0}, {620, 900});
+    AddImage(panel, sprites::kPanel, Color::Hex(0xfff3d6));
+    panel.AddComponent<engine::CanvasGroup>();
+    panel.AddComponent<BaseDialog>().setUpdate = true;
+
+    GameObject& title = Child(panel, "Title", {0.5f, 0}, {0, 64}, {460, 70});
+    AddLabel(title, "Settings", 46, engine::TextAnchor::MiddleCenter, kInk);
+    GameObject& close = Child(panel, "CloseButton", {1, 0}, {-46, 46}, {76, 76});
+    AddImage(close, sprites::kClose, Color::Hex(0xd9534f));
+    close.AddComponent<CloseButton>().setUpdate = true;
+    OnClick(close, [&ui] { ui.OnClose(); });
+
+    GameObject& rows = Child(panel, "Rows", {0.5f, 0}, {0, 130}, {540, 400});
+    rows.transform().pivot({0.5f, 0});
+    auto& layout = rows.AddComponent<engine::VerticalLayoutGroup>();
+    layout.spacing(8);
+    layout.childAlignment(engine::TextAnchor::UpperCenter);
+    ui.soundSwitch.Reset(&SwitchRow(rows, "SoundRow", "Sound", [&ui] { ui.OnSoundClick(); }));
+    ui.musicSwitch.Reset(&SwitchRow(rows, "MusicRow", "Music", [&ui] { ui.OnMusicClick(); }));
+    Switch& haptic = SwitchRow(rows, "HapticRow", "Vibration", [&ui] { ui.OnHapticClick(); });
+    ui.hapticSwitch.Reset(&haptic);
+    ui.hapticButton.Reset(haptic.gameObject().parent());
+
+    GameObject& countryRow = rows.CreateChild("CountryRow");
+    countryRow.transform().size({520, 88});
+    GameObject& countryCaption = Child(countryRow, "Text", {0, 0.5f}, {150, 0}, {300, 60});
+    AddLabel(countryCaption, "Country", 34, engine::TextAnchor::MiddleLeft, kInk);
+    GameObject& countryButton =
+        TextButton(countryRow, "CountryButton", sprites::kButtonOrange, "", {1, 0.5f}, {-80, 0},
+                   {150, 64}, [] {
+                       if (MultilingualSwitching* chooser = CountryChooser()) {
+                           chooser->gameObject().SetActive(true);
+                       }
+                   });
+    auto& countryLabel = countryButton.AddComponent<CountryLabel>();
+    countryLabel.text.Reset(countryButton.Find("Text")->GetComponent<engine::Text>());
+
+    TextButton(panel, "PrivacyButton", sprites::kButtonBlue, "Privacy Policy", {0.5f, 1},
+               {-135, -250}, {250, 80}, [&ui] { ui.OpenPrivacyPolicy(); });
+    TextButton(panel, "UserButton", sprites::kButtonBlue, "User Agreement", {0.5f, 1}, {135, -250},
+               {250, 80}, [&ui] { ui.OpenUserAgreement(); });
+    TextButton(panel, "FeedbackButton", sprites::kButtonGreen, "Feedback", {0.5f, 1}, {0, -150},
+               {300, 80}, [&ui] { ui.OnFeedbackClick(); });
+
+    GameObject& version = Child(panel, "Version", {0.5f, 1}, {0, -60}, {500, 40});
+    auto& versionText = version.AddComponent<engine::Text>();
+    versionText.fontSize(24);
+    versionText.alignment(engine::TextAnchor::MiddleCenter);
+    versionText.color(Color::Hex(0x8a6d55));
+    versionText.raycastTarget(false);
+    ui.version.Reset(&versionText);
+
+    chooserRef.Reset(&BuildCountryChooser(page));
+    page.SetActive(false);
+    return ui;
+}
+
+GameObject& AddSettingsButton(GameObject& parent, SettingsUI& page) {
+    GameObject& button = Child(parent, "SettingsButton", {1, 0}, {-56, 236}, {84, 84});
+    AddImage(button, sprites::kSettings, Color::Hex(0x7f8c8d)).type(engine::Image::Type::Simple);
+    button.AddComponent<ButtonScale>();
+    engine::WeakRef<SettingsUI> target(&page);
+    OnClick(button, [target] {
+        if (SettingsUI* ui = target.get()) {
+            ui->OnOpenBtnClick();
+        }
+    });
+    return button;
+}
+
+void AddToastState(nlohmann::ordered_json& state) {
+    state["toasts"] = ToastUtils::TakeShown();
+}
+
+}  // namespace wumble
