@@ -20,7 +20,7 @@ namespace wumble {
 void HttpRequest::requestPOST(std::string suffix, std::string jsonString, std::string extraData,
                               HttpRequestCallback callback, HttpRequestCallback error_callback) {
     const std::string cookie =
-        EventCookie(HttpManager::GetToken(), appinfo::GetAppVersion(),
+        EventCookie(HttpManager::GetToken(), AppUtility::GetAppVersion(),
                     engine::Prefs().GetInt(prefkeys::PRIZE_CENTER_VERSION, 0));
     auto finish = [this, alive = Lifetime(), suffix, extraData, callback, error_callback](
                       bool ok, const std::string& text) {

@@ -5,7 +5,7 @@
 #include "engine/core/clock.hpp"
 #include "engine/core/main_queue.hpp"
 #include "engine/log/log.hpp"
-#include "game/net/server_locator.hpp"
+#include "game/net/constant.hpp"
 
 namespace wumble {
 
@@ -100,7 +100,7 @@ engine::HttpClient& NetContext::Client() {
 
 const std::string& NetContext::BaseUrl() {
     if (!baseUrl_) {
-        baseUrl_ = "https://" + constant::server() + "/";
+        baseUrl_ = "https://" + Constant::server() + "/";
     }
     return *baseUrl_;
 }

@@ -145,7 +145,8 @@ using CookieDic = std::vector<std::pair<std::string, std::string>>;
 void SetAppVersionName(std::string version);
 
 namespace appinfo {
-// ParseAppVersion(AppVersionName()). The bridge's AppUtility.GetAppVersion() forwards here.
+// ParseAppVersion(AppVersionName()), the body of AppUtility.GetAppVersion(), which forwards
+// here. Game code calls the member.
 [[nodiscard]] std::int32_t GetAppVersion();
 }  // namespace appinfo
 

@@ -5,6 +5,7 @@
 
 #include "engine/log/log.hpp"
 #include "engine/prefs/pref_store.hpp"
+#include "game/net/app_utility.hpp"
 #include "game/net/net_context.hpp"
 #include "platform/android/android_side.hpp"
 
@@ -24,7 +25,7 @@ std::int32_t ServerLocator::getServerRegion() {
         engine::log::Info("ServerLocator Persistent Region " + std::to_string(stored));
         return stored == 2 ? 2 : 1;
     }
-    const std::int32_t region = appinfo::isNewUser() ? 1 : getServerRegion(MCC(), CountryCode());
+    const std::int32_t region = AppUtility::isNewUser() ? 1 : getServerRegion(MCC(), CountryCode());
     engine::Prefs().SetInt(PREF_KEY_SERVER_REGION, region);
     engine::log::Info("ServerLocator Choose region: " + std::to_string(region));
     return region;

@@ -36,8 +36,8 @@ class ServerLocator {
     static platform::AndroidSide* ActivityContext();
 };
 
-// Free forms of members that belong to the bridge's classes (AppUtility, Constant), which live
-// in another folder's files: the classes' members forward here.
+// The bodies of AppUtility.isNewUser() and Constant.server(), whose classes are declared with
+// the Android bridge; those members forward here. Game code calls the members.
 namespace appinfo {
 // True when the app's first install time equals its last update time (a fresh install never
 // updated); false when the times cannot be read.

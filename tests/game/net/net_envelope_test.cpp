@@ -18,6 +18,7 @@
 #include "engine/json/json.hpp"
 #include "engine/log/log.hpp"
 #include "game/net/account_sync.hpp"
+#include "game/net/app_utility.hpp"
 #include "game/net/net_context.hpp"
 #include "game/net/net_request.hpp"
 #include "game/net/net_settings.hpp"
@@ -257,7 +258,7 @@ TEST(AppVersionTest, DotsRemovedThenReadAsDecimal) {
 TEST(AppVersionTest, TheSetVersionIsTheOneRead) {
     const std::string previous = AppVersionName();
     SetAppVersionName("3.2.1");
-    EXPECT_EQ(appinfo::GetAppVersion(), 321);
+    EXPECT_EQ(AppUtility::GetAppVersion(), 321);
     SetAppVersionName(previous);
 }
 

@@ -11,6 +11,7 @@
 #include "engine/log/log.hpp"
 #include "engine/prefs/memory_pref_store.hpp"
 #include "engine/prefs/pref_store.hpp"
+#include "game/net/constant.hpp"
 #include "game/net/net_context.hpp"
 #include "game/net/net_request.hpp"
 #include "game/net/server_locator.hpp"
@@ -167,11 +168,11 @@ TEST_F(ServerLocatorTest, TheBaseUrlUsesTheRegionsHostAndIsFixedAtFirstUse) {
     settings.server_host_ap = "ap.wumble.example:9443";
     NetContext::Instance().Configure(settings);
     engine::Prefs().SetInt("server_region", 2);
-    EXPECT_EQ(constant::server(), "ap.wumble.example:9443");
+    EXPECT_EQ(Constant::server(), "ap.wumble.example:9443");
     EXPECT_EQ(NetConstant::URL(), "https://ap.wumble.example:9443/");
     // A region stored later takes effect at the next start only.
     engine::Prefs().SetInt("server_region", 1);
-    EXPECT_EQ(constant::server(), "us.wumble.example");
+    EXPECT_EQ(Constant::server(), "us.wumble.example");
     EXPECT_EQ(NetConstant::URL(), "https://ap.wumble.example:9443/");
     NetContext::Instance().Configure(settings);
     EXPECT_EQ(NetConstant::URL(), "https://us.wumble.example/");
