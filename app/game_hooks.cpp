@@ -11,18 +11,22 @@
 #include "engine/log/log.hpp"
 #include "engine/prefs/pref_store.hpp"
 #include "engine/runtime/runtime.hpp"
+#include "game/art/art.hpp"
 #include "game/board/city_manager.hpp"
 #include "game/board/city_seams.hpp"
 #include "game/board/game_init.hpp"
 #include "game/board/game_life_cycle.hpp"
 #include "game/data/static_data_getter.hpp"
 #include "game/data/static_data_manager.hpp"
-#include "game/art/art.hpp"
 #include "game/net/android_messages.hpp"
 #include "game/net/app_utility.hpp"
 #include "game/net/bridge_helper.hpp"
+#include "game/net/net_context.hpp"
+#include "game/net/net_settings.hpp"
 #include "game/scene/main_scene.hpp"
 #include "game/scene/scene_console.hpp"
+#include "game/ui/settings_page.hpp"
+#include "game/ui/settings_ui.hpp"
 #include "platform/android/android_events.hpp"
 #include "platform/android/android_side.hpp"
 #include "platform/android/desktop_android_side.hpp"
@@ -55,6 +59,19 @@ std::optional<std::string> StartGame(engine::Runtime& runtime, const HookContext
     };
     wumble::StaticDataGetter::SetEnvironment(std::make_unique<PrefsCountryEnvironment>());
 
+    wumble::NetSettings net = wumble::LoadNetSettings(context.folders.data);
+    wumble::NetOverrides overrides;
+    overrides.serverHostUs = context.options.serverHostUs;
+    overrides.serverHostAp = context.options.serverHostAp;
+    overrides.caFile = context.options.caFile;
+    if (context.options.allowLoopbackHttp) {
+        overrides.allowLoopbackHttp = true;
+    }
+    if (!wumble::ApplyNetOverrides(net, overrides)) {
+        return std::string("a game server setting on the command line is not usable");
+    }
+    wumble::NetContext::Instance().Configure(std::move(net));
+
     auto& tables = wumble::WumbleStaticDataManager::Instance();
     if (const auto* failure = tables.LoadFailure(wumble::WumbleStaticDataManager::kBuilding)) {
         // Running on without the creature ladder would show an empty board and could overwrite
@@ -68,7 +85,8 @@ std::optional<std::string> StartGame(engine::Runtime& runtime, const HookContext
     // The main scene carries the start-up hooks (GameInit, GameLifeCycle) itself.
     wumble::RegisterAllSprites();
     wumble::scene::InstallSceneSeams();
-    wumble::scene::BuildMainScene(scene);
+    engine::GameObject& home = wumble::scene::BuildMainScene(scene);
+    wumble::InstallLocaleAndScreens(scene, home, home.Find("Board"));
     return std::nullopt;
 }
 
@@ -98,6 +116,17 @@ void ExtendConsole(Console& console) {
         state["level"] = city.level;
     });
     console.AddStateProvider(wumble::scene::AddBoardState);
+    console.AddStateProvider(wumble::AddToastState);
+    console.Register("settings", [](const CommandLine& line) -> Reply {
+        if (line.args.size() != 1) {
+            return Reply::Error("usage: settings sound|music|haptic");
+        }
+        const wumble::SettingFlip flip = wumble::FlipSetting(line.args[0]);
+        if (!flip.on) {
+            return Reply::Error(flip.error);
+        }
+        return Reply::Ok({{"setting", line.args[0]}, {"on", *flip.on}});
+    });
     const auto answer = [](wumble::scene::ConsoleAnswer a) {
         return a.ok ? Reply::Ok(std::move(a.fields)) : Reply::Error(std::move(a.error));
     };
@@ -121,6 +150,7 @@ AppHooks GameHooks() {
     AppHooks hooks;
     hooks.buildScene = StartGame;
     hooks.extendConsole = ExtendConsole;
+    hooks.shutdown = [] { wumble::NetContext::Instance().Shutdown(); };
     return hooks;
 }
 

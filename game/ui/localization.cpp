@@ -181,6 +181,9 @@ void MultilingualSwitching::Awake() {
                 languageItem->OnOpen(row->CountryAndLanguage, row->Country);
             }
         }
+        if (auto* group = list->GetComponent<engine::LayoutGroup>()) {
+            group->Apply(true);
+        }
     }
     Hide();
 }

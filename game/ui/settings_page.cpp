@@ -18,6 +18,7 @@
 #include "game/data/static_data_getter.hpp"
 #include "game/ui/base_dialog.hpp"
 #include "game/ui/localization.hpp"
+#include "game/ui/screen_adapter.hpp"
 #include "game/ui/settings_ui.hpp"
 #include "game/ui/toast_utils.hpp"
 #include "game/ui/ui_components.hpp"
@@ -131,10 +132,11 @@ GameObject& TextButton(GameObject& parent, std::string name, std::string_view sp
 // One row of the page: a caption on the left, a switch on the right.
 Switch& SwitchRow(GameObject& rows, std::string name, std::string key,
                   std::function<void()> action) {
+    auto* layout = rows.GetComponent<engine::LayoutGroup>();
     GameObject& row = rows.CreateChild(std::move(name));
     row.transform().size({520, 88});
     GameObject& caption = Child(row, "Text", {0, 0.5f}, {150, 0}, {300, 60});
-    AddLabel(caption, std::move(key), 34, engine::TextAnchor::MiddleLeft, kInk);
+    AddLabel(caption, std::move(key), 34, engine::TextAnchor::MiddleLeft, kInk, layout);
 
     GameObject& toggle = Child(row, "Switch", {1, 0.5f}, {-70, 0}, {124, 60});
     auto& image = AddImage(toggle, sprites::kButtonGreen, Color::Hex(0x6cc644));
@@ -255,7 +257,7 @@ SettingsUI& InstallSettingsPage(engine::Scene& scene) {
     GameObject& countryRow = rows.CreateChild("CountryRow");
     countryRow.transform().size({520, 88});
     GameObject& countryCaption = Child(countryRow, "Text", {0, 0.5f}, {150, 0}, {300, 60});
-    AddLabel(countryCaption, "Country", 34, engine::TextAnchor::MiddleLeft, kInk);
+    AddLabel(countryCaption, "Country", 34, engine::TextAnchor::MiddleLeft, kInk, &layout);
     GameObject& countryButton =
         TextButton(countryRow, "CountryButton", sprites::kButtonOrange, "", {1, 0.5f}, {-80, 0},
                    {150, 64}, [] {
@@ -297,6 +299,16 @@ GameObject& AddSettingsButton(GameObject& parent, SettingsUI& page) {
         }
     });
     return button;
+}
+
+void InstallLocaleAndScreens(engine::Scene& scene, GameObject& home, GameObject* board) {
+    ApplySystemLanguage();
+    InstallToastView(scene);
+    InstallScreenAdaptation(scene);
+    AddSettingsButton(home, InstallSettingsPage(scene));
+    if (board != nullptr && board->GetComponent<CameraScaler>() == nullptr) {
+        board->AddComponent<CameraScaler>();
+    }
 }
 
 void AddToastState(nlohmann::ordered_json& state) {

@@ -31,6 +31,12 @@ engine::GameObject& AddSettingsButton(engine::GameObject& parent, SettingsUI& pa
 // InstallSettingsPage).
 void RegisterLanguageItemTemplate(engine::Scene& scene);
 
+// The start-up of this folder's screens: the table language from the system language, the toast
+// layer, the interface scaler, the settings page with its gear on `home`, and the camera fit on
+// `board` when given (the board's world, see CameraScaler).
+void InstallLocaleAndScreens(engine::Scene& scene, engine::GameObject& home,
+                             engine::GameObject* board);
+
 // The console's `state` member "toasts": the toasts shown since the previous call.
 void AddToastState(nlohmann::ordered_json& state);
 
