@@ -19,6 +19,7 @@
 #include "game/board/city_manager.hpp"
 #include "game/board/house_spawner.hpp"
 #include "game/board/level_progress.hpp"
+#include "game/board/merge_house.hpp"
 #include "game/board/merge_manager.hpp"
 #include "game/scene/main_scene.hpp"
 
@@ -146,6 +147,25 @@ void BM_AdvanceOneHour(benchmark::State& state) {
     state.counters["times_real_time"] = 3600.0 * static_cast<double>(state.iterations()) / seconds;
 }
 BENCHMARK(BM_AdvanceOneHour)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The full board with the ledger's AddCoins left out: what the board itself costs and allocates
+// (the ledger stores the balance and the coin label rolls on every production).
+void BM_FullBoardWithoutLedgerFrame(benchmark::State& state) {
+    BoardWorld world(25, false);
+    wumble::BoardSeams::Instance().CurrencyManager.AddCoins = [](std::int64_t) {};
+    for (int i = 0; i < 300; ++i) {
+        world.runtime().StepVirtualFrame();
+    }
+    std::int64_t frames = 0;
+    const std::size_t before = g_allocations.load();
+    for (auto _ : state) {
+        world.runtime().StepVirtualFrame();
+        ++frames;
+    }
+    state.counters["allocations_per_frame"] =
+        static_cast<double>(g_allocations.load() - before) / static_cast<double>(frames);
+}
+BENCHMARK(BM_FullBoardWithoutLedgerFrame);
 
 }  // namespace
 

@@ -49,6 +49,8 @@ std::int32_t LevelProgress::LayoutRow(std::int32_t g) {
 
 void LevelProgress::Awake() {
     instance = this;
+    // Known before any Start, so that the slots' IsEnable is right for the spawner's first check.
+    currentLevel = BoardCity().currentCity().level;
     CitySeams::Instance().LevelProgress.ResetADLevelWhenRebuild = [] {
         if (instance != nullptr) {
             instance->ResetADLevelWhenRebuild();

@@ -365,7 +365,9 @@ void ItemSlot::OnDrop(engine::PointerEventData& /*data*/) {
         SetReceivesHits(p, false);
         SetReceivesHits(d, false);
         StopMovements(p);
-        Reparent(p, gameObject().parent());
+        // Over the board while it flies (the drag layer), not in the grid, whose layout would
+        // take it for one more cell.
+        Reparent(p, manager->dragParent);
         p.transform().worldPosition(transform().WorldCenter());
         engine::WeakRef<ItemSlot> oldStart(start);
         engine::WeakRef<MergeHouse> moved(target);

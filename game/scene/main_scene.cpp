@@ -83,10 +83,9 @@ engine::Text& AddText(GameObject& object, std::string text, float size,
 void BuildHouse(GameObject& root) {
     root.name(std::string(kHouseTemplate));
     root.transform().size(kPieceSize);
-    auto& hit = root.AddComponent<engine::Image>();
-    hit.color(Color{1, 1, 1, 0});
+    // The pictures themselves catch the pointer (the creature, the box, the puzzle piece), so the
+    // piece needs no hit area of its own; the group makes all of it transparent while it moves.
     root.AddComponent<engine::CanvasGroup>();
-    root.AddComponent<engine::LayoutElement>();
 
     GameObject& visual = Stretch(root, "Visual");
     GameObject& wireframe = Stretch(visual, "Wireframe");
@@ -100,22 +99,17 @@ void BuildHouse(GameObject& root) {
     GameObject& img = Stretch(unpacked, "Img");
     auto& creature = img.AddComponent<engine::Image>();
     creature.preserveAspect(true);
-    creature.raycastTarget(false);
-    GameObject& skeleton = Stretch(unpacked, "Skeleton");
-    skeleton.SetActive(false);
+    // No skeletal views are drawn in this game, so the picture has no skeleton object.
     picture.img = &creature;
-    picture.skeletonImg = &skeleton;
     unpacked.SetActive(false);
 
     GameObject& chest = Stretch(visual, "Chest");
     auto& chestImage = chest.AddComponent<engine::Image>();
     chestImage.preserveAspect(true);
-    chestImage.raycastTarget(false);
 
     GameObject& puzzle = Stretch(visual, "Puzzle");
     auto& puzzleImage = AddImage(puzzle, sprites::BoxPath(3));
     puzzleImage.preserveAspect(true);
-    puzzleImage.raycastTarget(false);
     puzzle.SetActive(false);
 
     GameObject& openEffect = Stretch(visual, "ChestOpenEffect");
@@ -191,9 +185,10 @@ void BuildTopBar(GameObject& root) {
     AddImage(fill, sprites::kExpBarFill).raycastTarget(false);
 }
 
+// The grid and the drag layer sit directly under the scene root: every level of depth costs each
+// frame, as the frame loop checks every component's ancestors.
 void BuildBoard(GameObject& root, MergeManager& manager) {
-    GameObject& board = Stretch(root, "Board");
-    GameObject& grid = Child(board, std::string(kGrid), {0.5f, 0.5f}, kGridPosition,
+    GameObject& grid = Child(root, std::string(kGrid), {0.5f, 0.5f}, kGridPosition,
                              {kCellSize.x * kBoardColumns, kCellSize.y * kBoardColumns});
     grid.transform().pivot({0.5f, 0});
     auto& layout = grid.AddComponent<engine::GridLayoutGroup>();
@@ -228,10 +223,10 @@ void BuildBoard(GameObject& root, MergeManager& manager) {
 
     // Above the grid with the same placement, so that a piece keeps its size when lifted.
     GameObject& drag =
-        Child(board, std::string(kDragLayer), {0.5f, 0.5f}, kGridPosition, grid.transform().size());
+        Child(root, std::string(kDragLayer), {0.5f, 0.5f}, kGridPosition, grid.transform().size());
     drag.transform().pivot({0.5f, 0});
     manager.dragParent = &drag;
-    manager.gameplayCanvas = &board;
+    manager.gameplayCanvas = &root;
 }
 
 void BuildBoxButton(GameObject& root) {
@@ -383,7 +378,7 @@ void BuildMain(GameObject& root) {
     auto& progress = root.AddComponent<LevelProgress>();
     progress.levelText = root.Find("TopBar/LevelText")->GetComponent<engine::Text>();
     progress.fillImage = root.Find("TopBar/ExpBar/Fill")->GetComponent<engine::Image>();
-    progress.gridLGTransform = root.Find("Board/Grid");
+    progress.gridLGTransform = root.Find(kGrid);
     progress.gridLayoutGroup = progress.gridLGTransform->GetComponent<engine::GridLayoutGroup>();
     progress.dragParent = manager.dragParent;
     cash.coinText = root.Find("TopBar/CashLabel")->GetComponent<engine::Text>();

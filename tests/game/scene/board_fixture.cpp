@@ -74,7 +74,7 @@ void BoardScene::Advance(float seconds) {
 
 engine::GameObject& BoardScene::SlotObject(std::int32_t index) const {
     engine::GameObject* slot =
-        root_->Find("Board/Grid/" + std::string(scene::kSlotPrefix) + std::to_string(index));
+        root_->Find("Grid/" + std::string(scene::kSlotPrefix) + std::to_string(index));
     EXPECT_NE(slot, nullptr) << "slot " << index;
     return *slot;
 }

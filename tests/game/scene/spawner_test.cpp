@@ -250,3 +250,25 @@ TEST_F(BoardScene, OrganicPlayersGetNoPuzzlePiece) {
 
 }  // namespace
 }  // namespace wumble::testing
+
+namespace wumble::testing {
+namespace {
+
+// The spawner's first check must already see the slots the player's level opens.
+TEST_F(BoardScene, AtLevelTwentyTheLastSlotIsFreeFromTheFirstFrame) {
+    std::vector<Placed> board;
+    for (std::int32_t i = 0; i < 24; ++i) {
+        board.push_back({i, 10001 + i % 20});
+    }
+    Place(board);
+    record().level = 20;
+    record().exp = LevelProgress::getTotalExpByLevel(20);
+    Build();
+    EXPECT_FALSE(Spawner().GetGridFull());
+    Advance(10.0f);
+    EXPECT_EQ(StoredId(24), 10001);
+    EXPECT_TRUE(Spawner().GetGridFull());
+}
+
+}  // namespace
+}  // namespace wumble::testing
