@@ -18,6 +18,7 @@
 #include "game/board/merge_house.hpp"
 #include "game/board/merge_manager.hpp"
 #include "game/economy/coin_data_manager.hpp"
+#include "game/economy/coin_particle.hpp"
 #include "game/economy/currency_manager.hpp"
 #include "game/economy/currency_text.hpp"
 #include "game/economy/gain_gold_ui.hpp"
@@ -385,6 +386,9 @@ void BuildMain(GameObject& root) {
 
     BuildExtraSlotDialog(root);
     BuildGainGold(root, cash);
+    // Coins fly from the middle of the board to the coin counter.
+    GameObject& burst = Child(root, "CoinBurst", {0.5f, 0.5f}, {0, -40}, {10, 10});
+    burst.AddComponent<CoinParticle>().coinIcon = root.Find("TopBar/CoinIcon");
 
     auto& life = root.AddComponent<GameLifeCycle>();
     life.UseCityManager(BoardCity());
