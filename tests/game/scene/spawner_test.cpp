@@ -272,3 +272,24 @@ TEST_F(BoardScene, AtLevelTwentyTheLastSlotIsFreeFromTheFirstFrame) {
 
 }  // namespace
 }  // namespace wumble::testing
+
+namespace wumble::testing {
+namespace {
+
+TEST_F(BoardScene, TheFirstTimedMysteryBoxHasTheLevelBelowTheDiscoveryAndStaysClosed) {
+    Place({});
+    record().discoverRebuild = 9;
+    Build();
+    Spawner().isNextMystery = true;
+    Advance(10.0f);
+    MergeHouse* piece = PieceIn(0);
+    ASSERT_NE(piece, nullptr);
+    EXPECT_EQ(piece->chestType(), ChestType::mystery);
+    EXPECT_EQ(piece->buildingLevel(), 8);
+    EXPECT_FALSE(piece->isUnpacked);
+    EXPECT_EQ(Count(EventDefine::OpenHouse), 0);
+    EXPECT_EQ(engine::Prefs().GetInt("is_first_mystery_box", 1), 0);
+}
+
+}  // namespace
+}  // namespace wumble::testing
