@@ -1,0 +1,284 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/time.hpp"
+#include "engine/prefs/memory_pref_store.hpp"
+#include "engine/prefs/pref_store.hpp"
+#include "engine/runtime/runtime.hpp"
+#include "engine/scene/game_object.hpp"
+#include "engine/ui/graphic.hpp"
+#include "game/data/static_data_manager.hpp"
+#include "game/ui/haptic_manager.hpp"
+#include "game/ui/localization.hpp"
+#include "game/ui/settings_page.hpp"
+#include "game/ui/settings_ui.hpp"
+#include "game/ui/sound_manager.hpp"
+#include "game/ui/sound_seams.hpp"
+#include "game/ui/ui_seams.hpp"
+#include "platform/android/android_side.hpp"
+#include "platform/android/fake_android_side.hpp"
+
+namespace wumble {
+namespace {
+
+// The settings page as the game builds it, over a memory preference store that outlives the
+// runtimes of one test (a restart keeps the player's switches).
+class SettingsTest : public ::testing::Test {
+  protected:
+    SettingsTest() {
+        previousPrefs_ = engine::SetPrefStore(std::make_unique<engine::MemoryPrefStore>());
+        auto fake = std::make_unique<platform::FakeAndroidSide>();
+        android_ = fake.get();
+        previousSide_ = platform::SetAndroidSide(std::move(fake));
+        SoundSeams::Instance() = SoundSeams{};
+        UISeams::Instance() = UISeams{};
+        UISeams::Instance().Application.OpenURL = [this](std::string_view url) {
+            opened_.emplace_back(url);
+        };
+        SettingsSeams::Instance() = SettingsSeams{};
+        languageBefore_ = WumbleStaticDataManager::Instance().CurrentLanguage();
+        Start();
+    }
+    ~SettingsTest() override {
+        runtime_.reset();
+        WumbleStaticDataManager::Instance().CurrentLanguage(languageBefore_);
+        SoundSeams::Instance() = SoundSeams{};
+        UISeams::Instance() = UISeams{};
+        SettingsSeams::Instance() = SettingsSeams{};
+        platform::SetAndroidSide(std::move(previousSide_));
+        engine::SetPrefStore(std::move(previousPrefs_));
+    }
+
+    // A start of the game: the managers' object, the page and its gear on a home screen.
+    void Start(bool withManagers = true) {
+        runtime_.reset();
+        engine::Time::Instance().Reset();
+        engine::RuntimeOptions options;
+        options.virtualClock = true;
+        runtime_ = std::make_unique<engine::Runtime>(options);
+        engine::Scene& scene = runtime_->scene();
+        if (withManagers) {
+            engine::GameObject& managers = scene.CreateObject("SoundManager");
+            managers.AddComponent<SoundManager>();
+            managers.AddComponent<HapticManager>();
+        }
+        engine::GameObject& home = scene.CreateObject("Home");
+        home.transform().anchors({0, 0}, {0, 0});
+        home.transform().pivot({0, 0});
+        home.transform().size({720, 1280});
+        page_ = &InstallSettingsPage(scene);
+        gear_ = &AddSettingsButton(home, *page_);
+        Frames(1);
+    }
+
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            runtime_->StepVirtualFrame();
+        }
+    }
+    void Tap(engine::GameObject& object) {
+        const engine::Vec2 at = object.transform().WorldCenter();
+        runtime_->ScriptPointerDown(at);
+        Frames(1);
+        runtime_->ScriptPointerUp(at);
+        Frames(1);
+    }
+    void Open() {
+        Tap(*gear_);
+        Frames(45);  // the opening animations
+    }
+    engine::GameObject& PageObject(std::string_view path) {
+        engine::GameObject* found = page_->gameObject().Find(path);
+        EXPECT_NE(found, nullptr) << path;
+        return *found;
+    }
+    Switch& SwitchOf(std::string_view row) {
+        return *PageObject(std::string(row) + "/Switch").GetComponent<Switch>();
+    }
+    std::vector<std::string> EventNames() {
+        std::vector<std::string> names;
+        for (const auto& e : android_->TakeEvents()) {
+            names.push_back(e.name);
+        }
+        return names;
+    }
+
+    std::unique_ptr<engine::PrefStore> previousPrefs_;
+    platform::FakeAndroidSide* android_ = nullptr;
+    std::unique_ptr<platform::AndroidSide> previousSide_;
+    std::unique_ptr<engine::Runtime> runtime_;
+    SettingsUI* page_ = nullptr;
+    engine::GameObject* gear_ = nullptr;
+    std::vector<std::string> opened_;
+    Lang languageBefore_ = Lang::en;
+};
+
+constexpr std::string_view kSoundRow = "Panel/Rows/SoundRow";
+constexpr std::string_view kMusicRow = "Panel/Rows/MusicRow";
+constexpr std::string_view kHapticRow = "Panel/Rows/HapticRow";
+
+TEST_F(SettingsTest, TheGearOpensThePageAndRecordsTheClick) {
+    EXPECT_FALSE(page_->gameObject().activeSelf());
+    (void)EventNames();
+    Open();
+    EXPECT_TRUE(page_->gameObject().activeSelf());
+    EXPECT_EQ(EventNames(), std::vector<std::string>{"Homepage_Setting_Click"});
+    Tap(PageObject("Panel/CloseButton"));
+    EXPECT_FALSE(page_->gameObject().activeSelf());
+}
+
+TEST_F(SettingsTest, FreshInstallShowsEffectsAndMusicOnAndNoHapticRow) {
+    Open();
+    EXPECT_TRUE(SwitchOf(kSoundRow).isOn());
+    EXPECT_TRUE(SwitchOf(kMusicRow).isOn());
+    EXPECT_FALSE(PageObject(kHapticRow).activeSelf());
+    EXPECT_EQ(engine::Prefs().GetInt("HAPTIC", -1), 0);
+}
+
+TEST_F(SettingsTest, TapsFlipTheSwitchesAndTheirPreferences) {
+    struct Case {
+        std::string_view row;
+        const char* key;
+    };
+    for (const Case c : {Case{kSoundRow, "SOUND"}, Case{kMusicRow, "MUSIC"}}) {
+        SCOPED_TRACE(c.key);
+        Open();
+        Switch& sw = SwitchOf(c.row);
+        Tap(sw.gameObject());
+        EXPECT_FALSE(sw.isOn());
+        EXPECT_EQ(engine::Prefs().GetInt(c.key, -1), 1);
+        Tap(sw.gameObject());
+        EXPECT_TRUE(sw.isOn());
+        EXPECT_EQ(engine::Prefs().GetInt(c.key, -1), 0);
+    }
+    // The managers follow the page.
+    Tap(SwitchOf(kMusicRow).gameObject());
+    EXPECT_FALSE(SoundManager::instance->isMusic);
+    EXPECT_TRUE(SoundManager::instance->isSound);
+}
+
+TEST_F(SettingsTest, SwitchesShowTheStoredStateAfterARestart) {
+    Open();
+    Tap(SwitchOf(kMusicRow).gameObject());
+    Start();
+    Open();
+    EXPECT_FALSE(SwitchOf(kMusicRow).isOn());
+    EXPECT_TRUE(SwitchOf(kSoundRow).isOn());
+    EXPECT_FALSE(SoundManager::instance->isMusic);
+}
+
+TEST_F(SettingsTest, OfferedHapticRowFlipsHaptics) {
+    SoundSeams::Instance().ABTestHelper.HasHaptic = [] { return true; };
+    // A fresh install where the setting is offered (the fixture's start stored the forced 0).
+    engine::Prefs().DeleteKey("HAPTIC");
+    Start();
+    Open();
+    ASSERT_TRUE(PageObject(kHapticRow).activeSelf());
+    Switch& sw = SwitchOf(kHapticRow);
+    EXPECT_TRUE(sw.isOn());  // default 1
+    Tap(sw.gameObject());
+    EXPECT_FALSE(sw.isOn());
+    EXPECT_EQ(engine::Prefs().GetInt("HAPTIC", -1), 0);
+    EXPECT_FALSE(HapticManager::instance->isHaptic);
+    Tap(sw.gameObject());
+    EXPECT_EQ(engine::Prefs().GetInt("HAPTIC", -1), 1);
+    EXPECT_EQ(FlipSetting("haptic").on, std::optional<bool>(false));
+    EXPECT_FALSE(sw.isOn());
+}
+
+TEST_F(SettingsTest, ConsoleFlipsAsTheTapsDo) {
+    struct Case {
+        const char* name;
+        const char* key;
+        bool firstOn;
+    };
+    for (const Case c : {Case{"sound", "SOUND", false}, Case{"music", "MUSIC", false}}) {
+        SCOPED_TRACE(c.name);
+        const SettingFlip flip = FlipSetting(c.name);
+        ASSERT_TRUE(flip.on.has_value()) << flip.error;
+        EXPECT_EQ(*flip.on, c.firstOn);
+        EXPECT_EQ(engine::Prefs().GetInt(c.key, -1), c.firstOn ? 0 : 1);
+    }
+    // The page shows what the console did once it opens.
+    Open();
+    EXPECT_FALSE(SwitchOf(kSoundRow).isOn());
+    EXPECT_FALSE(SwitchOf(kMusicRow).isOn());
+    ASSERT_TRUE(FlipSetting("music").on.value_or(false));
+    EXPECT_TRUE(SwitchOf(kMusicRow).isOn());
+}
+
+TEST_F(SettingsTest, ConsoleRefusesWhatThePageCannotDo) {
+    struct Case {
+        const char* name;
+        const char* error;
+    };
+    for (const Case c : {Case{"haptic", "the haptic setting is not offered"},
+                         Case{"volume", "unknown setting volume (sound, music, haptic)"}}) {
+        const SettingFlip flip = FlipSetting(c.name);
+        EXPECT_FALSE(flip.on.has_value());
+        EXPECT_EQ(flip.error, c.error);
+    }
+    EXPECT_EQ(engine::Prefs().GetInt("HAPTIC", -1), 0);
+    Start(false);
+    EXPECT_EQ(FlipSetting("sound").error, "no sound manager");
+}
+
+TEST_F(SettingsTest, VersionLineIsTranslated) {
+    struct Case {
+        Lang lang;
+        const char* expected;
+    };
+    for (const Case c : {Case{Lang::de, "Version:2.4.1"}, Case{Lang::vi, "Phiên bản:2.4.1"},
+                         Case{Lang::th, "เวอร์ชัน:2.4.1"}}) {
+        WumbleStaticDataManager::Instance().CurrentLanguage(c.lang);
+        page_->versionName = "2.4.1";
+        EXPECT_EQ(page_->VersionText(), c.expected);
+    }
+    WumbleStaticDataManager::Instance().CurrentLanguage(Lang::jp);
+    Open();
+    EXPECT_EQ(page_->version->text().rfind("バージョン:", 0), 0u) << page_->version->text();
+    EXPECT_EQ(PageObject("Panel/Title").GetComponent<engine::Text>()->text(), "設定");
+}
+
+TEST_F(SettingsTest, LinksOpenTheirPages) {
+    Open();
+    std::vector<std::string> webView;
+    SettingsSeams::Instance().OpenWebView = [&webView](std::string_view url) {
+        webView.emplace_back(url);
+    };
+    Tap(PageObject("Panel/PrivacyButton"));
+    Tap(PageObject("Panel/UserButton"));
+    Tap(PageObject("Panel/FeedbackButton"));
+    const SettingsSeams& seams = SettingsSeams::Instance();
+    EXPECT_EQ(opened_, (std::vector<std::string>{seams.privacyPolicyUrl, seams.userAgreementUrl}));
+    EXPECT_EQ(webView, std::vector<std::string>{seams.feedbackUrl});
+}
+
+TEST_F(SettingsTest, CountryRowOpensTheChooser) {
+    Open();
+    MultilingualSwitching* chooser = CountryChooser();
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_FALSE(chooser->gameObject().activeSelf());
+    Tap(PageObject("Panel/Rows/CountryRow/CountryButton"));
+    EXPECT_TRUE(chooser->gameObject().activeSelf());
+}
+
+TEST_F(SettingsTest, SwitchShowsItsSprites) {
+    engine::GameObject& object = runtime_->scene().CreateObject("Lone");
+    auto& image = object.AddComponent<engine::Image>();
+    auto& sw = object.AddComponent<Switch>();
+    sw.spriteOn.name = "on";
+    sw.spriteOff.name = "off";
+    for (const bool on : {true, false, true}) {
+        sw.Set(on);
+        EXPECT_EQ(image.sprite()->name, on ? "on" : "off");
+    }
+}
+
+}  // namespace
+}  // namespace wumble
