@@ -111,7 +111,8 @@ struct BoardSeams {
         std::function<void()> ShowPuzzle = [] {};
     } PuzzleOrRaffleUI;
 
-    // Sounds by name ("prize", "box", "coin", "spawn").
+    // Sounds by name: "prize" (a merge, an opened gift), "click_box" (a tapped box), "new_box" (a
+    // box placed), "coin" (a production), "spawn" (the box button).
     struct {
         std::function<void(std::string_view)> PlaySound = [](std::string_view) {};
     } SoundManager;

@@ -321,7 +321,7 @@ bool HouseSpawner::SpawnNewHouseDirect(std::int32_t buildingId, ChestType chestT
         }
         return false;
     }
-    seams.SoundManager.PlaySound("box");
+    seams.SoundManager.PlaySound("new_box");
     CityManager& cities = BoardCity();
     std::shared_ptr<Building> building = cities.GetDefaultBuilding();
     building->type = chestType;
@@ -398,7 +398,7 @@ void HouseSpawner::SpawnGift(ChestType type) {
         return;
     }
     isPuzzleShowing = type == ChestType::puzzle;
-    BoardSeams::Instance().SoundManager.PlaySound("box");
+    BoardSeams::Instance().SoundManager.PlaySound("new_box");
     CityManager& cities = BoardCity();
     std::shared_ptr<Building> building = cities.GetDefaultBuilding();
     building->type = type;

@@ -246,7 +246,7 @@ engine::Routine MergeHouse::ClickRoutine() {
         building->type = ChestType::normal;
         seams.SoundManager.PlaySound("prize");
     } else {
-        seams.SoundManager.PlaySound("box");
+        seams.SoundManager.PlaySound("click_box");
     }
     if (unpackedObject != nullptr) {
         unpackedObject->SetActive(true);

@@ -23,6 +23,9 @@
 #include "game/economy/economy_seams.hpp"
 #include "game/scene/scene_settings.hpp"
 #include "game/ui/gb_ui_manager.hpp"
+#include "game/ui/router_manager.hpp"
+#include "game/ui/sound_manager.hpp"
+#include "game/ui/ui_seams.hpp"
 
 namespace wumble::scene {
 
@@ -245,6 +248,46 @@ void InstallSceneSeams() {
     };
     board.GBUIManager.ShowShortNotice = [](std::string_view content, std::string_view title) {
         engine::log::Info("notice: " + std::string(title) + ": " + std::string(content));
+    };
+    // The board's sounds through the sound manager, while one exists.
+    board.SoundManager.PlaySound = [](std::string_view name) {
+        SoundManager* sound = SoundManager::instance;
+        if (sound == nullptr) {
+            return;
+        }
+        if (name == "prize") {
+            sound->PlayClickPrize();
+        } else if (name == "click_box") {
+            sound->PlayClickBox();
+        } else if (name == "new_box") {
+            sound->PlayNewBox();
+        } else if (name == "coin") {
+            sound->PlayClickCollectCoin();
+        } else if (name == "spawn") {
+            sound->PlayClickSpawnBox();
+        }
+    };
+    // The router's no-slot tip reads the board's slots.
+    UISeams& ui = UISeams::Instance();
+    ui.LevelProgress.GetActiveSlotCount = [] {
+        return MergeManager::instance != nullptr ? MergeManager::instance->GetActiveSlotCount()
+                                                 : static_cast<std::int32_t>(kCitySlotCount);
+    };
+    ui.LevelProgress.GetAdSlotIndex = []() -> std::optional<std::int32_t> {
+        ItemSlot* ad = MergeManager::instance != nullptr
+                           ? MergeManager::instance->GetAdGridItemSlot()
+                           : nullptr;
+        if (ad == nullptr) {
+            return std::nullopt;
+        }
+        return ad->index;
+    };
+    board.RouterManager.ShowNoSlotTip = [] {
+        if (RouterManager::instance != nullptr) {
+            RouterManager::instance->ShowNoSlotTip();
+        } else {
+            LevelProgress::ShowNoSlotTip();
+        }
     };
     EconomySeams::Instance().UsageAnalytics.RecordEvent = [](std::string_view name,
                                                              const EconomyAnalyticsParams& params) {
