@@ -3,48 +3,12 @@
 // (target: 50 ns at most) and the heap allocations of a steady frame (target: none).
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 
 #include "engine/routine/routine.hpp"
 #include "engine/runtime/runtime.hpp"
-
-// The replacement operators below pair malloc with free by design; GCC sees the inlined pair as a
-// new/free mismatch.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-namespace {
-
-std::atomic<std::size_t> g_allocations{0};
-
-}  // namespace
-
-// Every heap allocation of the program passes here, so a frame's allocations can be counted.
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    return ::operator new(size);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
+#include "tests/support/alloc_counter.hpp"
 
 namespace {
 
@@ -103,11 +67,11 @@ void BM_SteadyFrame(benchmark::State& state) {
     }
     const std::size_t active = scene.lastUpdateCount();
 
-    const std::size_t allocationsBefore = g_allocations.load();
+    const wumble::test::AllocationScope measured;
     for (auto _ : state) {
         runtime.StepVirtualFrame();
     }
-    const std::size_t allocations = g_allocations.load() - allocationsBefore;
+    const std::size_t allocations = measured.Count();
 
     const auto frames = static_cast<double>(state.iterations());
     state.counters["active_components"] = static_cast<double>(active);

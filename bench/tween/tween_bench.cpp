@@ -1,9 +1,8 @@
 // One frame of the animation phases with a typical screen's load: 100 running tweens and 25
 // waiting routines. The "allocations" counter counts heap allocations made by the measured
-// frames (global operator new is replaced below); it must stay 0.
+// frames (the program links the counting allocator); it must stay 0.
 
-#include <cstdlib>
-#include <new>
+#include <cstddef>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -12,28 +11,7 @@
 #include "engine/core/time.hpp"
 #include "engine/routine/routine.hpp"
 #include "engine/tween/tween.hpp"
-
-namespace {
-bool g_countAllocations = false;
-std::size_t g_allocations = 0;
-}  // namespace
-
-void* operator new(std::size_t size) {
-    if (g_countAllocations) {
-        ++g_allocations;
-    }
-    if (void* p = std::malloc(size == 0 ? 1 : size)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-// Not inlined: GCC would otherwise pair the inlined free with operator new and warn.
-[[gnu::noinline]] void operator delete(void* p) noexcept {
-    std::free(p);
-}
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
+#include "tests/support/alloc_counter.hpp"
 
 namespace {
 
@@ -113,17 +91,16 @@ void BM_AnimationFrame(benchmark::State& state) {
         screen.Frame();  // past the first loops and waits
     }
     std::size_t frames = 0;
-    g_allocations = 0;
-    g_countAllocations = true;
+    const wumble::test::AllocationScope measured;
     for (auto _ : state) {
         screen.Frame();
         ++frames;
     }
-    g_countAllocations = false;
+    const std::size_t allocations = measured.Count();
     benchmark::DoNotOptimize(screen.alphas.data());
-    state.counters["allocations"] = static_cast<double>(g_allocations);
+    state.counters["allocations"] = static_cast<double>(allocations);
     state.counters["allocations_per_frame"] =
-        frames == 0 ? 0.0 : static_cast<double>(g_allocations) / static_cast<double>(frames);
+        frames == 0 ? 0.0 : static_cast<double>(allocations) / static_cast<double>(frames);
     state.counters["tweens"] = static_cast<double>(screen.tweens.ActiveCount());
     state.counters["routines"] = static_cast<double>(screen.routines.Count());
 }
@@ -151,13 +128,12 @@ void BM_TweenChurn(benchmark::State& state) {
     for (int i = 0; i < 60; ++i) {
         frame();
     }
-    g_allocations = 0;
-    g_countAllocations = true;
+    const wumble::test::AllocationScope measured;
     for (auto _ : state) {
         frame();
     }
-    g_countAllocations = false;
-    state.counters["allocations"] = static_cast<double>(g_allocations);
+    const std::size_t allocations = measured.Count();
+    state.counters["allocations"] = static_cast<double>(allocations);
     state.counters["pool"] = static_cast<double>(tweens.PoolSize());
 }
 BENCHMARK(BM_TweenChurn);

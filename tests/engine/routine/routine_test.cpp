@@ -1,10 +1,8 @@
 #include "engine/routine/routine.hpp"
 
 #include <cmath>
-#include <cstdlib>
 #include <limits>
 #include <memory>
-#include <new>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -12,30 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/time.hpp"
-
-// Counts heap allocations while `g_countAllocations` is set, to check that stepping waiting
-// routines allocates nothing.
-namespace {
-bool g_countAllocations = false;
-std::size_t g_allocations = 0;
-}  // namespace
-
-void* operator new(std::size_t size) {
-    if (g_countAllocations) {
-        ++g_allocations;
-    }
-    if (void* p = std::malloc(size == 0 ? 1 : size)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-// Not inlined: GCC would otherwise pair the inlined free with operator new and warn.
-[[gnu::noinline]] void operator delete(void* p) noexcept {
-    std::free(p);
-}
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
+#include "tests/support/alloc_counter.hpp"
 
 namespace engine {
 namespace {
@@ -614,14 +589,13 @@ TEST_F(RoutineTest, SteppingWaitingRoutinesDoesNotAllocate) {
         runner_.Start(secondsLoop());
     }
     Frame();
-    g_allocations = 0;
-    g_countAllocations = true;
+    const wumble::test::AllocationScope measured;
     for (int i = 0; i < 50; ++i) {
         flag = (i % 3) == 0;
         Frame();
     }
-    g_countAllocations = false;
-    EXPECT_EQ(g_allocations, 0u);
+    const std::size_t allocations = measured.Count();
+    EXPECT_EQ(allocations, 0u);
     EXPECT_EQ(frames, 8 * 51);
 }
 

@@ -3,46 +3,13 @@
 // main-thread queue as the frame loop drives them.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 
 #include "engine/routine/routine.hpp"
 #include "engine/runtime/runtime.hpp"
 #include "engine/ui/graphic.hpp"
-
-// The replacement operators pair malloc with free by design; GCC sees the inlined pair as a
-// new/free mismatch.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-namespace {
-std::atomic<std::size_t> g_allocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    return ::operator new(size);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
+#include "tests/support/alloc_counter.hpp"
 
 namespace engine {
 namespace {
@@ -96,11 +63,11 @@ TEST(RuntimeSteadyFrame, AllocatesNothing) {
     const auto* ticker = root.child(0).GetComponent<Ticker>();
     const int ticksBefore = ticker->ticks_;
 
-    const std::size_t before = g_allocations.load();
+    const wumble::test::AllocationScope measured;
     for (int i = 0; i < 120; ++i) {
         runtime.StepVirtualFrame();
     }
-    const std::size_t allocations = g_allocations.load() - before;
+    const std::size_t allocations = measured.Count();
 
     EXPECT_EQ(allocations, 0u);
     // The frames did run their phases.

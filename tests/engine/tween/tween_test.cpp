@@ -1,36 +1,12 @@
 #include "engine/tween/tween.hpp"
 
 #include <cmath>
-#include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-// Counts heap allocations while `g_countAllocations` is set, to check that steady-state frames
-// with running tweens allocate nothing.
-namespace {
-bool g_countAllocations = false;
-std::size_t g_allocations = 0;
-}  // namespace
-
-void* operator new(std::size_t size) {
-    if (g_countAllocations) {
-        ++g_allocations;
-    }
-    if (void* p = std::malloc(size == 0 ? 1 : size)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-// Not inlined: GCC would otherwise pair the inlined free with operator new and warn.
-[[gnu::noinline]] void operator delete(void* p) noexcept {
-    std::free(p);
-}
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
+#include "tests/support/alloc_counter.hpp"
 
 namespace engine {
 
@@ -590,11 +566,10 @@ TEST_F(TweenTest, PooledRecordsMakeSteadyFramesAllocationFree) {
     tweens_.KillAll();
     const std::size_t pool = tweens_.PoolSize();
     startRound();  // reuses the pooled records
-    g_allocations = 0;
-    g_countAllocations = true;
+    const wumble::test::AllocationScope measured;
     Run(40);  // tweens complete and are recycled, endless ones keep looping
-    g_countAllocations = false;
-    EXPECT_EQ(g_allocations, 0u);
+    const std::size_t allocations = measured.Count();
+    EXPECT_EQ(allocations, 0u);
     EXPECT_EQ(tweens_.PoolSize(), pool);
     EXPECT_GT(callbacks, 120);
 }

@@ -2,9 +2,6 @@
 // allocate nothing: the frame loop runs these phases every frame.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <string>
 
 #include "engine/ui/canvas.hpp"
@@ -13,24 +10,7 @@
 #include "engine/ui/selectable.hpp"
 #include "engine/ui/ui_renderer.hpp"
 #include "tests/engine/ui/ui_test_support.hpp"
-
-namespace {
-std::atomic<long> g_allocations{0};
-}
-
-void* operator new(std::size_t size) {
-    ++g_allocations;
-    if (void* p = std::malloc(size == 0 ? 1 : size)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
+#include "tests/support/alloc_counter.hpp"
 
 namespace engine {
 namespace {
@@ -89,11 +69,11 @@ TEST(SteadyFrameTest, EventsLayoutAndDrawWalkAllocateNothing) {
     }
     ASSERT_GT(list.size(), 60u);
 
-    const long before = g_allocations.load();
+    const wumble::test::AllocationScope measured;
     for (int i = 0; i < 10; ++i) {
         frame(i);
     }
-    EXPECT_EQ(g_allocations.load() - before, 0);
+    EXPECT_EQ(measured.Count(), 0u);
 }
 
 }  // namespace
