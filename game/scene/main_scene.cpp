@@ -389,12 +389,6 @@ void BuildMain(GameObject& root) {
     // Coins fly from the middle of the board to the coin counter.
     GameObject& burst = Child(root, "CoinBurst", {0.5f, 0.5f}, {0, -40}, {10, 10});
     burst.AddComponent<CoinParticle>().coinIcon = root.Find("TopBar/CoinIcon");
-
-    auto& life = root.AddComponent<GameLifeCycle>();
-    life.UseCityManager(BoardCity());
-    life.trashBtn = root.Find("TrashMove");
-    life.topBarNew = root.Find("TopBar");
-    life.bottomBar = root.Find(std::string(kBoxButton));
 }
 
 }  // namespace
@@ -406,7 +400,18 @@ void RegisterMainSceneTemplates(engine::Scene& scene) {
 
 engine::GameObject& BuildMainScene(engine::Scene& scene) {
     RegisterMainSceneTemplates(scene);
-    return *scene.Instantiate(kMainTemplate);
+    GameObject& root = *scene.Instantiate(kMainTemplate);
+    // A root of its own: the life-cycle hook survives scene loads, the screen does not.
+    GameObject& hook = scene.CreateObject("GameLifeCycle");
+    // Inactive until its references are set, so that its Awake sees them.
+    hook.SetActive(false);
+    auto& life = hook.AddComponent<GameLifeCycle>();
+    life.UseCityManager(BoardCity());
+    life.trashBtn = root.Find("TrashMove");
+    life.topBarNew = root.Find("TopBar");
+    life.bottomBar = root.Find(std::string(kBoxButton));
+    hook.SetActive(true);
+    return root;
 }
 
 }  // namespace wumble::scene

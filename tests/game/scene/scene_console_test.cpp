@@ -91,3 +91,25 @@ TEST_F(BoardScene, AResumeWhileAPieceIsLiftedPutsItBack) {
 
 }  // namespace
 }  // namespace wumble::testing
+
+namespace wumble::testing {
+namespace {
+
+TEST_F(BoardScene, TheLifeCycleHookSavesTheBoardsCityAndTheScreenDoesNotOutliveTheScene) {
+    Place({{0, 10003}, {3, 10003}});
+    Build();
+    DragBetween(SlotCentre(0), SlotCentre(3));
+    Advance(6.0f);
+    const std::optional<City> saved =
+        CityFromJson(engine::Prefs().GetString("ShanghaiCURRENT_CITY_DATA"));
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_EQ(saved->buildings[3]->id, 10004);
+    EXPECT_EQ(saved->mergeCount, 1);
+    EXPECT_FALSE(root().persistent());
+    engine::GameObject* hook = runtime().scene().Find("GameLifeCycle");
+    ASSERT_NE(hook, nullptr);
+    EXPECT_TRUE(hook->persistent());
+}
+
+}  // namespace
+}  // namespace wumble::testing
