@@ -208,3 +208,65 @@ TEST_F(BoardScene, TappingTheAdSlotOffersTheExtraSlotAndAVideoWithoutFillShowsTh
 
 }  // namespace
 }  // namespace wumble::testing
+
+namespace wumble::testing {
+namespace {
+
+TEST_F(BoardScene, TwoTopPiecesWithTheFortuneCreatureActiveBothGo) {
+    Place({{0, 10050}, {1, 10050}});
+    BoardSeams::Instance().FortuneDogHelper.IsFortuneDogActive = [] { return true; };
+    BoardSeams::Instance().FortuneDogHelper.GenerateFortuneDog = [] { return 7; };
+    Build();
+    const std::int64_t before = record().exp;
+    DragBetween(SlotCentre(0), SlotCentre(1));
+    EXPECT_EQ(StoredId(0), 0);
+    EXPECT_EQ(StoredId(1), 0);
+    EXPECT_EQ(PieceCount(), 0);
+    EXPECT_EQ(Count(EventDefine::MergeFortune), 1);
+    EXPECT_EQ(Count(EventDefine::MergeHouse), 0);
+    EXPECT_EQ(record().exp - before, 49);
+    EXPECT_FALSE(MergeManager::instance->IsHouseSwapingOrMoving());
+}
+
+struct NoSlotCase {
+    const char* name;
+    std::int32_t level;
+    std::int32_t pieces;
+    int offers;   // "Merge::GridUpgradeClick"
+    int notices;  // the short notice
+};
+
+class ShopWithoutSlot : public BoardScene, public ::testing::WithParamInterface<NoSlotCase> {};
+
+TEST_P(ShopWithoutSlot, OffersTheAdSlotOrSaysThereIsNoRoom) {
+    const NoSlotCase& c = GetParam();
+    std::vector<Placed> board;
+    for (std::int32_t i = 0; i < c.pieces; ++i) {
+        board.push_back({i, 10001});
+    }
+    Place(board);
+    record().level = c.level;
+    record().exp = LevelProgress::getTotalExpByLevel(c.level);
+    int notices = 0;
+    BoardSeams::Instance().GBUIManager.ShowShortNotice = [&notices](std::string_view content,
+                                                                    std::string_view) {
+        notices += content == "There aren't enough kenny." ? 1 : 0;
+    };
+    Build();
+    EXPECT_FALSE(HouseSpawner::instance->SpawnNewHouseDirect(
+        0, ChestType::normal, StatisticSource::DEFAULT, SpawnSource::Shop));
+    EXPECT_EQ(Count(EventDefine::GridUpgradeClick), c.offers);
+    EXPECT_EQ(notices, c.notices);
+}
+
+INSTANTIATE_TEST_SUITE_P(Board, ShopWithoutSlot,
+                         ::testing::Values(NoSlotCase{"NewPlayerGetsTheOffer", 1, 10, 1, 0},
+                                           NoSlotCase{"EveryPondOpenGetsTheNotice", 20, 25, 0, 1},
+                                           // Grid level 7 opens no slot: no ad slot to offer.
+                                           NoSlotCase{"NoAdSlotGetsTheNotice", 6, 15, 0, 1}),
+                         [](const ::testing::TestParamInfo<NoSlotCase>& caseInfo) {
+                             return std::string(caseInfo.param.name);
+                         });
+
+}  // namespace
+}  // namespace wumble::testing
