@@ -27,6 +27,7 @@
 #include "game/scene/scene_console.hpp"
 #include "game/ui/settings_page.hpp"
 #include "game/ui/settings_ui.hpp"
+#include "game/ui/toast_utils.hpp"
 #include "platform/android/android_events.hpp"
 #include "platform/android/android_side.hpp"
 #include "platform/android/desktop_android_side.hpp"
@@ -86,7 +87,8 @@ std::optional<std::string> StartGame(engine::Runtime& runtime, const HookContext
     wumble::RegisterAllSprites();
     wumble::scene::InstallSceneSeams();
     engine::GameObject& home = wumble::scene::BuildMainScene(scene);
-    wumble::InstallLocaleAndScreens(scene, home, home.Find("Board"));
+    // The board is laid out as interface (the grid centred, its scale the level progress's).
+    wumble::InstallLocaleAndScreens(scene, home, nullptr);
     return std::nullopt;
 }
 
@@ -126,6 +128,15 @@ void ExtendConsole(Console& console) {
             return Reply::Error(flip.error);
         }
         return Reply::Ok({{"setting", line.args[0]}, {"on", *flip.on}});
+    });
+    // Testers' tool: shows a toast as the game's own toasts show.
+    console.Register("toast", [](const CommandLine& line) -> Reply {
+        const std::string_view text = line.RestAfter(0);
+        if (text.empty()) {
+            return Reply::Error("usage: toast TEXT");
+        }
+        wumble::ToastUtils::show(text);
+        return Reply::Ok();
     });
     const auto answer = [](wumble::scene::ConsoleAnswer a) {
         return a.ok ? Reply::Ok(std::move(a.fields)) : Reply::Error(std::move(a.error));

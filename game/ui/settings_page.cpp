@@ -306,7 +306,14 @@ void InstallLocaleAndScreens(engine::Scene& scene, GameObject& home, GameObject*
     InstallToastView(scene);
     InstallScreenAdaptation(scene);
     AddSettingsButton(home, InstallSettingsPage(scene));
-    if (board != nullptr && board->GetComponent<CameraScaler>() == nullptr) {
+    if (board == nullptr) {
+        // A board laid out as interface has no world to move; the camera is still fitted, so
+        // that what reads the main camera (Lerpos) follows the screen's shape.
+        GameObject& adapter = InstallScreenAdaptation(scene).gameObject();
+        if (adapter.Find("BoardCamera") == nullptr) {
+            adapter.CreateChild("BoardCamera").AddComponent<CameraScaler>();
+        }
+    } else if (board->GetComponent<CameraScaler>() == nullptr) {
         board->AddComponent<CameraScaler>();
     }
 }

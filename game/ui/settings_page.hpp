@@ -33,7 +33,8 @@ void RegisterLanguageItemTemplate(engine::Scene& scene);
 
 // The start-up of this folder's screens: the table language from the system language, the toast
 // layer, the interface scaler, the settings page with its gear on `home`, and the camera fit on
-// `board` when given (the board's world, see CameraScaler).
+// `board`, the board's world (see CameraScaler); without one the camera is fitted on an empty
+// object of the screen adapter.
 void InstallLocaleAndScreens(engine::Scene& scene, engine::GameObject& home,
                              engine::GameObject* board);
 

@@ -7,6 +7,7 @@
 #include "engine/log/log.hpp"
 #include "engine/render/color.hpp"
 #include "engine/resources/resources.hpp"
+#include "engine/runtime/runtime.hpp"
 #include "engine/scene/game_object.hpp"
 #include "engine/scene/scene.hpp"
 #include "engine/ui/canvas.hpp"
@@ -107,8 +108,7 @@ void ToastView::Update() {
     if (showing_.empty()) {
         return;
     }
-    const auto elapsed =
-        static_cast<float>(engine::Time::Instance().unscaledTime() - shownAt_);
+    const auto elapsed = static_cast<float>(engine::Time::Instance().unscaledTime() - shownAt_);
     if (elapsed >= kShowSeconds) {
         ShowNext();
         return;
@@ -126,7 +126,12 @@ ToastView& InstallToastView(engine::Scene& scene) {
     }
     engine::GameObject& root = scene.CreateObject("ToastCanvas");
     root.persistent(true);
-    root.transform().Stretch();
+    // A root of the interface's size, so that the interface scaler keeps it screen-filling.
+    auto& rt = root.transform();
+    rt.anchors({0, 0}, {0, 0});
+    rt.pivot({0, 0});
+    engine::Runtime* runtime = engine::Runtime::Current();
+    rt.size(runtime != nullptr ? runtime->options().designSize : engine::Vec2{720, 1280});
     auto& canvas = root.AddComponent<engine::Canvas>();
     canvas.sortingOrder(kToastSortingOrder);
     auto& rootGroup = root.AddComponent<engine::CanvasGroup>();
@@ -139,8 +144,7 @@ ToastView& InstallToastView(engine::Scene& scene) {
     pt.anchoredPosition({0, -190});
     pt.size({620, 96});
     auto& back = panel.AddComponent<engine::Image>();
-    if (const engine::Sprite* sprite =
-            engine::Resources::Instance().LoadSprite(sprites::kPanel)) {
+    if (const engine::Sprite* sprite = engine::Resources::Instance().LoadSprite(sprites::kPanel)) {
         back.sprite(*sprite);
         back.type(engine::Image::Type::Sliced);
     }
