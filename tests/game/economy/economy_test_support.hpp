@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,7 +12,6 @@
 #include "engine/core/clock.hpp"
 #include "engine/core/random.hpp"
 #include "engine/core/time.hpp"
-#include "engine/prefs/memory_pref_store.hpp"
 #include "engine/prefs/pref_store.hpp"
 #include "engine/scene/scene.hpp"
 #include "game/board/board_seams.hpp"
@@ -19,6 +19,8 @@
 #include "game/board/city_seams.hpp"
 #include "game/economy/coin_data_manager.hpp"
 #include "game/economy/economy_seams.hpp"
+#include "tests/support/manual_time.hpp"
+#include "tests/support/memory_prefs.hpp"
 
 namespace wumble::testing {
 
@@ -47,25 +49,20 @@ struct SeamLog {
 // a scene, a fixed random seed, and seams that record what they are asked.
 class EconomyFixture : public ::testing::Test {
   protected:
-    // 2026-03-01 10:00:00 UTC.
-    static constexpr std::int64_t kStartMs = 1772359200000;
+    static constexpr std::int64_t kStartMs = test::kTestStartUtcMs;
 
     void SetUp() override {
-        auto store = std::make_unique<engine::MemoryPrefStore>();
-        store_ = store.get();
-        previousStore_ = engine::SetPrefStore(std::move(store));
-        auto clock = std::make_unique<engine::ManualClockSource>(kStartMs);
-        clock_ = clock.get();
-        engine::Clock::Instance().SetSource(std::move(clock));
-        engine::Time::Instance().Reset();
+        prefs_.emplace();
+        wallClock_.emplace(kStartMs);
+        frames_.emplace(&*wallClock_);
         engine::Random::Instance().Seed(20260301);
         CitySeams::Instance() = CitySeams{};
         BoardSeams::Instance() = BoardSeams{};
         EconomySeams::Instance() = EconomySeams{};
         InstallRecordingSeams();
         // A campaign player with a token, unless a test says otherwise.
-        store_->SetInt("KEY_NON_ORGANIC_CAMPAINUSER", 1);
-        store_->SetString("DeviceInfo", "token-of-the-player");
+        store().SetInt("KEY_NON_ORGANIC_CAMPAINUSER", 1);
+        store().SetString("DeviceInfo", "token-of-the-player");
         city = std::make_unique<EconomyCityManager>();
         UseBoardCity(city.get());
         scene = std::make_unique<engine::Scene>();
@@ -78,9 +75,9 @@ class EconomyFixture : public ::testing::Test {
         EconomySeams::Instance() = EconomySeams{};
         BoardSeams::Instance() = BoardSeams{};
         CitySeams::Instance() = CitySeams{};
-        engine::Time::Instance().Reset();
-        engine::Clock::Instance().SetSource(std::make_unique<engine::SystemClockSource>());
-        engine::SetPrefStore(std::move(previousStore_));
+        frames_.reset();
+        wallClock_.reset();
+        prefs_.reset();
     }
 
     void InstallRecordingSeams() {
@@ -101,11 +98,9 @@ class EconomyFixture : public ::testing::Test {
         };
     }
 
-    // One frame of `dt` seconds through the scene's phases.
+    // One frame of `dt` seconds through the scene's phases; the wall clock moves with it.
     void Frame(float dt = 1.0f / 60.0f) {
-        clock().Advance(static_cast<std::int64_t>(dt * 1000.0f));
-        realtime_ += dt;
-        engine::Time::Instance().BeginFrame(dt, realtime_);
+        frames_->Step(dt);
         scene->RunStarts();
         scene->RunUpdates();
         scene->RunRoutines();
@@ -119,12 +114,12 @@ class EconomyFixture : public ::testing::Test {
         }
     }
 
-    engine::PrefStore& store() { return *store_; }
-    engine::ManualClockSource& clock() { return *clock_; }
+    engine::PrefStore& store() { return prefs_->store(); }
+    engine::ManualClockSource& clock() { return wallClock_->source(); }
 
     // UTC milliseconds of a civil date-time read as UTC.
     static std::int64_t Utc(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
-        return (engine::DaysFromCivil(y, mo, d) * 86400 + h * 3600 + mi * 60 + s) * 1000;
+        return test::UtcMs(y, mo, d, h, mi, s);
     }
 
     std::unique_ptr<EconomyCityManager> city;
@@ -132,10 +127,9 @@ class EconomyFixture : public ::testing::Test {
     SeamLog log;
 
   private:
-    engine::PrefStore* store_ = nullptr;
-    engine::ManualClockSource* clock_ = nullptr;
-    std::unique_ptr<engine::PrefStore> previousStore_;
-    double realtime_ = 0.0;
+    std::optional<test::MemoryPrefs> prefs_;
+    std::optional<test::ManualClock> wallClock_;
+    std::optional<test::FrameClock> frames_;
 };
 
 }  // namespace wumble::testing
