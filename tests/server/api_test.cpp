@@ -4,11 +4,13 @@
 
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/core/clock.hpp"
 #include "server/core/store.hpp"
+#include "tests/support/manual_time.hpp"
 
 namespace {
 
@@ -20,17 +22,14 @@ constexpr std::int64_t kNowSeconds = kNowMs / 1000;
 class ApiTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        auto clock = std::make_unique<engine::ManualClockSource>(kNowMs);
-        clock_ = clock.get();
-        engine::Clock::Instance().SetSource(std::move(clock));
+        wallClock_.emplace(kNowMs);
+        clock_ = &wallClock_->source();
         std::string error;
         store_ = server::Store::OpenInMemory(error);
         ASSERT_TRUE(store_) << error;
         api_ = std::make_unique<server::Api>(*store_);
     }
-    void TearDown() override {
-        engine::Clock::Instance().SetSource(std::make_unique<engine::SystemClockSource>());
-    }
+    void TearDown() override { wallClock_.reset(); }
 
     Json Call(const std::string& path, const std::string& body,
               const std::string& cookie = "auth_token=player-a; organic=1", int status = 200) {
@@ -41,6 +40,7 @@ class ApiTest : public ::testing::Test {
         return parsed;
     }
 
+    std::optional<wumble::test::ManualClock> wallClock_;
     engine::ManualClockSource* clock_ = nullptr;
     std::unique_ptr<server::Store> store_;
     std::unique_ptr<server::Api> api_;

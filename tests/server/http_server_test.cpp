@@ -14,6 +14,8 @@
 #include "server/core/certificate.hpp"
 #include "server/core/game_server.hpp"
 #include "tests/server/support.hpp"
+#include "tests/support/loopback_server.hpp"
+#include "tests/support/main_queue_wait.hpp"
 
 namespace {
 
@@ -38,45 +40,43 @@ unsigned Mode(const fs::path& path) {
     return ::stat(path.c_str(), &info) == 0 ? (info.st_mode & 0777u) : 0u;
 }
 
-// A running server in a temporary data folder and a transport that trusts its certificate.
+// A running server in a given data folder and a transport that trusts its certificate.
 class Running {
   public:
-    explicit Running(const fs::path& dataDir, server::FaultPlan fault = {}) {
-        server::ServerOptions options;
-        options.port = 0;
-        options.dataDir = dataDir;
-        options.fault = fault;
-        options.faultHold = 1000ms;
-        options.slowDelay = 1000ms;
-        std::string error;
-        server_ = server::GameServer::Create(std::move(options), error);
-        EXPECT_TRUE(server_) << error;
-        if (server_) {
-            EXPECT_TRUE(server_->Start(error)) << error;
+    explicit Running(const fs::path& dataDir, server::FaultPlan fault = {})
+        : server_(Options(dataDir, fault)) {
+        EXPECT_TRUE(server_.Ok()) << server_.Error();
+        if (server_.Ok()) {
             engine::HttpSettings settings;
-            settings.caFile = server_->CertificateFile().string();
+            settings.caFile = server_.CaFile();
             client_ = std::make_unique<engine::HttpClient>(settings);
         }
     }
     ~Running() {
         client_.reset();  // closes kept-alive connections first, so the server stops at once
-        server_.reset();
     }
 
     // Base URL as the client builds it: ending in "/", paths appended unchanged.
-    std::string Base() const {
-        return "https://127.0.0.1:" + std::to_string(server_->Port()) + "/";
-    }
+    std::string Base() const { return server_.BaseUrl(); }
     engine::HttpResult Post(const std::string& path, const std::string& body,
                             const std::string& cookie = kCookie,
                             std::chrono::milliseconds timeout = {}) {
         return PostAndWait(*client_, Base() + path, cookie, body, timeout);
     }
     engine::HttpClient& Client() { return *client_; }
-    server::GameServer& Server() { return *server_; }
+    server::GameServer& Server() { return server_.Server(); }
 
   private:
-    std::unique_ptr<server::GameServer> server_;
+    static server::ServerOptions Options(const fs::path& dataDir, server::FaultPlan fault) {
+        server::ServerOptions options;
+        options.dataDir = dataDir;
+        options.fault = fault;
+        options.faultHold = 1000ms;
+        options.slowDelay = 1000ms;
+        return options;
+    }
+
+    wumble::test::LoopbackServer server_;
     std::unique_ptr<engine::HttpClient> client_;
 };
 
@@ -175,7 +175,7 @@ TEST(GameServer, GetOnAKnownPathIsNotAllowed) {
     std::optional<engine::HttpResult> result;
     running.Client().Get({running.Base() + kSync, {}, "", {}, false},
                          [&result](engine::HttpResult r) { result = std::move(r); });
-    ASSERT_TRUE(server_test::DrainUntil([&] { return result.has_value(); }));
+    ASSERT_TRUE(wumble::test::DrainMainQueueUntil([&] { return result.has_value(); }));
     EXPECT_EQ(result->status, 405);
     EXPECT_EQ(Envelope(*result)["error_code"], server::kBadMethod);
 }
