@@ -3,18 +3,13 @@
 // through the main queue), in the same program against the same server.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
-#include <stdlib.h>
 
-#include <chrono>
-#include <filesystem>
-#include <memory>
-#include <optional>
 #include <string>
 #include <thread>
 
 #include "engine/core/main_queue.hpp"
 #include "engine/http/http_client.hpp"
-#include "server/core/game_server.hpp"
+#include "tests/support/loopback_server.hpp"
 
 namespace {
 
@@ -22,60 +17,28 @@ constexpr int kRequests = 1000;
 constexpr const char* kCookie = "auth_token=bench-player-0001; organic=1";
 constexpr const char* kBody = R"({"time_zone":"GMT+08:00"})";
 
+// "/a/..." after a base ending in "/" is the double slash that the game's client sends.
+constexpr const char* kPath = "/a/zint/game/system/current_time";
+
 // One server for the whole program, in a temporary data folder.
-class BenchServer {
-  public:
-    static BenchServer& Instance() {
-        static BenchServer server;
-        return server;
-    }
-    ~BenchServer() {
-        server_.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
-    [[nodiscard]] bool Ok() const { return server_ != nullptr; }
-    [[nodiscard]] std::string Url() const {
-        return "https://127.0.0.1:" + std::to_string(server_->Port()) +
-               "//a/zint/game/system/current_time";
-    }
-    [[nodiscard]] std::string CaFile() const { return server_->CertificateFile().string(); }
-
-  private:
-    BenchServer() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "wumble-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) {
-            return;
-        }
-        dir_ = pattern;
-        server::ServerOptions options;
-        options.port = 0;
-        options.dataDir = dir_ / "data";
-        std::string error;
-        server_ = server::GameServer::Create(std::move(options), error);
-        if (server_ && !server_->Start(error)) {
-            server_.reset();
-        }
-    }
-
-    std::filesystem::path dir_;
-    std::unique_ptr<server::GameServer> server_;
-};
+wumble::test::LoopbackServer& BenchServer() {
+    static wumble::test::LoopbackServer server;
+    return server;
+}
 
 std::size_t Discard(char*, std::size_t size, std::size_t count, void*) {
     return size * count;
 }
 
 void BM_RawCurlLoop(benchmark::State& state) {
-    BenchServer& server = BenchServer::Instance();
+    wumble::test::LoopbackServer& server = BenchServer();
     if (!server.Ok()) {
         state.SkipWithError("server did not start");
         return;
     }
     curl_global_init(CURL_GLOBAL_DEFAULT);
     CURL* easy = curl_easy_init();
-    const std::string url = server.Url();
+    const std::string url = server.BaseUrl() + kPath;
     const std::string ca = server.CaFile();
     const std::string cookie = std::string("cookie: ") + kCookie;
     curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");
@@ -109,7 +72,7 @@ void BM_RawCurlLoop(benchmark::State& state) {
 }
 
 void BM_HttpClientLoop(benchmark::State& state) {
-    BenchServer& server = BenchServer::Instance();
+    wumble::test::LoopbackServer& server = BenchServer();
     if (!server.Ok()) {
         state.SkipWithError("server did not start");
         return;
@@ -118,7 +81,7 @@ void BM_HttpClientLoop(benchmark::State& state) {
     settings.caFile = server.CaFile();
     settings.workers = 1;
     engine::HttpClient client(settings);
-    const engine::HttpRequest request{server.Url(),
+    const engine::HttpRequest request{server.BaseUrl() + kPath,
                                       {{"Content-Type", "application/json"}, {"cookie", kCookie}},
                                       kBody,
                                       {},
