@@ -5,11 +5,8 @@
 // 1000 times at least).
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <memory>
-#include <new>
 
 #include "engine/core/random.hpp"
 #include "engine/prefs/memory_pref_store.hpp"
@@ -22,38 +19,7 @@
 #include "game/board/merge_house.hpp"
 #include "game/board/merge_manager.hpp"
 #include "game/scene/main_scene.hpp"
-
-// The replacement operators below pair malloc with free by design; GCC sees the inlined pair as a
-// new/free mismatch.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-namespace {
-std::atomic<std::size_t> g_allocations{0};
-}  // namespace
-
-// Every heap allocation of the program passes here, so a frame's allocations can be counted.
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    return ::operator new(size);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
+#include "tests/support/alloc_counter.hpp"
 
 namespace {
 
@@ -109,14 +75,13 @@ class BoardWorld {
 void RunFrames(benchmark::State& state, int pieces, bool counting) {
     BoardWorld world(pieces, counting);
     std::int64_t frames = 0;
-    const std::size_t before = g_allocations.load();
+    const wumble::test::AllocationScope allocations;
     for (auto _ : state) {
         world.runtime().StepVirtualFrame();
         ++frames;
     }
-    const std::size_t allocations = g_allocations.load() - before;
     state.counters["allocations_per_frame"] =
-        static_cast<double>(allocations) / static_cast<double>(frames);
+        static_cast<double>(allocations.Count()) / static_cast<double>(frames);
     state.counters["active_slots"] = wumble::MergeManager::instance->GetActiveSlotCount();
     state.counters["spawner_full"] = wumble::HouseSpawner::instance->GetGridFull() ? 1.0 : 0.0;
 }
@@ -157,13 +122,13 @@ void BM_FullBoardWithoutLedgerFrame(benchmark::State& state) {
         world.runtime().StepVirtualFrame();
     }
     std::int64_t frames = 0;
-    const std::size_t before = g_allocations.load();
+    const wumble::test::AllocationScope allocations;
     for (auto _ : state) {
         world.runtime().StepVirtualFrame();
         ++frames;
     }
     state.counters["allocations_per_frame"] =
-        static_cast<double>(g_allocations.load() - before) / static_cast<double>(frames);
+        static_cast<double>(allocations.Count()) / static_cast<double>(frames);
 }
 BENCHMARK(BM_FullBoardWithoutLedgerFrame);
 
