@@ -82,6 +82,18 @@ TEST_F(ToastTest, ViewShowsOneAtATimeForTwoSecondsEach) {
     EXPECT_FALSE(panel->activeSelf());
 }
 
+TEST_F(ToastTest, ToastSitsInsideTheScreenNearItsBottom) {
+    ToastView& view = InstallToastView(runtime_->scene());
+    view.Enqueue("where am I");
+    Frames(1);
+    const engine::Vec2 design = runtime_->options().designSize;
+    const engine::Rect box = view.panel->transform().WorldRect();
+    EXPECT_GE(box.x, 0.0f);
+    EXPECT_LE(box.x + box.width, design.x);
+    EXPECT_GT(box.y, design.y / 2);
+    EXPECT_LE(box.y + box.height, design.y);
+}
+
 TEST_F(ToastTest, ViewFadesInAndOut) {
     ToastView& view = InstallToastView(runtime_->scene());
     view.Enqueue("hello");
