@@ -2,13 +2,11 @@
 
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -19,37 +17,16 @@
 #include "engine/core/main_queue.hpp"
 #include "engine/log/log.hpp"
 #include "server/core/certificate.hpp"
+#include "tests/support/main_queue_wait.hpp"
+#include "tests/support/temp_dir.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// A folder under the system's temporary folder, removed with its contents at the end.
-class TempDir {
-  public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "wumble-http-XXXXXX").string();
-        path_ = mkdtemp(pattern.data()) != nullptr ? fs::path(pattern) : fs::path();
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-  private:
-    fs::path path_;
-};
-
-// Drains the main queue until `done` holds; the bound only keeps a broken build from hanging.
-bool DrainUntil(const std::function<bool()>& done) {
-    for (int i = 0; i < 20000 && !done(); ++i) {
-        engine::MainQueue::Instance().Drain();
-        std::this_thread::sleep_for(1ms);
-    }
-    return done();
-}
+using wumble::test::DrainMainQueueUntil;
+using wumble::test::TempDir;
 
 std::optional<engine::HttpResult> Send(engine::HttpClient& client, engine::HttpRequest request,
                                        bool post = true) {
@@ -60,7 +37,7 @@ std::optional<engine::HttpResult> Send(engine::HttpClient& client, engine::HttpR
     } else {
         client.Get(std::move(request), store);
     }
-    DrainUntil([&] { return result.has_value(); });
+    DrainMainQueueUntil([&] { return result.has_value(); });
     return result;
 }
 
@@ -209,7 +186,7 @@ TEST_F(HttpsClientTest, PostSendsHeadersAndBodyAndAnswersOnTheMainThread) {
         std::this_thread::sleep_for(1ms);
     }
     EXPECT_FALSE(result.has_value());
-    ASSERT_TRUE(DrainUntil([&] { return result.has_value(); }));
+    ASSERT_TRUE(DrainMainQueueUntil([&] { return result.has_value(); }));
     EXPECT_EQ(callbackThread, std::this_thread::get_id());
     EXPECT_TRUE(result->curlOk) << result->error;
     EXPECT_TRUE(result->Succeeded());
@@ -428,7 +405,7 @@ TEST_F(PlainHttpTest, RefusedRequestAnswersThroughTheMainQueue) {
                     EXPECT_NE(result.error.find("http"), std::string::npos);
                 });
     EXPECT_FALSE(called);
-    EXPECT_TRUE(DrainUntil([&] { return called; }));
+    EXPECT_TRUE(DrainMainQueueUntil([&] { return called; }));
 }
 
 }  // namespace
