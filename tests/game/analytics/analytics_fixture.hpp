@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <utility>
 
-#include "engine/prefs/memory_pref_store.hpp"
-#include "engine/prefs/pref_store.hpp"
 #include "game/analytics/analytics_seams.hpp"
 #include "platform/android/fake_android_side.hpp"
+#include "tests/support/memory_prefs.hpp"
 
 namespace wumble {
 
@@ -19,7 +19,7 @@ class AnalyticsTest : public ::testing::Test {
     static constexpr std::int64_t kCoins = 1234567890123;
 
     void SetUp() override {
-        previousStore_ = engine::SetPrefStore(std::make_unique<engine::MemoryPrefStore>());
+        prefs_.emplace();
         auto fake = std::make_unique<platform::FakeAndroidSide>();
         android = fake.get();
         previousSide_ = platform::SetAndroidSide(std::move(fake));
@@ -35,7 +35,7 @@ class AnalyticsTest : public ::testing::Test {
     void TearDown() override {
         AnalyticsSeams::Instance() = AnalyticsSeams{};
         platform::SetAndroidSide(std::move(previousSide_));
-        engine::SetPrefStore(std::move(previousStore_));
+        prefs_.reset();
     }
 
     platform::FakeAndroidSide* android = nullptr;
@@ -44,7 +44,7 @@ class AnalyticsTest : public ::testing::Test {
     bool currencyExists = true;
 
   private:
-    std::unique_ptr<engine::PrefStore> previousStore_;
+    std::optional<test::MemoryPrefs> prefs_;
     std::unique_ptr<platform::AndroidSide> previousSide_;
 };
 

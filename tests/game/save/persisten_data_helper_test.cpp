@@ -3,26 +3,24 @@
 #include <gtest/gtest.h>
 
 #include <limits>
-#include <memory>
+#include <optional>
 #include <variant>
 
-#include "engine/prefs/memory_pref_store.hpp"
 #include "engine/prefs/pref_store.hpp"
+#include "tests/support/memory_prefs.hpp"
 
 namespace wumble {
 namespace {
 
 class PersistenDataHelperTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        previous_ = engine::SetPrefStore(std::make_unique<engine::MemoryPrefStore>());
-    }
-    void TearDown() override { engine::SetPrefStore(std::move(previous_)); }
+    void SetUp() override { prefs_.emplace(); }
+    void TearDown() override { prefs_.reset(); }
 
     engine::PrefStore& store() { return engine::Prefs(); }
 
   private:
-    std::unique_ptr<engine::PrefStore> previous_;
+    std::optional<test::MemoryPrefs> prefs_;
 };
 
 TEST_F(PersistenDataHelperTest, GettersStoreTheirDefaultWhenAbsent) {

@@ -3,11 +3,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <memory>
+#include <optional>
 
 #include "engine/log/log.hpp"
-#include "engine/prefs/memory_pref_store.hpp"
 #include "engine/prefs/pref_store.hpp"
+#include "tests/support/memory_prefs.hpp"
 
 namespace wumble {
 namespace {
@@ -17,15 +17,13 @@ using ::testing::IsEmpty;
 
 class UserPrefsTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        previous_ = engine::SetPrefStore(std::make_unique<engine::MemoryPrefStore>());
-    }
-    void TearDown() override { engine::SetPrefStore(std::move(previous_)); }
+    void SetUp() override { prefs_.emplace(); }
+    void TearDown() override { prefs_.reset(); }
 
     engine::PrefStore& store() { return engine::Prefs(); }
 
   private:
-    std::unique_ptr<engine::PrefStore> previous_;
+    std::optional<test::MemoryPrefs> prefs_;
 };
 
 TEST(UserPrefsDecode, SplitsAtCommasOutsideQuotedRuns) {

@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
+#include <optional>
 
 #include "engine/log/log.hpp"
-#include "engine/prefs/memory_pref_store.hpp"
 #include "engine/prefs/pref_store.hpp"
+#include "tests/support/memory_prefs.hpp"
 
 namespace wumble {
 namespace {
@@ -14,18 +14,18 @@ namespace {
 class VideoUsageTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        previous_ = engine::SetPrefStore(std::make_unique<engine::MemoryPrefStore>());
+        prefs_.emplace();
         WumblePersistenDataHelper::videoUsage().clear();
     }
     void TearDown() override {
         WumblePersistenDataHelper::videoUsage().clear();
-        engine::SetPrefStore(std::move(previous_));
+        prefs_.reset();
     }
 
     engine::PrefStore& store() { return engine::Prefs(); }
 
   private:
-    std::unique_ptr<engine::PrefStore> previous_;
+    std::optional<test::MemoryPrefs> prefs_;
 };
 
 TEST_F(VideoUsageTest, FirstInitStoresAnEmptyObject) {
