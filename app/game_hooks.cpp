@@ -27,6 +27,7 @@
 #include "game/scene/scene_console.hpp"
 #include "game/ui/settings_page.hpp"
 #include "game/ui/settings_ui.hpp"
+#include "game/ui/sound_pieces.hpp"
 #include "game/ui/toast_utils.hpp"
 #include "platform/android/android_events.hpp"
 #include "platform/android/android_side.hpp"
@@ -87,6 +88,8 @@ std::optional<std::string> StartGame(engine::Runtime& runtime, const HookContext
     wumble::RegisterAllSprites();
     wumble::scene::InstallSceneSeams();
     engine::GameObject& home = wumble::scene::BuildMainScene(scene);
+    // The settings page flips the sound manager's switches: it exists before the page opens.
+    wumble::CreateSoundObject(scene);
     // The board is laid out as interface (the grid centred, its scale the level progress's).
     wumble::InstallLocaleAndScreens(scene, home, nullptr);
     return std::nullopt;
