@@ -94,6 +94,17 @@ std::variant<Options, int> ParseCommandLine(int argc, const char* const* argv, s
                    "Language the device reports (default: from the locale, else en)")
         ->type_name("LANG")
         ->check(lettersOnly(2, 3));
+    cli.add_option("--server-host-us", options.serverHostUs,
+                   "Game server of the US region (default from server.json, else 127.0.0.1:8443)")
+        ->type_name("HOST[:PORT]");
+    cli.add_option("--server-host-ap", options.serverHostAp,
+                   "Game server of the AP region (default from server.json, else 127.0.0.1:8443)")
+        ->type_name("HOST[:PORT]");
+    cli.add_option("--ca-file", options.caFile,
+                   "Certificate authority to trust for the game server (PEM)")
+        ->type_name("PEM");
+    cli.add_flag("--allow-loopback-http", options.allowLoopbackHttp,
+                 "Allow plain http to a loopback game server (local play)");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

@@ -22,6 +22,12 @@ struct Options {
     // The country and language the desktop reports in place of the locale's.
     std::optional<std::string> country;
     std::optional<std::string> language;
+    // The game server: the hosts of the two regions ("HOST[:PORT]"), the certificate authority to
+    // trust, and plain http to a loopback host for local play.
+    std::optional<std::string> serverHostUs;
+    std::optional<std::string> serverHostAp;
+    std::optional<std::string> caFile;
+    bool allowLoopbackHttp = false;
 };
 
 // Reads "WxH" (two whole numbers from 1 to 16384). Nothing for any other text.

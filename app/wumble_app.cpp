@@ -152,6 +152,9 @@ int RunWumble(const Options& options, std::ostream& out, std::ostream& err, cons
     } else {
         runtime->RunRealtime(g_stop);
     }
+    if (hooks.shutdown) {
+        hooks.shutdown();
+    }
     engine::log::Info("wumble: quit");
     runtime.reset();
     // The store closes after the scene, whose quit and destroy hooks may still write to it.

@@ -30,6 +30,9 @@ struct AppHooks {
     std::function<std::optional<std::string>(engine::Runtime&, const HookContext&)> buildScene;
     // Registers the game's console commands and state members (script mode only).
     std::function<void(Console&)> extendConsole;
+    // Runs once after the loop or the console ended, while the scene still exists (background
+    // services stop here so that none of their callbacks outlives the scene).
+    std::function<void()> shutdown;
 };
 
 // The hooks of the program as it ships now: the demo scene, no extra commands.
