@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "engine/core/time.hpp"
-#include "engine/prefs/memory_pref_store.hpp"
 #include "engine/prefs/pref_store.hpp"
 #include "engine/render/color.hpp"
 #include "engine/runtime/runtime.hpp"
@@ -18,6 +17,7 @@
 #include "game/tasks/daily_check_guide.hpp"
 #include "game/tasks/tasks_seams.hpp"
 #include "game/ui/gb_ui_manager.hpp"
+#include "tests/support/memory_prefs.hpp"
 
 namespace wumble {
 namespace {
@@ -257,7 +257,7 @@ TEST_F(NoticeTest, NoticesAskedForTogetherShowInTurnWithTheirOwnCallbacks) {
 }
 
 TEST_F(NoticeTest, DailyCheckGuideRemembersTheDateAndRaisesItsEvent) {
-    engine::SetPrefStore(std::make_unique<engine::MemoryPrefStore>());
+    const test::MemoryPrefs prefs;
     std::vector<std::string> recorded;
     TasksSeams& seams = TasksSeams::Instance();
     seams.UsageAnalytics.Record = [&](std::string_view e) { recorded.emplace_back(e); };
@@ -286,7 +286,6 @@ TEST_F(NoticeTest, DailyCheckGuideRemembersTheDateAndRaisesItsEvent) {
     EXPECT_EQ(recorded, (std::vector<std::string>{"Velmora_SignIn_Remind_Show", "page check",
                                                   "Velmora_SignIn_Remind_Click",
                                                   "Velmora_SignIn_Remind_Show"}));
-    engine::SetPrefStore(nullptr);
 }
 
 }  // namespace
