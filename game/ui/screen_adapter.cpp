@@ -118,6 +118,16 @@ void CanvasScaler::Update() {
     if (!(screen == lastScreen_) || matchWidthOrHeight != lastMatch_) {
         Apply(*runtime);
     }
+    // Screens made later (a dialog canvas created on first use) are built at the reference
+    // size; they fill the interface as the others do.
+    const engine::Vec2 design = runtime->options().designSize;
+    if (!(design == referenceResolution)) {
+        for (const auto& root : runtime->scene().roots()) {
+            if (root->transform().size() == referenceResolution) {
+                root->transform().size(design);
+            }
+        }
+    }
 }
 
 void CanvasScaler::Apply(engine::Runtime& runtime) {

@@ -71,7 +71,7 @@ class CameraScaler : public engine::Component {
 // The interface scaler: the interface is the screen divided by one scale factor, taken between
 // the width's ratio to the reference (match 0) and the height's (match 1) on a logarithmic scale.
 // The design size of the runtime follows it, and every screen-filling root (a root of the old
-// design size) takes the new size.
+// design size, or of the reference size when made later) takes the new size.
 class CanvasScaler : public engine::Component {
   public:
     engine::Vec2 referenceResolution = kReferenceResolution;

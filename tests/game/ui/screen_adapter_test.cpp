@@ -186,6 +186,17 @@ TEST_F(ScreenAdaptationTest, ScreensOfEveryShape) {
     }
 }
 
+TEST_F(ScreenAdaptationTest, ScreensMadeLaterAtTheReferenceSizeFillTheInterface) {
+    Run(1080, 2340, 0);
+    engine::GameObject& late = runtime_->scene().CreateObject("LateCanvas");
+    late.transform().size(kReferenceResolution);
+    engine::GameObject& small = runtime_->scene().CreateObject("Badge");
+    small.transform().size({720, 100});
+    runtime_->StepVirtualFrame();
+    EXPECT_EQ(late.transform().size(), (engine::Vec2{720, 1560}));
+    EXPECT_EQ(small.transform().size(), (engine::Vec2{720, 100}));
+}
+
 TEST_F(ScreenAdaptationTest, ChangesAreFollowedOnTheNextFrame) {
     Run(1536, 2048, 1);
     EXPECT_NEAR(camera_->camera.orthographicSize, 4.25f, 1e-4);
