@@ -95,9 +95,9 @@ TEST_F(ProcessTest, ScriptAnswersEveryCommandWithOneJsonLine) {
 advance 1
 frames 3
 
-find Demo/Counter
-tap Demo/Button
-find Demo/Counter
+find BoxButton
+tap BoxButton
+find NoSuchObject
 pref set Greeting string hello there
 pref get Greeting
 clock +60
@@ -118,8 +118,9 @@ EOF
         ASSERT_TRUE(answers.back().contains("ok")) << line;
     }
     EXPECT_EQ(answers[0]["frames"], 60);
-    EXPECT_EQ(answers[2]["text"], "Clicks: 0");
-    EXPECT_EQ(answers[4]["text"], "Clicks: 1");
+    EXPECT_EQ(answers[2]["active"], true);
+    EXPECT_EQ(answers[3]["ok"], true);
+    EXPECT_EQ(answers[4]["ok"], false);
     EXPECT_EQ(answers[6]["value"], "hello there");
     EXPECT_FALSE(answers[8]["ok"]);
     EXPECT_TRUE(answers[9]["time"].is_number());
@@ -169,26 +170,27 @@ TEST_F(ProcessTest, AnUnreadableCreatureLadderStopsTheGameWithItsReason) {
 TEST_F(ProcessTest, TheCityAndTheAndroidSideReachTheConsole) {
     Outcome run = Shell(Env() + Script() +
                         " <<'EOF'\nstate\nandroid loadTokenSuccess\nandroid noSuchMessage x\n"
-                        "advance 6\nquit\nEOF\n");
+                        "advance 6\nstate\nquit\nEOF\n");
     ASSERT_EQ(run.status, 0);
     std::vector<std::string> lines = Lines(run.out);
-    ASSERT_EQ(lines.size(), 5u) << run.out;
+    ASSERT_EQ(lines.size(), 6u) << run.out;
     const json first = json::parse(lines[0]);
     EXPECT_EQ(first["cityName"], "Shanghai");
     ASSERT_EQ(first["city"]["buildings"].size(), 25u);
     EXPECT_EQ(first["city"]["buildings"][1]["id"], 10001) << "a new city starts with two boxes";
     EXPECT_EQ(json::parse(lines[1])["ok"], true);
     EXPECT_EQ(json::parse(lines[2])["ok"], false);
+    const json last = json::parse(lines[4]);
     EXPECT_TRUE(fs::exists(DataDir() / "device_id"));
 
-    // The next start reads the city it saved.
+    // What the quit saved is what the game last showed, and the next start reads it back.
     run = Shell(Env() + Script() + " <<'EOF'\npref get ShanghaiCURRENT_CITY_DATA\nstate\nEOF\n");
     ASSERT_EQ(run.status, 0);
     lines = Lines(run.out);
     ASSERT_EQ(lines.size(), 2u) << run.out;
     const json stored = json::parse(json::parse(lines[0])["value"].get<std::string>());
-    EXPECT_EQ(json::parse(lines[1])["city"], stored);
-    EXPECT_EQ(stored["buildings"], first["city"]["buildings"]);
+    EXPECT_EQ(stored, last["city"]);
+    EXPECT_EQ(json::parse(lines[1])["city"]["buildings"], stored["buildings"]);
 }
 
 TEST_F(ProcessTest, DataFolderIsPrivate) {
