@@ -487,17 +487,7 @@ void TweenManager::AdvanceTween(Record& r, double position) {
         r.completed = at.done && r.completed;
         return;
     }
-    if (at.loopsDone > r.loopsDone) {
-        r.loopsDone = at.loopsDone;
-        Invoke(r.onStepComplete);
-        if (!r.alive) {
-            return;
-        }
-    }
-    if (at.done && !r.completed) {
-        r.completed = true;
-        Invoke(r.onComplete);
-    }
+    RaiseLoopCallbacks(r, at.loopsDone, at.done);
 }
 
 void TweenManager::AdvanceSequence(Record& r, double position) {
@@ -537,14 +527,18 @@ void TweenManager::AdvanceSequence(Record& r, double position) {
     if (!r.alive) {
         return;
     }
-    if (at.loopsDone > r.loopsDone) {
-        r.loopsDone = at.loopsDone;
+    RaiseLoopCallbacks(r, at.loopsDone, at.done);
+}
+
+void TweenManager::RaiseLoopCallbacks(Record& r, std::int64_t loopsDone, bool done) {
+    if (loopsDone > r.loopsDone) {
+        r.loopsDone = loopsDone;
         Invoke(r.onStepComplete);
         if (!r.alive) {
             return;
         }
     }
-    if (at.done && !r.completed) {
+    if (done && !r.completed) {
         r.completed = true;
         Invoke(r.onComplete);
     }

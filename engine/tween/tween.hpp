@@ -208,6 +208,10 @@ class TweenManager {
     void Advance(Record& r, double position);
     void AdvanceTween(Record& r, double position);
     void AdvanceSequence(Record& r, double position);
+    // The loop callbacks an advance earned: onStepComplete once when loops were finished since
+    // the last advance, then onComplete once when the last loop is; none after a callback
+    // killed the tween.
+    void RaiseLoopCallbacks(Record& r, std::int64_t loopsDone, bool done);
     void MoveTimeline(Record& seq, double from, double to);
     void Rewind(Record& seq);
     void AddItem(Record& seq, double at, const TweenHandle* tween, std::function<void()> callback);
