@@ -1,6 +1,5 @@
 // Start-up (the six static tables, the current city loaded or made) and the periodic city save.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <memory>
@@ -13,6 +12,7 @@
 #include "engine/resources/resources.hpp"
 #include "game/board/city_manager.hpp"
 #include "game/data/static_data_manager.hpp"
+#include "tests/support/temp_dir.hpp"
 
 namespace {
 
@@ -83,13 +83,13 @@ void BM_PeriodicSave(benchmark::State& state) {
     UseRepoAssets();
     (void)wumble::WumbleStaticDataManager::Instance();
     const std::string text = MidGameCity();
-    std::string folder = (fs::temp_directory_path() / "wumble-bench-city-XXXXXX").string();
-    if (::mkdtemp(folder.data()) == nullptr) {
+    const wumble::test::TempDir folder("wumble-bench-city");
+    if (!folder.Ok()) {
         state.SkipWithError("no temporary folder");
         return;
     }
     {
-        auto store = engine::SqlitePrefStore::Open(folder);
+        auto store = engine::SqlitePrefStore::Open(folder.path());
         if (!store) {
             state.SkipWithError("no SQLite store");
             return;
@@ -103,7 +103,6 @@ void BM_PeriodicSave(benchmark::State& state) {
         }
         engine::SetPrefStore(nullptr);
     }
-    fs::remove_all(folder);
 }
 BENCHMARK(BM_PeriodicSave)->Unit(benchmark::kMicrosecond);
 
