@@ -7,17 +7,26 @@
 
 #include "app/console.hpp"
 #include "app/demo_scene.hpp"
+#include "engine/audio/audio_device.hpp"
+#include "engine/audio/sdl_mixer_audio_device.hpp"
 #include "engine/json/json.hpp"
 #include "engine/log/log.hpp"
 #include "engine/prefs/pref_store.hpp"
 #include "engine/runtime/runtime.hpp"
+#include "game/analytics/analytics_seams.hpp"
+#include "game/analytics/exception_logger.hpp"
+#include "game/analytics/usage_analytics.hpp"
+#include "game/analytics/usage_const.hpp"
 #include "game/art/art.hpp"
 #include "game/board/city_manager.hpp"
 #include "game/board/city_seams.hpp"
 #include "game/board/game_init.hpp"
 #include "game/board/game_life_cycle.hpp"
+#include "game/board/level_progress.hpp"
 #include "game/data/static_data_getter.hpp"
 #include "game/data/static_data_manager.hpp"
+#include "game/economy/coin_data_manager.hpp"
+#include "game/economy/currency_manager.hpp"
 #include "game/net/android_messages.hpp"
 #include "game/net/app_utility.hpp"
 #include "game/net/bridge_helper.hpp"
@@ -25,10 +34,14 @@
 #include "game/net/net_settings.hpp"
 #include "game/scene/main_scene.hpp"
 #include "game/scene/scene_console.hpp"
+#include "game/tasks/notice_ui.hpp"
+#include "game/tasks/notice_wiring.hpp"
 #include "game/ui/settings_page.hpp"
 #include "game/ui/settings_ui.hpp"
 #include "game/ui/sound_pieces.hpp"
 #include "game/ui/toast_utils.hpp"
+#include "game/ui/ui_frame.hpp"
+#include "game/ui/ui_seams.hpp"
 #include "platform/android/android_events.hpp"
 #include "platform/android/android_side.hpp"
 #include "platform/android/desktop_android_side.hpp"
@@ -48,6 +61,49 @@ class PrefsCountryEnvironment final : public wumble::CountryEnvironment {
     bool PrivacyAccepted() override { return engine::Prefs().GetInt("GDPR_ACCEPTED", 0) != 0; }
     std::string DeviceCountryCode() override { return platform::Android().getCountryCode(); }
 };
+
+// The seams between features that this program has: analytics reads the city, the level and
+// the ledgers; the city and the UI frame record through the analytics front; the board shows its
+// notices in the notice dialog.
+void InstallGameSeams() {
+    auto& analytics = wumble::AnalyticsSeams::Instance();
+    analytics.CityManager.exists = [] { return true; };
+    analytics.CityManager.discover = [] {
+        return wumble::CityManager::Instance().currentCity().discover;
+    };
+    analytics.CityManager.level = [] {
+        return wumble::CityManager::Instance().currentCity().level;
+    };
+    analytics.LevelProgress.exists = [] { return wumble::LevelProgress::instance != nullptr; };
+    analytics.CurrencyManager.exists = [] { return wumble::CurrencyManager::instance != nullptr; };
+    analytics.CurrencyManager.coins = [] {
+        return wumble::CurrencyManager::instance != nullptr
+                   ? wumble::CurrencyManager::instance->coins
+                   : std::int64_t{0};
+    };
+    analytics.CoinDataManager.GetCurrentCoin = [] {
+        return wumble::CoinDataManager::Instance != nullptr
+                   ? wumble::CoinDataManager::Instance->GetCurrentCoin()
+                   : 0.0f;
+    };
+
+    auto& city = wumble::CitySeams::Instance();
+    city.UsageAnalytics.RecordEvent = [](std::string_view name) {
+        wumble::UsageAnalytics::RecordEvent(name);
+    };
+    city.UsageAnalytics.AdjustRecord = [](std::string_view token) {
+        wumble::UsageAnalytics::AdjustRecord(token);
+    };
+    city.UsageConst.launch = [] { return wumble::UsageConst::launch; };
+
+    auto& ui = wumble::UISeams::Instance();
+    ui.UsageAnalytics.Record = [](std::string_view path) { wumble::UsageAnalytics::Record(path); };
+    ui.UsageAnalytics.RecordEvent = [](std::string_view name) {
+        wumble::UsageAnalytics::RecordEvent(name);
+    };
+
+    wumble::InstallNoticeSeams();
+}
 
 std::optional<std::string> StartGame(engine::Runtime& runtime, const HookContext& context) {
     platform::DesktopAndroidSettings android;
@@ -87,7 +143,14 @@ std::optional<std::string> StartGame(engine::Runtime& runtime, const HookContext
     // The main scene carries the start-up hooks (GameInit, GameLifeCycle) itself.
     wumble::RegisterAllSprites();
     wumble::scene::InstallSceneSeams();
+    InstallGameSeams();
+    if (runtime.hasWindow()) {
+        engine::SetAudioDevice(engine::OpenAudioDevice(true));
+    }
+    wumble::BuildUIFrame(scene);
+    wumble::RegisterNoticeUITemplate(scene);
     engine::GameObject& home = wumble::scene::BuildMainScene(scene);
+    home.AddComponent<wumble::ExceptionLogger>();
     // The settings page flips the sound manager's switches: it exists before the page opens.
     wumble::CreateSoundObject(scene);
     // The board is laid out as interface (the grid centred, its scale the level progress's).
