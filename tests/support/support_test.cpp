@@ -1,5 +1,6 @@
 // The shared test helpers: each one installs what it says and puts the process back as it was.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
@@ -42,6 +43,24 @@ TEST(TempDirTest, AFreshEmptyFolderRemovedWithItsContents) {
         fs::create_directories(a.path() / "inner" / "deeper");
         std::ofstream(a.path() / "inner" / "file.txt") << "contents";
         kept = a.path();
+    }
+    EXPECT_FALSE(fs::exists(kept));
+}
+
+TEST(TempDirTest, FoldersWhoseAccessWasTakenAwayAreRemovedToo) {
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "folder permissions do not bind the superuser";
+    }
+    fs::path kept;
+    {
+        TempDir dir("wumble-support");
+        ASSERT_TRUE(dir.Ok());
+        fs::create_directories(dir.path() / "locked" / "inner");
+        std::ofstream(dir.path() / "locked" / "inner" / "file.txt") << "contents";
+        fs::permissions(dir.path() / "locked" / "inner", fs::perms::none);
+        fs::permissions(dir.path() / "locked", fs::perms::none);
+        fs::permissions(dir.path(), fs::perms::owner_read);
+        kept = dir.path();
     }
     EXPECT_FALSE(fs::exists(kept));
 }

@@ -6,6 +6,23 @@
 #include <system_error>
 
 namespace wumble::test {
+namespace {
+
+// Gives the owner full access to `dir` and every folder below it, so that a test that took
+// access away (to make a folder unreadable or unwritable) does not leave its folder behind.
+void MakeRemovable(const std::filesystem::path& dir) {
+    std::error_code ec;
+    std::filesystem::permissions(dir, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ec);
+    for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code kind;
+        if (!it->is_symlink(kind) && it->is_directory(kind)) {
+            MakeRemovable(it->path());
+        }
+    }
+}
+
+}  // namespace
 
 TempDir::TempDir(std::string_view prefix) {
     std::error_code ec;
@@ -23,6 +40,7 @@ TempDir::~TempDir() {
     if (path_.empty()) {
         return;
     }
+    MakeRemovable(path_);
     std::error_code ec;
     std::filesystem::remove_all(path_, ec);
 }

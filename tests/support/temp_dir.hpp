@@ -6,8 +6,9 @@
 namespace wumble::test {
 
 // A new, empty folder under the system's temporary folder, named from `prefix` and a unique
-// suffix, removed with all its contents when the object ends. When the folder cannot be made the
-// path is empty (Ok() is false) and nothing is removed.
+// suffix (mode 0700), removed with all its contents when the object ends, also folders inside it
+// whose access a test took away. When the folder cannot be made the path is empty (Ok() is
+// false) and nothing is removed.
 class TempDir {
   public:
     explicit TempDir(std::string_view prefix = "wumble-test");
