@@ -7,10 +7,12 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 
 #include "engine/core/random.hpp"
 #include "engine/log/log.hpp"
+#include "tests/support/temp_dir.hpp"
 
 namespace platform {
 namespace {
@@ -44,16 +46,14 @@ std::string ReadFile(const fs::path& path) {
 class DesktopAndroidSideTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "wumble-android-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root = pattern;
+        temp_.emplace("wumble-android");
+        ASSERT_TRUE(temp_->Ok());
+        root = temp_->path();
         dataDir = root / "data";
         engine::Random::Instance().Seed(42);
     }
     void TearDown() override {
-        std::error_code ec;
-        fs::permissions(root, fs::perms::owner_all, ec);
-        fs::remove_all(root, ec);
+        temp_.reset();
         engine::Random::Instance().Seed(0x5eed);
     }
 
@@ -66,6 +66,9 @@ class DesktopAndroidSideTest : public ::testing::Test {
 
     fs::path root;
     fs::path dataDir;
+
+  private:
+    std::optional<wumble::test::TempDir> temp_;
 };
 
 TEST(DesktopLocale, ParsesLanguageAndCountry) {
