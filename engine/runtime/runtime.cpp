@@ -8,6 +8,7 @@
 #include "engine/core/main_queue.hpp"
 #include "engine/core/time.hpp"
 #include "engine/log/log.hpp"
+#include "engine/ui/layout.hpp"
 
 namespace engine {
 
@@ -177,6 +178,9 @@ void Runtime::RunFrame(float dt, double realNow) {
     tweens_.Step(time.deltaTime(), time.unscaledDeltaTime());
     MainQueue::Instance().Drain();
     scene_->FlushDestroyed();
+    // Layout groups place their children once the frame's changes are in, before anything reads
+    // positions for drawing or for the next frame's hit tests.
+    UpdateLayouts(*scene_);
     if (window_ != nullptr) {
         Draw();
     }

@@ -15,6 +15,7 @@
 #include "engine/routine/routine.hpp"
 #include "engine/ui/event_system.hpp"
 #include "engine/ui/graphic.hpp"
+#include "engine/ui/layout.hpp"
 
 namespace engine {
 namespace {
@@ -195,6 +196,28 @@ TEST(RuntimeFrame, WorkPostedByAnotherThreadRunsInTheNextFrameOnTheMainThread) {
     EXPECT_EQ(ranOn, (std::vector<std::thread::id>{mainThread}));
     runtime.StepVirtualFrame();
     EXPECT_EQ(ranOn.size(), 1u);
+}
+
+TEST(RuntimeFrame, LayoutGroupsPlaceTheirChildrenEveryFrame) {
+    Runtime runtime(Virtual());
+    GameObject& column = runtime.scene().CreateObject("Column");
+    column.transform().anchors({0, 0}, {0, 0});
+    column.transform().pivot({0, 0});
+    column.transform().size({200, 400});
+    auto& layout = column.AddComponent<VerticalLayoutGroup>();
+    layout.spacing(10);
+    GameObject& first = column.CreateChild("First");
+    first.transform().size({200, 50});
+    GameObject& second = column.CreateChild("Second");
+    second.transform().size({200, 50});
+    runtime.StepVirtualFrame();
+    EXPECT_FLOAT_EQ(second.transform().WorldRect().y - first.transform().WorldRect().y, 60.0f);
+
+    GameObject& third = column.CreateChild("Third");
+    third.transform().size({200, 50});
+    runtime.StepVirtualFrame();
+    EXPECT_FLOAT_EQ(third.transform().WorldRect().y - first.transform().WorldRect().y, 120.0f)
+        << "a child added later is placed in the next frame";
 }
 
 TEST(RuntimeClock, VirtualClockMovesWithFramesOnly) {
