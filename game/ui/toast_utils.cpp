@@ -36,7 +36,11 @@ void ToastUtils::show(std::string_view msg) {
     if (msg.empty()) {
         return;
     }
-    ShownToasts().emplace_back(msg);
+    std::vector<std::string>& shown = ShownToasts();
+    if (shown.size() >= kMaxRecorded) {
+        shown.erase(shown.begin());
+    }
+    shown.emplace_back(msg);
     NativeSample::showNativeToast(msg);
 }
 

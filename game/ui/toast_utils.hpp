@@ -24,6 +24,9 @@ class ToastUtils {
   public:
     // Shows `msg` as a short toast; an empty message shows nothing.
     static void show(std::string_view msg);
+    // The record keeps the latest this many, so a run without a console does not grow it.
+    static constexpr std::size_t kMaxRecorded = 64;
+
     // The toasts shown since the previous call, oldest first (the console's record).
     [[nodiscard]] static std::vector<std::string> TakeShown();
 };

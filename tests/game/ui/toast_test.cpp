@@ -59,6 +59,18 @@ TEST_F(ToastTest, ShowGoesToTheAndroidSideAndIsRecordedOnce) {
     EXPECT_TRUE(ToastUtils::TakeShown().empty());
 }
 
+TEST_F(ToastTest, RecordKeepsTheLatestToasts) {
+    const int count = static_cast<int>(ToastUtils::kMaxRecorded) + 10;
+    for (int i = 0; i < count; ++i) {
+        ToastUtils::show("toast " + std::to_string(i));
+    }
+    const std::vector<std::string> shown = ToastUtils::TakeShown();
+    ASSERT_EQ(shown.size(), ToastUtils::kMaxRecorded);
+    EXPECT_EQ(shown.front(), "toast 10");
+    EXPECT_EQ(shown.back(), "toast " + std::to_string(count - 1));
+    EXPECT_EQ(android_->toasts.size(), static_cast<std::size_t>(count));
+}
+
 TEST_F(ToastTest, ViewShowsOneAtATimeForTwoSecondsEach) {
     ToastView& view = InstallToastView(runtime_->scene());
     engine::GameObject* panel = view.panel.get();
