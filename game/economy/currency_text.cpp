@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/time.hpp"
 #include "engine/format/format.hpp"
 #include "engine/scene/game_object.hpp"
 #include "game/board/board_seams.hpp"
@@ -35,7 +36,14 @@ void CurrencyText::OnEnable() {
     }
 }
 
+void CurrencyText::OnDisable() {
+    rolling_ = false;
+}
+
 void CurrencyText::Update() {
+    if (rolling_ && engine::Time::Instance().time() >= nextStepAt_) {
+        StepRoll();
+    }
     frames_ = (frames_ + 1) % kFramesPerCheck;
     if (frames_ != 0) {
         return;
@@ -78,29 +86,32 @@ void CurrencyText::Check() {
         return;
     }
     // A running roll would go on showing values of the old, higher target.
-    StopRoutine(roll_);
+    rolling_ = false;
     coinStartCnt_ = coins;
     Show(coins);
 }
 
 void CurrencyText::StartRollText() {
-    StopRoutine(roll_);
     const std::int64_t d = SaturatingAdd(coinEndCnt_, -coinStartCnt_);
     rollTimes_ = std::clamp<std::int64_t>(d, 1, kMaxRollTimes);
     coinAddition_ = d / rollTimes_;
-    roll_ = StartRoutine(BeginRoll());
+    // Stepped from Update rather than by a routine: coins rise many times a second, and a
+    // routine per rise would allocate its frame every time.
+    rollStep_ = 0;
+    rolling_ = true;
+    nextStepAt_ = engine::Time::Instance().time() + kRollStepSeconds;
 }
 
-engine::Routine CurrencyText::BeginRoll() {
-    for (std::int64_t step = 1; step <= rollTimes_; ++step) {
-        co_await engine::WaitForSeconds(kRollStepSeconds);
-        if (step == rollTimes_) {
-            coinStartCnt_ = coinEndCnt_;
-        } else {
-            coinStartCnt_ = std::min(coinEndCnt_, SaturatingAdd(coinStartCnt_, coinAddition_));
-        }
-        Show(coinStartCnt_);
+void CurrencyText::StepRoll() {
+    ++rollStep_;
+    if (rollStep_ >= rollTimes_) {
+        coinStartCnt_ = coinEndCnt_;
+        rolling_ = false;
+    } else {
+        coinStartCnt_ = std::min(coinEndCnt_, SaturatingAdd(coinStartCnt_, coinAddition_));
+        nextStepAt_ = engine::Time::Instance().time() + kRollStepSeconds;
     }
+    Show(coinStartCnt_);
 }
 
 void IncreaseText::Awake() {

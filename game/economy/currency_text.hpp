@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/routine/routine.hpp"
 #include "engine/scene/component.hpp"
 #include "engine/ui/graphic.hpp"
 #include "game/core/event_manager.hpp"
@@ -28,6 +27,7 @@ class CurrencyText : public engine::Component {
     void Awake() override;
     // A roll cut short by hiding the label ends at its target when the label shows again.
     void OnEnable() override;
+    void OnDisable() override;
     void Update() override;
 
     // Full number with comma thousands below 1 000 000 ("0" for zero), else the short format.
@@ -37,20 +37,23 @@ class CurrencyText : public engine::Component {
     [[nodiscard]] std::int64_t CoinEndCnt() const { return coinEndCnt_; }
     [[nodiscard]] std::int64_t RollTimes() const { return rollTimes_; }
     [[nodiscard]] std::int64_t CoinAddition() const { return coinAddition_; }
-    [[nodiscard]] bool Rolling() { return routines().IsRunning(roll_); }
+    [[nodiscard]] bool Rolling() const { return rolling_; }
 
   private:
     void Check();
     void Show(std::int64_t value);
     void StartRollText();
-    engine::Routine BeginRoll();
+    void StepRoll();
 
     std::int64_t coinStartCnt_ = 0;
     std::int64_t coinEndCnt_ = 0;
     std::int64_t rollTimes_ = 0;
     std::int64_t coinAddition_ = 0;
     int frames_ = 0;
-    engine::RoutineHandle roll_;
+    // The roll in progress: steps taken, and the game time of the next one.
+    bool rolling_ = false;
+    std::int64_t rollStep_ = 0;
+    double nextStepAt_ = 0.0;
 };
 
 // The income label: the city's income per second in the short format followed by "/s", doubled
