@@ -231,7 +231,7 @@ SettingsUI& InstallSettingsPage(engine::Scene& scene) {
     dim.color(Color{0, 0, 0, MaskFadeIn::kAlpha});
     backdrop.AddComponent<MaskFadeIn>().setUpdate = true;
 
-    GameObject& panel = Child(page, "Panel", {0.5f, 0.5f}, {0, 0}, {620, 900});
+    GameObject& panel = Child(page, "Panel", {0.5f, 0.5f}, {0, 0}, {620, 820});
     AddImage(panel, sprites::kPanel, Color::Hex(0xfff3d6));
     panel.AddComponent<engine::CanvasGroup>();
     panel.AddComponent<BaseDialog>().setUpdate = true;
