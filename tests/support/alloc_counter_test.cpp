@@ -164,11 +164,13 @@ TEST(AllocCounter, ZeroBytesGiveDistinctAddresses) {
 #endif
 #endif
 
+#ifndef WUMBLE_HUGE_ALLOCATIONS_ABORT
 int g_handlerCalls = 0;
 void GiveUp() {
     ++g_handlerCalls;
     std::set_new_handler(nullptr);  // nothing to free: the next failure is final
 }
+#endif
 
 TEST(AllocCounter, OutOfMemoryConsultsTheHandlerThenThrowsOrAnswersNull) {
 #ifdef WUMBLE_HUGE_ALLOCATIONS_ABORT
