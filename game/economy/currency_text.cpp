@@ -135,7 +135,16 @@ void IncreaseText::OnDestroy() {
 }
 
 void IncreaseText::OnChange(void* /*sender*/, const EventArgs* /*args*/) {
-    Refresh();
+    // "Merge::OpenHouse" is raised while the opened building still counts as packed, so the
+    // income read now would leave it out: read it once the frame's changes are in.
+    pending_ = true;
+}
+
+void IncreaseText::Update() {
+    if (pending_) {
+        pending_ = false;
+        Refresh();
+    }
 }
 
 void IncreaseText::Refresh() {

@@ -65,6 +65,7 @@ class IncreaseText : public engine::Component {
 
     void Awake() override;
     void Start() override;
+    void Update() override;
     void OnDestroy() override;
 
     void Refresh();
@@ -73,6 +74,7 @@ class IncreaseText : public engine::Component {
     void OnChange(void* sender, const EventArgs* args);
 
     std::vector<EventConnection> connections_;
+    bool pending_ = false;  // a change was announced; the label reads the income at its update
 };
 
 }  // namespace wumble

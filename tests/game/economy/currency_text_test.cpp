@@ -164,8 +164,21 @@ TEST_F(IncreaseTextTest, RefreshedByTheBoardEventsOnly) {
         Frame();
         EXPECT_NE(text->text(), s.shown) << "refreshed without an event: " << s.event;
         EventManager::Instance().DispatchEvent(s.event, nullptr, nullptr);
+        Frame();
         EXPECT_EQ(text->text(), s.shown) << s.event;
     }
+}
+
+TEST_F(IncreaseTextTest, CountsTheHouseWhoseOpeningWasAnnounced) {
+    CreateLabel();
+    Frame();
+    // A piece announces its opening while its building is still packed, then unpacks it.
+    auto box = std::make_shared<Building>(10003, false, ChestType::normal);
+    city->SetBuilding(10, box);
+    EventManager::Instance().DispatchEvent(EventDefine::OpenHouse, nullptr, nullptr);
+    box->isUnpacked = true;
+    Frame();
+    EXPECT_EQ(text->text(), "8/s");
 }
 
 TEST_F(IncreaseTextTest, DoubledWhileDoubleIncomeRuns) {
