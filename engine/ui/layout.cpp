@@ -174,26 +174,55 @@ void GridLayoutGroup::Arrange(const Child* children, std::size_t count, Vec2 are
 
 namespace {
 
-void LayoutSubtree(GameObject& object) {
-    if (!object.activeSelf() || object.IsDestroyed()) {
-        return;
+// The groups that are enabled on active objects, kept by their OnEnable/OnDisable so that a
+// frame's layout pass visits them without walking (and type-testing) the whole hierarchy.
+std::vector<LayoutGroup*>& ActiveGroups() {
+    static std::vector<LayoutGroup*> groups;
+    return groups;
+}
+
+// The pass's order: parents before children, so that a nested group sees its final size.
+std::vector<std::pair<std::size_t, LayoutGroup*>>& PassOrder() {
+    static std::vector<std::pair<std::size_t, LayoutGroup*>> order;
+    return order;
+}
+
+std::size_t Depth(const GameObject& object) {
+    std::size_t depth = 0;
+    for (const GameObject* p = object.parent(); p != nullptr; p = p->parent()) {
+        ++depth;
     }
-    for (std::size_t i = 0; i < object.components().size(); ++i) {
-        if (auto* group = dynamic_cast<LayoutGroup*>(object.components()[i].get());
-            group != nullptr && group->enabled()) {
-            group->Apply();
-        }
-    }
-    for (std::size_t i = 0; i < object.childCount(); ++i) {
-        LayoutSubtree(object.child(i));
-    }
+    return depth;
 }
 
 }  // namespace
 
+void LayoutGroup::OnEnable() {
+    ActiveGroups().push_back(this);
+    SetDirty();
+}
+
+void LayoutGroup::OnDisable() {
+    auto& groups = ActiveGroups();
+    groups.erase(std::remove(groups.begin(), groups.end(), this), groups.end());
+}
+
 void UpdateLayouts(const Scene& scene) {
-    for (const auto& root : scene.roots()) {
-        LayoutSubtree(*root);
+    auto& order = PassOrder();
+    order.clear();
+    for (LayoutGroup* group : ActiveGroups()) {
+        if (&group->gameObject().scene() == &scene) {
+            order.emplace_back(Depth(group->gameObject()), group);
+        }
+    }
+    // Groups of equal depth are never nested in each other, so their order does not matter.
+    std::sort(order.begin(), order.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [depth, group] : order) {
+        // An earlier group's layout cannot disable a later one, but stay safe if one did.
+        if (!group->IsDestroyed() && group->isActiveAndEnabled()) {
+            group->Apply();
+        }
     }
 }
 

@@ -47,6 +47,10 @@ class LayoutGroup : public Component {
     // Lays the children out now when something changed (or always with force).
     void Apply(bool force = false);
 
+    // Enabled groups of active objects are the ones UpdateLayouts visits.
+    void OnEnable() override;
+    void OnDisable() override;
+
   protected:
     // Places the children; `children` holds the laid-out ones in order.
     struct Child {
