@@ -2,8 +2,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <optional>
+
 #include "engine/log/log.hpp"
-#include "engine/prefs/memory_pref_store.hpp"
 #include "engine/prefs/pref_store.hpp"
 #include "engine/scene/scene.hpp"
 #include "game/core/event_define.hpp"
@@ -13,6 +15,7 @@
 #include "game/net/bridge_helper.hpp"
 #include "game/net/constant.hpp"
 #include "platform/android/fake_android_side.hpp"
+#include "tests/support/memory_prefs.hpp"
 
 namespace wumble {
 namespace {
@@ -29,7 +32,7 @@ struct CampaignListener {
 class AndroidBridgeTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        previousStore_ = engine::SetPrefStore(std::make_unique<engine::MemoryPrefStore>());
+        prefs_.emplace();
         auto fake = std::make_unique<platform::FakeAndroidSide>();
         android = fake.get();
         previousSide_ = platform::SetAndroidSide(std::move(fake));
@@ -43,7 +46,7 @@ class AndroidBridgeTest : public ::testing::Test {
         BridgeSeams::Instance() = BridgeSeams{};
         platform::Android().SetMessageReceiver(nullptr);
         platform::SetAndroidSide(std::move(previousSide_));
-        engine::SetPrefStore(std::move(previousStore_));
+        prefs_.reset();
     }
 
     engine::PrefStore& store() { return engine::Prefs(); }
@@ -80,7 +83,7 @@ class AndroidBridgeTest : public ::testing::Test {
     EventConnection campaignConnection;
 
   private:
-    std::unique_ptr<engine::PrefStore> previousStore_;
+    std::optional<test::MemoryPrefs> prefs_;
     std::unique_ptr<platform::AndroidSide> previousSide_;
 };
 

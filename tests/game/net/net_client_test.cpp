@@ -2,11 +2,9 @@
 // ephemeral port, a temporary data folder, its own certificate trusted through the CA setting.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <chrono>
 #include <cmath>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -18,7 +16,6 @@
 #include "engine/core/main_queue.hpp"
 #include "engine/json/json.hpp"
 #include "engine/log/log.hpp"
-#include "engine/prefs/memory_pref_store.hpp"
 #include "engine/prefs/pref_store.hpp"
 #include "engine/scene/game_object.hpp"
 #include "engine/scene/scene.hpp"
@@ -30,11 +27,13 @@
 #include "platform/android/fake_android_side.hpp"
 #include "server/core/fault.hpp"
 #include "server/core/game_server.hpp"
+#include "tests/support/loopback_server.hpp"
+#include "tests/support/main_queue_wait.hpp"
+#include "tests/support/memory_prefs.hpp"
 
 namespace wumble {
 namespace {
 
-namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -73,33 +72,6 @@ WUMBLE_NET_REQUEST(ResourceRequest, name, version)
 
 // ---- helpers --------------------------------------------------------------------------------
 
-class TempDir {
-  public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "wumble-netc-XXXXXX").string();
-        path_ = mkdtemp(pattern.data()) != nullptr ? fs::path(pattern) : fs::path();
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const fs::path& path() const { return path_; }
-
-  private:
-    fs::path path_;
-};
-
-// Drains the main queue until `done` holds; the bound only keeps a broken build from hanging.
-bool DrainUntil(const std::function<bool()>& done) {
-    for (int i = 0; i < 20000 && !done(); ++i) {
-        engine::MainQueue::Instance().Drain();
-        std::this_thread::sleep_for(1ms);
-    }
-    return done();
-}
-
 // Drains for a while so that anything still scheduled (a stray re-send) would have happened.
 void Settle(std::chrono::milliseconds span = 10 * kSecond) {
     for (auto waited = 0ms; waited < span; waited += 1ms) {
@@ -133,42 +105,35 @@ class RecordingScheduler final : public DelayScheduler {
 class LiveServer {
   public:
     explicit LiveServer(server::FaultPlan fault = {}, std::chrono::milliseconds hold = 3000ms,
-                        std::chrono::milliseconds slow = 300ms) {
-        server::ServerOptions options;
-        options.port = 0;
-        options.dataDir = dir_.path() / "data";
-        options.fault = fault;
-        options.faultHold = hold;
-        options.slowDelay = slow;
-        std::string error;
-        server_ = server::GameServer::Create(std::move(options), error);
-        EXPECT_TRUE(server_) << error;
-        if (server_ && !server_->Start(error)) {
-            ADD_FAILURE() << error;
-            server_.reset();
-        }
+                        std::chrono::milliseconds slow = 300ms)
+        : server_{Options(fault, hold, slow)} {
+        EXPECT_TRUE(server_.Ok()) << server_.Error();
     }
     ~LiveServer() {
         // The game's kept-alive connections go first, so the server need not wait them out.
         NetContext::Instance().Shutdown();
-        if (server_) {
-            server_->Stop();
-        }
+        server_.Stop();
     }
     LiveServer(const LiveServer&) = delete;
     LiveServer& operator=(const LiveServer&) = delete;
 
-    [[nodiscard]] bool Ok() const { return server_ != nullptr; }
-    [[nodiscard]] std::string Host() const {
-        return "127.0.0.1:" + std::to_string(server_->Port());
-    }
-    [[nodiscard]] std::string Url() const { return "https://" + Host() + "/"; }
-    [[nodiscard]] std::string Certificate() const { return server_->CertificateFile().string(); }
-    [[nodiscard]] std::uint64_t Requests() const { return server_->RequestCount(); }
+    [[nodiscard]] bool Ok() const { return server_.Ok(); }
+    [[nodiscard]] std::string Host() const { return server_.Host(); }
+    [[nodiscard]] std::string Url() const { return server_.BaseUrl(); }
+    [[nodiscard]] std::string Certificate() const { return server_.CaFile(); }
+    [[nodiscard]] std::uint64_t Requests() const { return server_.RequestCount(); }
 
   private:
-    TempDir dir_;
-    std::unique_ptr<server::GameServer> server_;
+    static server::ServerOptions Options(server::FaultPlan fault, std::chrono::milliseconds hold,
+                                         std::chrono::milliseconds slow) {
+        server::ServerOptions options;
+        options.fault = fault;
+        options.faultHold = hold;
+        options.slowDelay = slow;
+        return options;
+    }
+
+    test::LoopbackServer server_;
 };
 
 server::FaultPlan Fault(const char* text) {
@@ -227,7 +192,7 @@ struct BusListener {
 class NetClientTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        previousStore_ = engine::SetPrefStore(std::make_unique<engine::MemoryPrefStore>());
+        prefs_.emplace();
         auto fake = std::make_unique<platform::FakeAndroidSide>();
         fake->token = kToken;
         android = fake.get();
@@ -245,7 +210,7 @@ class NetClientTest : public ::testing::Test {
         scene.reset();
         SetAppVersionName(previousVersion_);
         platform::SetAndroidSide(std::move(previousSide_));
-        engine::SetPrefStore(std::move(previousStore_));
+        prefs_.reset();
     }
 
     // Points the game at `server` (its certificate trusted unless `caFile` says otherwise).
@@ -280,7 +245,7 @@ class NetClientTest : public ::testing::Test {
     template <class T>
     std::shared_ptr<Outcome<T>> Await(const Promise<NetResponse<T>>& promise) {
         auto outcome = Watch(promise);
-        EXPECT_TRUE(DrainUntil([&] { return outcome->Settled(); }));
+        EXPECT_TRUE(test::DrainMainQueueUntil([&] { return outcome->Settled(); }));
         return outcome;
     }
 
@@ -292,7 +257,7 @@ class NetClientTest : public ::testing::Test {
     std::vector<Sent> sent;
 
   private:
-    std::unique_ptr<engine::PrefStore> previousStore_;
+    std::optional<test::MemoryPrefs> prefs_;
     std::unique_ptr<platform::AndroidSide> previousSide_;
     std::string previousVersion_;
 };
@@ -561,7 +526,7 @@ TEST_F(NetClientTest, UntrustedCertificateIsRefusedBeforeAnyRequestIsServed) {
             [&](const std::string& r, const std::string& t, const std::string& e) {
                 seen.push_back({"error_callback", r, t, e});
             });
-        ASSERT_TRUE(DrainUntil([&] { return !seen.empty(); })) << c.name;
+        ASSERT_TRUE(test::DrainMainQueueUntil([&] { return !seen.empty(); })) << c.name;
         EXPECT_EQ(seen[0].via, "error_callback") << c.name;
         EXPECT_EQ(server.Requests(), 0u) << c.name;
     }
@@ -583,7 +548,7 @@ TEST_F(NetClientTest, CookieThatWouldSplitAHeaderIsNeverSent) {
         [&](const std::string& r, const std::string& t, const std::string& e) {
             seen.push_back({"error_callback", r, t, e});
         });
-    ASSERT_TRUE(DrainUntil([&] { return !seen.empty(); }));
+    ASSERT_TRUE(test::DrainMainQueueUntil([&] { return !seen.empty(); }));
     EXPECT_TRUE(sent.empty());
     EXPECT_EQ(server.Requests(), 0u);
     EXPECT_EQ(HttpManager::Instance().m_ReqGameObjPool.size(), 1u);
@@ -607,7 +572,7 @@ TEST_F(NetClientTest, EventCookieAndBodyAsSent) {
         [&](const std::string& r, const std::string& t, const std::string& e) {
             seen.push_back({"callback", r, t, e});
         });
-    ASSERT_TRUE(DrainUntil([&] { return !seen.empty(); }));
+    ASSERT_TRUE(test::DrainMainQueueUntil([&] { return !seen.empty(); }));
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].url, server.Url() + "a/zint/orchel/bonus_center/sync");
     EXPECT_EQ(sent[0].cookie, std::string("auth_token=") + kToken + "; init_version=105; bc_v=3;");
@@ -661,7 +626,7 @@ TEST_P(EventPathTest, ResultReachesCallbackOrWelfareBus) {
     body["reward_type"] = "coin";
     HttpManager::Instance().DoPostRequest(ReqCode::Req_Frag_Reward, body, "coin", callback,
                                           errorCallback);
-    ASSERT_TRUE(DrainUntil([&] { return !seen.empty(); }));
+    ASSERT_TRUE(test::DrainMainQueueUntil([&] { return !seen.empty(); }));
     Settle();
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].via, c.via);
@@ -696,7 +661,7 @@ TEST_F(NetClientTest, EventPathTimeOutIsANetworkError) {
         [&](const std::string& r, const std::string& t, const std::string& e) {
             seen.push_back({"error_callback", r, t, e});
         });
-    ASSERT_TRUE(DrainUntil([&] { return !seen.empty(); }));
+    ASSERT_TRUE(test::DrainMainQueueUntil([&] { return !seen.empty(); }));
     EXPECT_EQ(seen[0].via, "error_callback");
     EXPECT_EQ(seen[0].text, "timed out");
     EXPECT_EQ(sent.at(0).timeout, 200ms);
@@ -730,7 +695,7 @@ TEST_F(NetClientTest, TwoRequestsInFlightUseTwoWorkersThatReturnToThePool) {
     }
     EXPECT_EQ(workersInScene(), 2);
 
-    ASSERT_TRUE(DrainUntil([&] { return done == 2; }));
+    ASSERT_TRUE(test::DrainMainQueueUntil([&] { return done == 2; }));
     EXPECT_TRUE(manager.m_Requesting.empty());
     ASSERT_EQ(manager.m_ReqGameObjPool.size(), 2u);
     for (const auto& ref : manager.m_ReqGameObjPool) {
@@ -742,7 +707,7 @@ TEST_F(NetClientTest, TwoRequestsInFlightUseTwoWorkersThatReturnToThePool) {
     manager.DoPostRequest(ReqCode::Req_Checkin, engine::json::Json::object(), "", count, count);
     EXPECT_EQ(workersInScene(), 2);
     EXPECT_EQ(manager.m_ReqGameObjPool.size(), 1u);
-    ASSERT_TRUE(DrainUntil([&] { return done == 3; }));
+    ASSERT_TRUE(test::DrainMainQueueUntil([&] { return done == 3; }));
     EXPECT_EQ(manager.m_ReqGameObjPool.size(), 2u);
 }
 
@@ -765,7 +730,7 @@ TEST_F(NetClientTest, AWorkerDestroyedInFlightCallsNothing) {
         [&](const std::string& r, const std::string& t, const std::string& e) {
             seen.push_back({"error_callback", r, t, e});
         });
-    ASSERT_TRUE(DrainUntil([&] { return !seen.empty(); }));
+    ASSERT_TRUE(test::DrainMainQueueUntil([&] { return !seen.empty(); }));
     EXPECT_TRUE(HttpManager::Instance().m_Requesting.empty());
 }
 
@@ -784,7 +749,7 @@ TEST_F(NetClientTest, SyncReportsTheBalanceAndTheTruncatedCap) {
     EXPECT_EQ(sent[0].body, R"({"time_zone":")" + DeviceTimeZone() +
                                 R"(","money_balance":0,"cash_balance":12.75,"spin_balance":0,)"
                                 R"("max_cash":299})");
-    EXPECT_TRUE(DrainUntil(
+    EXPECT_TRUE(test::DrainMainQueueUntil(
         [&] { return capture.Contains(engine::log::Level::Info, "syncDataToServer: "); }));
     auto info = Await(NetManager::Post<AccountData>("a/zint/orchel/account/info", NetRequest{}));
     ASSERT_TRUE(info->response && info->response->data);
@@ -800,7 +765,7 @@ TEST_F(NetClientTest, SyncFailureIsOnlyLoggedAndNeverRetried) {
     engine::log::Capture capture;
     auto outcome = Await(SyncUserDataToServer(1.0f, 299.0f));
     ASSERT_TRUE(outcome->error);
-    EXPECT_TRUE(DrainUntil(
+    EXPECT_TRUE(test::DrainMainQueueUntil(
         [&] { return capture.Contains(engine::log::Level::Warn, "syncDataToServer failed"); }));
     Settle();
     EXPECT_EQ(server.Requests(), 1u);
@@ -842,7 +807,7 @@ TEST_F(NetClientTest, TokenAndCookieAppearNowhereInTheLogs) {
                                               engine::json::Json::object(), "", note, note);
         HttpManager::Instance().DoPostRequest(ReqCode::Req_Checkin, engine::json::Json::object(),
                                               "", note, note);
-        ASSERT_TRUE(DrainUntil([&] { return seen.size() == 2; }));
+        ASSERT_TRUE(test::DrainMainQueueUntil([&] { return seen.size() == 2; }));
     }
     {
         LiveServer untrusted;

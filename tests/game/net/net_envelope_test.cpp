@@ -2,7 +2,6 @@
 // without a server.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cmath>
 #include <filesystem>
@@ -23,11 +22,10 @@
 #include "game/net/net_request.hpp"
 #include "game/net/net_settings.hpp"
 #include "game/net/promise.hpp"
+#include "tests/support/temp_dir.hpp"
 
 namespace wumble {
 namespace {
-
-namespace fs = std::filesystem;
 
 // ---- time zone ------------------------------------------------------------------------------
 
@@ -264,23 +262,7 @@ TEST(AppVersionTest, TheSetVersionIsTheOneRead) {
 
 // ---- settings -------------------------------------------------------------------------------
 
-class TempDir {
-  public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "wumble-net-XXXXXX").string();
-        path_ = mkdtemp(pattern.data()) != nullptr ? fs::path(pattern) : fs::path();
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const fs::path& path() const { return path_; }
-
-  private:
-    fs::path path_;
-};
+using wumble::test::TempDir;
 
 TEST(ServerHostTest, OnlyHostsAndPortsPass) {
     for (const char* good : {"127.0.0.1:8443", "us.wumble.example", "ap-1.wumble.example:443",

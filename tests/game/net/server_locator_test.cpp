@@ -9,13 +9,13 @@
 #include <string>
 
 #include "engine/log/log.hpp"
-#include "engine/prefs/memory_pref_store.hpp"
 #include "engine/prefs/pref_store.hpp"
 #include "game/net/constant.hpp"
 #include "game/net/net_context.hpp"
 #include "game/net/net_request.hpp"
 #include "game/net/server_locator.hpp"
 #include "platform/android/fake_android_side.hpp"
+#include "tests/support/memory_prefs.hpp"
 
 namespace wumble {
 namespace {
@@ -26,7 +26,7 @@ using platform::PackageTimes;
 class ServerLocatorTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        previousStore_ = engine::SetPrefStore(std::make_unique<engine::MemoryPrefStore>());
+        prefs_.emplace();
         auto fake = std::make_unique<platform::FakeAndroidSide>();
         android = fake.get();
         previousSide_ = platform::SetAndroidSide(std::move(fake));
@@ -34,7 +34,7 @@ class ServerLocatorTest : public ::testing::Test {
     void TearDown() override {
         NetContext::Instance().Configure(NetSettings{});
         platform::SetAndroidSide(std::move(previousSide_));
-        engine::SetPrefStore(std::move(previousStore_));
+        prefs_.reset();
     }
 
     // How many times the platform was asked about the device.
@@ -49,7 +49,7 @@ class ServerLocatorTest : public ::testing::Test {
     platform::FakeAndroidSide* android = nullptr;
 
   private:
-    std::unique_ptr<engine::PrefStore> previousStore_;
+    std::optional<test::MemoryPrefs> prefs_;
     std::unique_ptr<platform::AndroidSide> previousSide_;
 };
 
