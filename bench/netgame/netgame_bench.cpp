@@ -6,11 +6,10 @@
 //    the main queue once, as the frame loop does, and the slowest frame is reported.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
@@ -24,7 +23,7 @@
 #include "engine/prefs/pref_store.hpp"
 #include "game/net/net_context.hpp"
 #include "game/net/net_manager.hpp"
-#include "server/core/game_server.hpp"
+#include "tests/support/loopback_server.hpp"
 
 namespace {
 
@@ -52,50 +51,28 @@ class BenchServer {
         static BenchServer server;
         return server;
     }
-    ~BenchServer() {
-        wumble::NetContext::Instance().Shutdown();
-        server_.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
-    [[nodiscard]] bool Ok() const { return server_ != nullptr; }
-    [[nodiscard]] std::string BaseUrl() const {
-        return "https://127.0.0.1:" + std::to_string(server_->Port()) + "/";
-    }
-    [[nodiscard]] std::string CaFile() const { return server_->CertificateFile().string(); }
+    ~BenchServer() { wumble::NetContext::Instance().Shutdown(); }
+    [[nodiscard]] bool Ok() const { return server_.Ok(); }
+    [[nodiscard]] std::string BaseUrl() const { return server_.BaseUrl(); }
+    [[nodiscard]] std::string CaFile() const { return server_.CaFile(); }
 
   private:
     BenchServer() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "wumble-netgame-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) {
-            return;
-        }
-        dir_ = pattern;
-        server::ServerOptions options;
-        options.port = 0;
-        options.dataDir = dir_ / "data";
-        std::string error;
-        server_ = server::GameServer::Create(std::move(options), error);
-        if (server_ && !server_->Start(error)) {
-            server_.reset();
-        }
-        if (!server_) {
+        if (!server_.Ok()) {
             return;
         }
         engine::log::SetSinkLevel(engine::log::Level::Warn);
         (void)engine::SetPrefStore(std::make_unique<engine::MemoryPrefStore>());
         engine::Prefs().SetString("DeviceInfo", kToken);
         wumble::NetSettings settings;
-        settings.server_host_us = "127.0.0.1:" + std::to_string(server_->Port());
+        settings.server_host_us = server_.Host();
         settings.server_host_ap = settings.server_host_us;
-        settings.ca_file = CaFile();
+        settings.ca_file = server_.CaFile();
         settings.workers = WorkersFromEnv();
         wumble::NetContext::Instance().Configure(settings);
     }
 
-    std::filesystem::path dir_;
-    std::unique_ptr<server::GameServer> server_;
+    wumble::test::LoopbackServer server_;
 };
 
 std::size_t Discard(char*, std::size_t size, std::size_t count, void*) {
