@@ -3,20 +3,23 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/core/clock.hpp"
-#include "engine/prefs/memory_pref_store.hpp"
 #include "engine/prefs/pref_store.hpp"
 #include "engine/resources/resources.hpp"
 #include "game/board/city_manager.hpp"
 #include "game/board/city_seams.hpp"
 #include "game/core/event_define.hpp"
 #include "game/core/event_manager.hpp"
+#include "tests/support/manual_time.hpp"
+#include "tests/support/memory_prefs.hpp"
 
 namespace wumble::testing {
 
@@ -51,36 +54,31 @@ class TestCityManager : public CityManager {
 // A fresh in-memory store, a clock that moves only when told, and default seams.
 class CityFixture : public ::testing::Test {
   protected:
-    // 2026-03-01 10:00:00 UTC.
-    static constexpr std::int64_t kStartMs = 1772359200000;
+    static constexpr std::int64_t kStartMs = test::kTestStartUtcMs;
 
     void SetUp() override {
-        auto store = std::make_unique<engine::MemoryPrefStore>();
-        store_ = store.get();
-        previousStore_ = engine::SetPrefStore(std::move(store));
-        auto clock = std::make_unique<engine::ManualClockSource>(kStartMs);
-        clock_ = clock.get();
-        engine::Clock::Instance().SetSource(std::move(clock));
+        prefs_.emplace();
+        wallClock_.emplace(kStartMs);
         CitySeams::Instance() = CitySeams{};
     }
 
     void TearDown() override {
         CitySeams::Instance() = CitySeams{};
-        engine::Clock::Instance().SetSource(std::make_unique<engine::SystemClockSource>());
-        engine::SetPrefStore(std::move(previousStore_));
+        wallClock_.reset();
+        prefs_.reset();
     }
 
-    engine::PrefStore& store() { return *store_; }
-    engine::ManualClockSource& clock() { return *clock_; }
+    engine::PrefStore& store() { return prefs_->store(); }
+    engine::ManualClockSource& clock() { return wallClock_->source(); }
+    test::ManualClock& wallClock() { return *wallClock_; }
 
     std::string StoredCity(const std::string& name = "Shanghai") {
         return store().GetString(name + "CURRENT_CITY_DATA");
     }
 
   private:
-    engine::PrefStore* store_ = nullptr;
-    engine::ManualClockSource* clock_ = nullptr;
-    std::unique_ptr<engine::PrefStore> previousStore_;
+    std::optional<test::MemoryPrefs> prefs_;
+    std::optional<test::ManualClock> wallClock_;
 };
 
 // Records the events the city raises, with the seconds of "City::CityChange" and the building of

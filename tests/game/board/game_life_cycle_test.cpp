@@ -4,12 +4,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "engine/core/time.hpp"
 #include "engine/log/log.hpp"
 #include "engine/scene/scene.hpp"
 #include "game/board/game_init.hpp"
 #include "game/data/static_data_manager.hpp"
 #include "tests/game/board/city_test_support.hpp"
+#include "tests/support/manual_time.hpp"
 
 namespace wumble::testing {
 namespace {
@@ -23,7 +26,7 @@ class GameLifeCycleTest : public CityFixture {
   protected:
     void SetUp() override {
         CityFixture::SetUp();
-        engine::Time::Instance().Reset();
+        frames_.emplace(&wallClock());
         CitySeams& seams = CitySeams::Instance();
         seams.AppUtility.InitDeviceInfo = [this] { calls.push_back("InitDeviceInfo"); };
         seams.TutorialNewManager.TutorialInit = [this] { calls.push_back("TutorialInit"); };
@@ -39,7 +42,7 @@ class GameLifeCycleTest : public CityFixture {
     void TearDown() override {
         scene.reset();
         manager.reset();
-        engine::Time::Instance().Reset();
+        frames_.reset();
         CityFixture::TearDown();
     }
 
@@ -58,9 +61,7 @@ class GameLifeCycleTest : public CityFixture {
     }
 
     void Frame(float dt = kFrame) {
-        clock().Advance(static_cast<std::int64_t>(dt * 1000.0f));
-        realtime_ += dt;
-        engine::Time::Instance().BeginFrame(dt, realtime_);
+        frames_->Step(dt);
         scene->RunStarts();
         scene->RunUpdates();
         scene->RunRoutines();
@@ -80,7 +81,7 @@ class GameLifeCycleTest : public CityFixture {
     std::vector<std::string> calls;
 
   private:
-    double realtime_ = 0.0;
+    std::optional<test::FrameClock> frames_;
 };
 
 TEST_F(GameLifeCycleTest, CreationPreparesTheStartInOrder) {

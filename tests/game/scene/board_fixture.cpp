@@ -1,7 +1,6 @@
 #include "tests/game/scene/board_fixture.hpp"
 
 #include "engine/core/random.hpp"
-#include "engine/prefs/memory_pref_store.hpp"
 #include "game/board/city_seams.hpp"
 #include "game/core/event_define.hpp"
 #include "game/scene/main_scene.hpp"
@@ -12,7 +11,7 @@ namespace wumble::testing {
 namespace {}  // namespace
 
 void BoardScene::SetUp() {
-    previousStore_ = engine::SetPrefStore(std::make_unique<engine::MemoryPrefStore>());
+    prefs_.emplace();
     BoardSeams::Instance() = BoardSeams{};
     CitySeams::Instance() = CitySeams{};
     BuildingStackManager::Instance().SHBuildingStack.clear();
@@ -39,7 +38,7 @@ void BoardScene::TearDown() {
     city_.reset();
     BoardSeams::Instance() = BoardSeams{};
     CitySeams::Instance() = CitySeams{};
-    engine::SetPrefStore(std::move(previousStore_));
+    prefs_.reset();
 }
 
 void BoardScene::Place(const std::vector<Placed>& pieces) {

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "game/board/merge_manager.hpp"
 #include "game/core/event_define.hpp"
 #include "game/core/event_manager.hpp"
+#include "tests/support/memory_prefs.hpp"
 
 namespace wumble::testing {
 
@@ -98,7 +100,7 @@ class BoardScene : public ::testing::Test {
         }
     }
 
-    std::unique_ptr<engine::PrefStore> previousStore_;
+    std::optional<test::MemoryPrefs> prefs_;
     std::unique_ptr<engine::Runtime> runtime_;
     std::unique_ptr<TestCityManager> city_;
     engine::GameObject* root_ = nullptr;
