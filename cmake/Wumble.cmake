@@ -15,10 +15,12 @@ target_compile_options(wumble_options INTERFACE -Wall -Wextra -Wpedantic -Wshado
 if(WUMBLE_WERROR)
   target_compile_options(wumble_options INTERFACE -Werror)
   # GCC 12 reports false positives of these inside libstdc++ once inlining at -O2/-O3 meets
-  # std::string and std::vector (GCC bugs 105329, 105651, 106199); they stay warnings there.
+  # std::string, std::vector and std::variant (GCC bugs 105329, 105651, 106199, 107138); they
+  # stay warnings there.
   target_compile_options(wumble_options INTERFACE
     $<$<AND:$<CXX_COMPILER_ID:GNU>,$<NOT:$<CONFIG:Debug>>>:-Wno-error=restrict
-    -Wno-error=stringop-overflow -Wno-error=array-bounds -Wno-error=stringop-overread>)
+    -Wno-error=stringop-overflow -Wno-error=array-bounds -Wno-error=stringop-overread
+    -Wno-error=maybe-uninitialized>)
 endif()
 if(WUMBLE_SANITIZE)
   target_compile_options(wumble_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
