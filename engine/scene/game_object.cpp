@@ -125,6 +125,15 @@ GameObject& GameObject::CreateChild(std::string name) {
     return scene_.CreateObject(std::move(name), this);
 }
 
+GameObject& GameObject::CreateChild(std::string name, Vec2 anchor, Vec2 anchoredPosition,
+                                    Vec2 size) {
+    GameObject& child = CreateChild(std::move(name));
+    child.transform_.anchors(anchor, anchor);
+    child.transform_.anchoredPosition(anchoredPosition);
+    child.transform_.size(size);
+    return child;
+}
+
 void GameObject::SetParent(GameObject* parent) {
     if (parent == parent_ || parent == this) {
         return;

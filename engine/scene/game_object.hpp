@@ -53,6 +53,9 @@ class GameObject {
     void SetAsFirstSibling() { SetSiblingIndex(0); }
 
     GameObject& CreateChild(std::string name);
+    // A child with a fixed size whose pivot sits at `anchoredPosition` from the parent's anchor
+    // point `anchor` (both anchor corners equal): the usual way screens place their parts.
+    GameObject& CreateChild(std::string name, Vec2 anchor, Vec2 anchoredPosition, Vec2 size);
     // Moves this object under another parent (nullptr: a root of the scene), keeping its local
     // placement.
     void SetParent(GameObject* parent);

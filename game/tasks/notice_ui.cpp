@@ -254,16 +254,6 @@ void UseSprite(engine::Image& image, std::string_view path, bool sliced) {
     }
 }
 
-engine::GameObject& Child(engine::GameObject& parent, std::string name, engine::Vec2 anchor,
-                          engine::Vec2 position, engine::Vec2 size) {
-    engine::GameObject& o = parent.CreateChild(std::move(name));
-    engine::RectTransform& rt = o.transform();
-    rt.anchors(anchor, anchor);
-    rt.anchoredPosition(position);
-    rt.size(size);
-    return o;
-}
-
 engine::Text& Label(engine::GameObject& o, float fontSize, engine::Color color, bool bold,
                     engine::TextAnchor alignment) {
     auto& text = o.AddComponent<engine::Text>();
@@ -284,12 +274,12 @@ void BuildNotice(engine::GameObject& root) {
     mask.AddComponent<engine::Image>().color(engine::Color::Hex(0x000000, 0.7f));
 
     engine::GameObject& panel =
-        Child(root, "Panel", {0.5f, 0.5f}, {0, -20}, {kPanelWidth, notice.regularSize});
+        root.CreateChild("Panel", {0.5f, 0.5f}, {0, -20}, {kPanelWidth, notice.regularSize});
     panel.AddComponent<engine::CanvasGroup>();
     panel.AddComponent<BaseDialog>().setUpdate = true;
 
     // Behind the panel's picture: the rays of good news.
-    engine::GameObject& light = Child(panel, "Light", {0.5f, 0.0f}, {0, 10}, {640, 640});
+    engine::GameObject& light = panel.CreateChild("Light", {0.5f, 0.0f}, {0, 10}, {640, 640});
     auto& lightImage = light.AddComponent<engine::Image>();
     UseSprite(lightImage, kLightSprite, false);
     lightImage.preserveAspect(true);
@@ -299,18 +289,18 @@ void BuildNotice(engine::GameObject& root) {
     back.transform().Stretch();
     UseSprite(back.AddComponent<engine::Image>(), sprites::kPanel, true);
 
-    engine::GameObject& stars = Child(panel, "Stars", {0.5f, 0.0f}, {0, -6}, {300, 90});
+    engine::GameObject& stars = panel.CreateChild("Stars", {0.5f, 0.0f}, {0, -6}, {300, 90});
     const struct { float x, y, size; } starPlaces[] = {{-95, 10, 64}, {0, -8, 88}, {95, 10, 64}};
     for (const auto& place : starPlaces) {
         engine::GameObject& star =
-            Child(stars, "Star", {0.5f, 0.5f}, {place.x, place.y}, {place.size, place.size});
+            stars.CreateChild("Star", {0.5f, 0.5f}, {place.x, place.y}, {place.size, place.size});
         auto& image = star.AddComponent<engine::Image>();
         UseSprite(image, sprites::kStar, false);
         image.preserveAspect(true);
         image.raycastTarget(false);
     }
 
-    engine::GameObject& titleObject = Child(panel, "Title", {0.5f, 0.0f}, {0, 92}, {520, 64});
+    engine::GameObject& titleObject = panel.CreateChild("Title", {0.5f, 0.0f}, {0, 92}, {520, 64});
     engine::Text& titleText =
         Label(titleObject, 42, kTitleColor, true, engine::TextAnchor::MiddleCenter);
     titleText.bestFit(true);
@@ -332,7 +322,8 @@ void BuildNotice(engine::GameObject& root) {
     contentText.bestFit(true);
     contentText.bestFitSizes(20, 32);
 
-    engine::GameObject& confirm = Child(panel, "ConfirmButton", {0.5f, 1.0f}, {0, -88}, {280, 96});
+    engine::GameObject& confirm =
+        panel.CreateChild("ConfirmButton", {0.5f, 1.0f}, {0, -88}, {280, 96});
     auto& confirmImage = confirm.AddComponent<engine::Image>();
     UseSprite(confirmImage, sprites::kButtonGreen, true);
     auto& confirmButton = confirm.AddComponent<engine::Button>();
@@ -346,7 +337,7 @@ void BuildNotice(engine::GameObject& root) {
     confirmLabel.AddComponent<DynLocaliztion>();
     okText.outline(engine::TextOutline{engine::Color::Hex(0x2E7D32), 2.0f});
 
-    engine::GameObject& close = Child(panel, "CloseButton", {1.0f, 0.0f}, {-22, 22}, {76, 76});
+    engine::GameObject& close = panel.CreateChild("CloseButton", {1.0f, 0.0f}, {-22, 22}, {76, 76});
     auto& closeImage = close.AddComponent<engine::Image>();
     UseSprite(closeImage, sprites::kClose, false);
     closeImage.preserveAspect(true);

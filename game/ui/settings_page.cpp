@@ -84,15 +84,6 @@ engine::Image& AddImage(GameObject& object, std::string_view path, Color fallbac
     return image;
 }
 
-GameObject& Child(GameObject& parent, std::string name, Vec2 anchor, Vec2 position, Vec2 size) {
-    GameObject& child = parent.CreateChild(std::move(name));
-    auto& t = child.transform();
-    t.anchors(anchor, anchor);
-    t.anchoredPosition(position);
-    t.size(size);
-    return child;
-}
-
 // A label whose text is a language-table key, translated when it starts.
 engine::Text& AddLabel(GameObject& object, std::string key, float size, engine::TextAnchor align,
                        Color color, engine::LayoutGroup* layout = nullptr) {
@@ -114,7 +105,7 @@ engine::Text& AddLabel(GameObject& object, std::string key, float size, engine::
 GameObject& TextButton(GameObject& parent, std::string name, std::string_view sprite,
                        std::string key, Vec2 anchor, Vec2 position, Vec2 size,
                        std::function<void()> action) {
-    GameObject& button = Child(parent, std::move(name), anchor, position, size);
+    GameObject& button = parent.CreateChild(std::move(name), anchor, position, size);
     AddImage(button, sprite, Color::Hex(0x4aa3df));
     button.AddComponent<ButtonScale>();
     OnClick(button, std::move(action));
@@ -135,12 +126,12 @@ Switch& SwitchRow(GameObject& rows, std::string name, std::string key,
     auto* layout = rows.GetComponent<engine::LayoutGroup>();
     GameObject& row = rows.CreateChild(std::move(name));
     row.transform().size({520, 88});
-    GameObject& caption = Child(row, "Text", {0, 0.5f}, {150, 0}, {300, 60});
+    GameObject& caption = row.CreateChild("Text", {0, 0.5f}, {150, 0}, {300, 60});
     AddLabel(caption, std::move(key), 34, engine::TextAnchor::MiddleLeft, kInk, layout);
 
-    GameObject& toggle = Child(row, "Switch", {1, 0.5f}, {-70, 0}, {124, 60});
+    GameObject& toggle = row.CreateChild("Switch", {1, 0.5f}, {-70, 0}, {124, 60});
     auto& image = AddImage(toggle, sprites::kButtonGreen, Color::Hex(0x6cc644));
-    GameObject& knob = Child(toggle, "Knob", {1, 0.5f}, {-6, 0}, {48, 48});
+    GameObject& knob = toggle.CreateChild("Knob", {1, 0.5f}, {-6, 0}, {48, 48});
     auto& knobImage = knob.AddComponent<engine::Image>();
     knobImage.color(Color::White());
     knobImage.raycastTarget(false);
@@ -181,15 +172,15 @@ MultilingualSwitching& BuildCountryChooser(GameObject& page) {
     chooser.transform().Stretch();
     auto& dim = chooser.AddComponent<engine::Image>();
     dim.color(Color{0, 0, 0, 0.6f});
-    GameObject& panel = Child(chooser, "Panel", {0.5f, 0.5f}, {0, 0}, {580, 1080});
+    GameObject& panel = chooser.CreateChild("Panel", {0.5f, 0.5f}, {0, 0}, {580, 1080});
     AddImage(panel, sprites::kPanel, Color::Hex(0xfff3d6));
-    GameObject& title = Child(panel, "Title", {0.5f, 0}, {0, 50}, {480, 60});
+    GameObject& title = panel.CreateChild("Title", {0.5f, 0}, {0, 50}, {480, 60});
     AddLabel(title, "Choose your country", 36, engine::TextAnchor::MiddleCenter, kInk);
-    GameObject& close = Child(chooser, "CloseUI", {0.5f, 0.5f}, {250, -500}, {72, 72});
+    GameObject& close = chooser.CreateChild("CloseUI", {0.5f, 0.5f}, {250, -500}, {72, 72});
     AddImage(close, sprites::kClose, Color::Hex(0xd9534f));
     close.AddComponent<engine::Button>();
     close.AddComponent<CloseButton>();
-    GameObject& list = Child(chooser, "LayoutGroup", {0.5f, 0.5f}, {0, 40}, {520, 940});
+    GameObject& list = chooser.CreateChild("LayoutGroup", {0.5f, 0.5f}, {0, 40}, {520, 940});
     auto& layout = list.AddComponent<engine::VerticalLayoutGroup>();
     layout.spacing(6);
     layout.childAlignment(engine::TextAnchor::UpperCenter);
@@ -231,19 +222,19 @@ SettingsUI& InstallSettingsPage(engine::Scene& scene) {
     dim.color(Color{0, 0, 0, MaskFadeIn::kAlpha});
     backdrop.AddComponent<MaskFadeIn>().setUpdate = true;
 
-    GameObject& panel = Child(page, "Panel", {0.5f, 0.5f}, {0, 0}, {620, 820});
+    GameObject& panel = page.CreateChild("Panel", {0.5f, 0.5f}, {0, 0}, {620, 820});
     AddImage(panel, sprites::kPanel, Color::Hex(0xfff3d6));
     panel.AddComponent<engine::CanvasGroup>();
     panel.AddComponent<BaseDialog>().setUpdate = true;
 
-    GameObject& title = Child(panel, "Title", {0.5f, 0}, {0, 64}, {460, 70});
+    GameObject& title = panel.CreateChild("Title", {0.5f, 0}, {0, 64}, {460, 70});
     AddLabel(title, "Settings", 46, engine::TextAnchor::MiddleCenter, kInk);
-    GameObject& close = Child(panel, "CloseButton", {1, 0}, {-46, 46}, {76, 76});
+    GameObject& close = panel.CreateChild("CloseButton", {1, 0}, {-46, 46}, {76, 76});
     AddImage(close, sprites::kClose, Color::Hex(0xd9534f));
     close.AddComponent<CloseButton>().setUpdate = true;
     OnClick(close, [&ui] { ui.OnClose(); });
 
-    GameObject& rows = Child(panel, "Rows", {0.5f, 0}, {0, 130}, {540, 400});
+    GameObject& rows = panel.CreateChild("Rows", {0.5f, 0}, {0, 130}, {540, 400});
     rows.transform().pivot({0.5f, 0});
     auto& layout = rows.AddComponent<engine::VerticalLayoutGroup>();
     layout.spacing(8);
@@ -256,7 +247,7 @@ SettingsUI& InstallSettingsPage(engine::Scene& scene) {
 
     GameObject& countryRow = rows.CreateChild("CountryRow");
     countryRow.transform().size({520, 88});
-    GameObject& countryCaption = Child(countryRow, "Text", {0, 0.5f}, {150, 0}, {300, 60});
+    GameObject& countryCaption = countryRow.CreateChild("Text", {0, 0.5f}, {150, 0}, {300, 60});
     AddLabel(countryCaption, "Country", 34, engine::TextAnchor::MiddleLeft, kInk, &layout);
     GameObject& countryButton =
         TextButton(countryRow, "CountryButton", sprites::kButtonOrange, "", {1, 0.5f}, {-80, 0},
@@ -275,7 +266,7 @@ SettingsUI& InstallSettingsPage(engine::Scene& scene) {
     TextButton(panel, "FeedbackButton", sprites::kButtonGreen, "Feedback", {0.5f, 1}, {0, -150},
                {300, 80}, [&ui] { ui.OnFeedbackClick(); });
 
-    GameObject& version = Child(panel, "Version", {0.5f, 1}, {0, -60}, {500, 40});
+    GameObject& version = panel.CreateChild("Version", {0.5f, 1}, {0, -60}, {500, 40});
     auto& versionText = version.AddComponent<engine::Text>();
     versionText.fontSize(24);
     versionText.alignment(engine::TextAnchor::MiddleCenter);
@@ -289,7 +280,7 @@ SettingsUI& InstallSettingsPage(engine::Scene& scene) {
 }
 
 GameObject& AddSettingsButton(GameObject& parent, SettingsUI& page) {
-    GameObject& button = Child(parent, "SettingsButton", {1, 0}, {-56, 236}, {84, 84});
+    GameObject& button = parent.CreateChild("SettingsButton", {1, 0}, {-56, 236}, {84, 84});
     AddImage(button, sprites::kSettings, Color::Hex(0x7f8c8d)).type(engine::Image::Type::Simple);
     button.AddComponent<ButtonScale>();
     engine::WeakRef<SettingsUI> target(&page);

@@ -316,6 +316,17 @@ INSTANTIATE_TEST_SUITE_P(
             "StretchWidthOnly", {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 60}, {100, 440, 400, 60}}),
     [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
+TEST(RectTransform, AnchoredChildSitsAtItsAnchorPlusOffset) {
+    Scene scene;
+    GameObject& root = scene.CreateObject("Root");
+    root.transform().anchors({0, 0}, {0, 0});
+    root.transform().pivot({0, 0});
+    root.transform().size({720, 1280});
+    GameObject& badge = root.CreateChild("Badge", {1, 0}, {-50, 40}, {60, 20});
+    EXPECT_EQ(badge.parent(), &root);
+    EXPECT_EQ(badge.transform().WorldRect(), (Rect{640, 30, 60, 20}));
+}
+
 TEST(RectTransform, RotationAndScaleAffectHitsAndWorldPosition) {
     Scene scene;
     GameObject& root = scene.CreateObject("Root");
