@@ -13,9 +13,23 @@
 #include "game/board/city_seams.hpp"
 #include "game/board/merge_manager.hpp"
 #include "game/core/event_define.hpp"
+#include "game/data/static_data_manager.hpp"
 #include "game/save/pref_keys.hpp"
 
 namespace wumble {
+
+namespace {
+
+// The level label through the language table's format row, so that languages with their own
+// abbreviation ("St.{0}", "Ур.{0}") show it; the English form when no table is loaded.
+std::string LevelLabel(std::int32_t level) {
+    const std::string format =
+        WumbleStaticDataManager::Instance().getDictDataByStr<LanguageSData>("Lv.{0}").value_or(
+            "Lv.{0}");
+    return engine::format::Composite(format, {std::to_string(level)});
+}
+
+}  // namespace
 
 std::int64_t LevelProgress::CalculateXpToNextLevel(std::int32_t level) {
     const float l = static_cast<float>(level);
@@ -84,7 +98,7 @@ void LevelProgress::SetUp() {
     const City& city = BoardCity().currentCity();
     currentLevel = city.level;
     if (levelText != nullptr) {
-        levelText->text("Lv." + std::to_string(currentLevel));
+        levelText->text(LevelLabel(currentLevel));
     }
     allXP = CalculateXpToNextLevel(currentLevel);
     currentXP = city.exp - getTotalExpByLevel(currentLevel);
@@ -124,7 +138,7 @@ void LevelProgress::LevelUp() {
     const float minutes = city.timeOfLevelUp;
     city.timeOfLevelUp = 0.0f;
     if (levelText != nullptr) {
-        levelText->text("Lv." + std::to_string(currentLevel));
+        levelText->text(LevelLabel(currentLevel));
     }
     allXP = CalculateXpToNextLevel(currentLevel);
     BoardSeams& seams = BoardSeams::Instance();

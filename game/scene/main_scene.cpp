@@ -23,6 +23,7 @@
 #include "game/economy/currency_text.hpp"
 #include "game/economy/gain_gold_ui.hpp"
 #include "game/scene/scene_settings.hpp"
+#include "game/ui/localization.hpp"
 
 namespace wumble::scene {
 
@@ -77,6 +78,20 @@ engine::Text& AddText(GameObject& object, std::string text, float size,
     label.outline(engine::TextOutline{Color::Hex(0x3b2a1a), 2.0f});
     label.horizontalOverflow(engine::Text::HorizontalOverflow::Overflow);
     label.raycastTarget(false);
+    return label;
+}
+
+// A fixed label whose text is a key of the language table: shown translated from its first frame.
+// Translations run longer than the English key, so the label wraps inside its rectangle and
+// shrinks down to half its size before it would spill out of it.
+engine::Text& AddLabel(GameObject& object, std::string key, float size,
+                       engine::TextAnchor alignment = engine::TextAnchor::MiddleCenter,
+                       Color color = Color::White()) {
+    auto& label = AddText(object, std::move(key), size, alignment, color);
+    label.horizontalOverflow(engine::Text::HorizontalOverflow::Wrap);
+    label.bestFit(true);
+    label.bestFitSizes(size * 0.5f, size);
+    object.AddComponent<Localiztion>().text.Reset(&label);
     return label;
 }
 
@@ -173,7 +188,7 @@ void BuildTopBar(GameObject& root) {
     AddText(cash, "0", 34, engine::TextAnchor::MiddleLeft);
 
     GameObject& level = Child(bar, "LevelText", {0.5f, 1}, {-110, -30}, {120, 40});
-    AddText(level, "Lv.1", 30);
+    AddText(level, TranslateFormat("Lv.{0}", "1"), 30);
     GameObject& expBack =
         Child(bar, "ExpBar", {0.5f, 1}, {40, -30}, {LevelProgress::kFullBarWidth + 8, 26});
     AddImage(expBack, sprites::kExpBarBack).raycastTarget(false);
@@ -259,7 +274,7 @@ void BuildBoxButton(GameObject& root) {
     GameObject& timerObject = Stretch(countDown, "TimerText");
     auto& timerText = AddText(timerObject, "10", 30);
     GameObject& full = Child(holder, "FullText", {0.5f, 1}, {0, 10}, {160, 44});
-    AddText(full, "Full", 32, engine::TextAnchor::MiddleCenter, Color::Hex(0xff8a80));
+    AddLabel(full, "Full", 32, engine::TextAnchor::MiddleCenter, Color::Hex(0xff8a80));
     full.SetActive(false);
     GameObject& fullImageObject = Stretch(holder, "FullImage");
     fullImageObject.transform().size({-60, -60});
@@ -303,7 +318,11 @@ engine::Button& DialogButton(GameObject& parent, std::string name, std::string_v
     auto& button = object.AddComponent<engine::Button>();
     button.targetGraphic(&image);
     GameObject& text = Stretch(object, "Text");
-    AddText(text, std::move(label), 30);
+    if (label.empty()) {
+        AddText(text, {}, 30);
+    } else {
+        AddLabel(text, std::move(label), 30);
+    }
     return button;
 }
 
@@ -314,9 +333,9 @@ void BuildExtraSlotDialog(GameObject& root) {
     GameObject& frame = Child(panel, "Frame", {0.5f, 0.5f}, {0, 0}, {560, 420});
     AddImage(frame, sprites::kPanel);
     GameObject& title = Child(frame, "Title", {0.5f, 0}, {0, 60}, {500, 50});
-    AddText(title, "More ponds", 40);
+    AddLabel(title, "More ponds", 40);
     GameObject& body = Child(frame, "Body", {0.5f, 0}, {0, 160}, {480, 90});
-    AddText(body, "Watch a video to open one more pond now.", 28);
+    AddLabel(body, "Watch a video to open one more pond now.", 28);
     auto& dialog = dialogObject.AddComponent<ADUpgradeSlotDialog>();
     dialog.panel = &panel;
     dialog.videoButton =
@@ -334,7 +353,7 @@ void BuildGainGold(GameObject& root, CoinDataManager& cash) {
     GameObject& frame = Child(dialogObject, "Frame", {0.5f, 0.5f}, {0, 60}, {560, 440});
     AddImage(frame, sprites::kPanel);
     GameObject& title = Child(frame, "Title", {0.5f, 0}, {0, 60}, {500, 50});
-    auto& titleText = AddText(title, "Random Rewards", 40);
+    auto& titleText = AddLabel(title, "Random Rewards", 40);
     GameObject& win = Child(frame, "Win", {0.5f, 0}, {0, 160}, {500, 60});
     auto& winText = AddText(win, "", 44, engine::TextAnchor::MiddleCenter, Color::Hex(0xffe066));
     GameObject& balance = Child(frame, "Balance", {0.5f, 0}, {0, 240}, {500, 40});
