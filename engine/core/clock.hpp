@@ -40,6 +40,8 @@ class Clock {
     explicit Clock(std::unique_ptr<Source> source);
 
     void SetSource(std::unique_ptr<Source> source);
+    // The source in force (observed, owned by the clock).
+    [[nodiscard]] const Source& source() const { return *source_; }
 
     [[nodiscard]] std::int64_t NowUtcMilliseconds() const;
     [[nodiscard]] std::int64_t NowUtcSeconds() const { return NowUtcMilliseconds() / 1000; }

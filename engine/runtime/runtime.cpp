@@ -82,7 +82,9 @@ Runtime::~Runtime() {
     // The scene goes while this runtime is still current: OnDestroy hooks may reach it.
     events_.reset();
     scene_.reset();
-    if (manualClock_ != nullptr) {
+    // Only the source this runtime installed goes back to the system's: a runtime made after this
+    // one may have installed its own since.
+    if (manualClock_ != nullptr && &Clock::Instance().source() == manualClock_) {
         Clock::Instance().SetSource(std::make_unique<SystemClockSource>());
         manualClock_ = nullptr;
     }

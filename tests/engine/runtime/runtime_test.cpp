@@ -220,6 +220,15 @@ TEST(RuntimeFrame, LayoutGroupsPlaceTheirChildrenEveryFrame) {
         << "a child added later is placed in the next frame";
 }
 
+TEST(RuntimeClock, AnEarlierRuntimeEndingLeavesTheLaterOnesClock) {
+    auto first = std::make_unique<Runtime>(Virtual(1000));
+    Runtime second(Virtual(5000));
+    first.reset();
+    second.StepVirtualFrame();
+    EXPECT_EQ(Clock::Instance().NowUtcMilliseconds(), 5017)
+        << "the second runtime's virtual clock is still in force";
+}
+
 TEST(RuntimeClock, VirtualClockMovesWithFramesOnly) {
     constexpr std::int64_t kStart = 631152000000;
     {

@@ -50,8 +50,9 @@ void Frame(Scene& scene) {
 
 class SceneTest : public ::testing::Test {
   protected:
-    Scene scene;
+    // The journal outlives the scene: the scene's destruction still writes OnDestroy into it.
     std::vector<std::string> journal;
+    Scene scene;
 
     Recorder& AddRecorder(GameObject& object, std::string label) {
         return object.AddComponent<Recorder>(journal, std::move(label));
