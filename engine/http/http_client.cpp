@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cctype>
 #include <mutex>
+#include <thread>
 
+#include "engine/core/clock.hpp"
 #include "engine/core/main_queue.hpp"
 #include "engine/http/url_policy.hpp"
 #include "engine/log/log.hpp"
@@ -242,6 +244,7 @@ void HttpClient::Enqueue(bool post, HttpRequest request, HttpCallback callback) 
         }
         queue_.push_back(Job{post, std::move(request), std::move(callback), check.scheme,
                              check.host, check.path});
+        queued_.store(queue_.size(), std::memory_order_release);
     }
     wake_.notify_one();
 }
@@ -260,6 +263,12 @@ void HttpClient::Deliver(HttpCallback callback, HttpResult result) {
 
 void HttpClient::WorkerLoop(Worker& worker) {
     for (;;) {
+        // A request often follows the answer of the one before (a sequence of calls, a retry):
+        // look for it briefly before sleeping, which saves that request a thread wake-up.
+        for (const double until = SteadySeconds() + kSpinBeforeSleepSeconds;
+             queued_.load(std::memory_order_acquire) == 0 && SteadySeconds() < until;) {
+            std::this_thread::yield();
+        }
         Job job;
         {
             std::unique_lock lock(mutex_);
@@ -269,6 +278,7 @@ void HttpClient::WorkerLoop(Worker& worker) {
             }
             job = std::move(queue_.front());
             queue_.pop_front();
+            queued_.store(queue_.size(), std::memory_order_release);
         }
         HttpResult result = worker.Perform(job, settings_, abort_);
         // Method, path and status only: headers and bodies may carry the token.
@@ -290,6 +300,7 @@ void HttpClient::Shutdown() {
         }
         stopping_ = true;
         queue_.clear();
+        queued_.store(0, std::memory_order_release);
     }
     alive_->store(false);
     abort_.store(true);

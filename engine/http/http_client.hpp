@@ -67,6 +67,9 @@ using HttpCallback = std::function<void(HttpResult)>;
 // with the objects its callbacks use.
 class HttpClient {
   public:
+    // How long an idle worker keeps looking for the next request before it sleeps.
+    static constexpr double kSpinBeforeSleepSeconds = 0.0005;
+
     explicit HttpClient(HttpSettings settings);
     ~HttpClient();
     HttpClient(const HttpClient&) = delete;
@@ -102,6 +105,7 @@ class HttpClient {
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<Job> queue_;
+    std::atomic<std::size_t> queued_{0};  // queue_.size(), readable without the lock
     bool stopping_ = false;
     std::vector<std::unique_ptr<Worker>> workers_;
     std::vector<std::thread> threads_;
