@@ -2,11 +2,11 @@
 // a plain libcurl easy-handle loop against the asynchronous transport (one worker, callbacks
 // through the main queue), in the same program against the same server.
 #include <benchmark/benchmark.h>
-#include <curl/curl.h>
 
 #include <string>
 #include <thread>
 
+#include "bench/support/raw_curl_poster.hpp"
 #include "engine/core/main_queue.hpp"
 #include "engine/http/http_client.hpp"
 #include "tests/support/loopback_server.hpp"
@@ -26,44 +26,17 @@ wumble::test::LoopbackServer& BenchServer() {
     return server;
 }
 
-std::size_t Discard(char*, std::size_t size, std::size_t count, void*) {
-    return size * count;
-}
-
 void BM_RawCurlLoop(benchmark::State& state) {
     wumble::test::LoopbackServer& server = BenchServer();
     if (!server.Ok()) {
         state.SkipWithError("server did not start");
         return;
     }
-    curl_global_init(CURL_GLOBAL_DEFAULT);
-    CURL* easy = curl_easy_init();
-    const std::string url = server.BaseUrl() + kPath;
-    const std::string ca = server.CaFile();
-    const std::string cookie = std::string("cookie: ") + kCookie;
-    curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");
-    headers = curl_slist_append(headers, cookie.c_str());
-    headers = curl_slist_append(headers, "Expect:");
-    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(easy, CURLOPT_CAINFO, ca.c_str());
-    curl_easy_setopt(easy, CURLOPT_NOPROXY, "*");
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, kBody);
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Discard);
+    wumble::bench::RawCurlPoster poster(server.BaseUrl() + kPath, server.CaFile(), kCookie, kBody);
     std::int64_t failures = 0;
     for (auto _ : state) {
-        for (int i = 0; i < kRequests; ++i) {
-            long status = 0;
-            if (curl_easy_perform(easy) != CURLE_OK ||
-                curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK ||
-                status != 200) {
-                ++failures;
-            }
-        }
+        failures += poster.PostMany(kRequests);
     }
-    curl_slist_free_all(headers);
-    curl_easy_cleanup(easy);
     if (failures > 0) {
         state.SkipWithError("some requests failed");
     }

@@ -5,7 +5,6 @@
 //  - the main thread's time per frame while 50 typed requests are in flight: each frame drains
 //    the main queue once, as the frame loop does, and the slowest frame is reported.
 #include <benchmark/benchmark.h>
-#include <curl/curl.h>
 
 #include <algorithm>
 #include <chrono>
@@ -16,6 +15,7 @@
 
 #include <time.h>
 
+#include "bench/support/raw_curl_poster.hpp"
 #include "engine/core/clock.hpp"
 #include "engine/core/main_queue.hpp"
 #include "engine/log/log.hpp"
@@ -75,45 +75,19 @@ class BenchServer {
     wumble::test::LoopbackServer server_;
 };
 
-std::size_t Discard(char*, std::size_t size, std::size_t count, void*) {
-    return size * count;
-}
-
 void BM_RawCurlLoop(benchmark::State& state) {
     BenchServer& server = BenchServer::Instance();
     if (!server.Ok()) {
         state.SkipWithError("server did not start");
         return;
     }
-    curl_global_init(CURL_GLOBAL_DEFAULT);
-    CURL* easy = curl_easy_init();
-    const std::string url = server.BaseUrl() + kPath;
-    const std::string ca = server.CaFile();
-    const std::string cookie = std::string("cookie: auth_token=") + kToken + "; organic=1";
-    const std::string body = engine::json::Dump(wumble::NetRequest{});
-    curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");
-    headers = curl_slist_append(headers, cookie.c_str());
-    headers = curl_slist_append(headers, "Expect:");
-    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(easy, CURLOPT_CAINFO, ca.c_str());
-    curl_easy_setopt(easy, CURLOPT_NOPROXY, "*");
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body.c_str());
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Discard);
+    wumble::bench::RawCurlPoster poster(server.BaseUrl() + kPath, server.CaFile(),
+                                        std::string("auth_token=") + kToken + "; organic=1",
+                                        engine::json::Dump(wumble::NetRequest{}));
     std::int64_t failures = 0;
     for (auto _ : state) {
-        for (int i = 0; i < kRequests; ++i) {
-            long status = 0;
-            if (curl_easy_perform(easy) != CURLE_OK ||
-                curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK ||
-                status != 200) {
-                ++failures;
-            }
-        }
+        failures += poster.PostMany(kRequests);
     }
-    curl_slist_free_all(headers);
-    curl_easy_cleanup(easy);
     if (failures > 0) {
         state.SkipWithError("some requests failed");
     }
