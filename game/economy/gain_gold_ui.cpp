@@ -83,9 +83,14 @@ void GainGoldUI::OnClaimButton() {
         } else if (starLevels == 1) {
             seams.InterAdDelegate.TryShowInterAfterCashGain({});
         } else {
+            // The rating dialog writes a blank before the seconds.
             std::int64_t markSeconds = 0;
-            const char* last = timeMark.data() + timeMark.size();
-            const auto [stop, error] = std::from_chars(timeMark.data(), last, markSeconds);
+            const char* first = timeMark.data();
+            const char* last = first + timeMark.size();
+            while (first != last && *first == ' ') {
+                ++first;
+            }
+            const auto [stop, error] = std::from_chars(first, last, markSeconds);
             if (error != std::errc{} || stop != last) {
                 engine::log::Warn("timeMark is not a number of seconds: " + timeMark);
             } else if (static_cast<double>(engine::Clock::Instance().NowUtcSeconds() -

@@ -107,6 +107,20 @@ TEST_F(GainGoldUITest, ClaimChoosesRatingInterstitialOrGuide) {
          std::to_string(nowSeconds - 86'399),
          {"interstitial"}},
         {"asked a day ago", true, 5, 3, std::to_string(nowSeconds - 86'400), {"rating", "trail"}},
+        // The later button stores a blank followed by the seconds.
+        {"stored mark, asked less than a day ago",
+         true,
+         5,
+         0,
+         " " + std::to_string(nowSeconds - 86'399),
+         {"interstitial"}},
+        {"stored mark, asked a day ago",
+         true,
+         5,
+         0,
+         " " + std::to_string(nowSeconds - 86'400),
+         {"rating", "trail"}},
+        {"blank only", true, 5, 3, " ", {}},
         {"unreadable mark", true, 5, 3, "yesterday", {}},
     };
     for (const Case& c : cases) {
