@@ -15,6 +15,21 @@
 
 namespace wumble {
 
+namespace {
+
+// Counts a shown effect's seconds down and hides it when they run out.
+void HideWhenDone(float& seconds, float dt, engine::GameObject* effect) {
+    if (seconds <= 0.0f) {
+        return;
+    }
+    seconds -= dt;
+    if (seconds <= 0.0f && effect != nullptr) {
+        effect->SetActive(false);
+    }
+}
+
+}  // namespace
+
 engine::TweenManager& BoardTweens() {
     engine::Runtime* runtime = engine::Runtime::Current();
     if (runtime == nullptr) {
@@ -256,6 +271,7 @@ engine::Routine MergeHouse::ClickRoutine() {
     }
     if (chestOpenEffect != nullptr) {
         chestOpenEffect->SetActive(true);
+        openEffectTimer_ = kChestOpenEffectSeconds;
     }
 }
 
@@ -269,22 +285,14 @@ void MergeHouse::DestroyPuzzle() {
 }
 
 void MergeHouse::Update() {
-    if (popupTimer_ > 0.0f) {
-        popupTimer_ -= engine::Time::Instance().deltaTime();
-        if (popupTimer_ <= 0.0f && productionAnimation != nullptr) {
-            productionAnimation->SetActive(false);
-        }
-    }
-    if (mergeEffectTimer_ > 0.0f) {
-        mergeEffectTimer_ -= engine::Time::Instance().deltaTime();
-        if (mergeEffectTimer_ <= 0.0f && mergeEffect != nullptr) {
-            mergeEffect->SetActive(false);
-        }
-    }
+    const float dt = engine::Time::Instance().deltaTime();
+    HideWhenDone(popupTimer_, dt, productionAnimation);
+    HideWhenDone(mergeEffectTimer_, dt, mergeEffect);
+    HideWhenDone(openEffectTimer_, dt, chestOpenEffect);
     if (!isUnpacked) {
         return;
     }
-    productionTimer += engine::Time::Instance().deltaTime();
+    productionTimer += dt;
     if (productionTimer < timeToProduceCoins) {
         return;
     }

@@ -43,6 +43,8 @@ class MergeHouse : public engine::Component {
     static constexpr float kProductionPopupSeconds = 0.6f;
     static constexpr float kSpriteDelay = 0.1f;
     static constexpr float kMergeEffectSeconds = 0.5f;
+    // The opening effect plays once over the creature it reveals.
+    static constexpr float kChestOpenEffectSeconds = 0.5f;
 
     std::shared_ptr<Building> building;
     bool isUnpacked = false;
@@ -116,6 +118,7 @@ class MergeHouse : public engine::Component {
     std::int64_t lastProduction_ = 0;
     float popupTimer_ = 0.0f;        // seconds until the production pop-up hides
     float mergeEffectTimer_ = 0.0f;  // seconds until the merge effect hides
+    float openEffectTimer_ = 0.0f;   // seconds until the opening effect hides
     engine::RoutineHandle sprite_;
 };
 

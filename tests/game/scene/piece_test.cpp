@@ -34,6 +34,12 @@ TEST_P(TapBox, AClosedBoxOpensOnlyWhenTappedAndAddsItsLevelAboveOne) {
     if (*c.analytics != '\0') {
         EXPECT_EQ(CountAnalytics(c.analytics), 1);
     }
+    // The opening effect plays over the creature, then leaves the creature in view.
+    EXPECT_TRUE(piece->chestOpenEffect->activeInHierarchy());
+    Advance(MergeHouse::kChestOpenEffectSeconds + 0.1f);
+    EXPECT_FALSE(piece->chestOpenEffect->activeInHierarchy());
+    EXPECT_TRUE(piece->unpackedObject->activeInHierarchy());
+    EXPECT_FALSE(piece->chestObject->activeInHierarchy());
 }
 
 INSTANTIATE_TEST_SUITE_P(Piece, TapBox,
