@@ -62,10 +62,10 @@ void GameLifeCycle::Start() {
 }
 
 void GameLifeCycle::Update() {
-    timer += engine::Time::Instance().deltaTime();
-    if (timer >= kSaveInterval) {
+    saveClock_.Add(timer, engine::Time::Instance().deltaTime());
+    if (PeriodTimer::Reached(timer, kSaveInterval)) {
         city().Save(false);
-        timer = 0.0f;
+        saveClock_.Restart(timer);
     }
 }
 

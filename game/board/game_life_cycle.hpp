@@ -3,6 +3,7 @@
 #include "engine/routine/routine.hpp"
 #include "engine/scene/component.hpp"
 #include "engine/scene/game_object.hpp"
+#include "game/core/period_timer.hpp"
 
 namespace wumble {
 
@@ -46,6 +47,7 @@ class GameLifeCycle : public engine::Component {
     engine::Routine MinuteCounter();
 
     CityManager* city_ = nullptr;
+    PeriodTimer saveClock_;  // adds the frame times to timer
 };
 
 }  // namespace wumble

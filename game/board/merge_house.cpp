@@ -292,11 +292,11 @@ void MergeHouse::Update() {
     if (!isUnpacked) {
         return;
     }
-    productionTimer += dt;
-    if (productionTimer < timeToProduceCoins) {
+    productionClock_.Add(productionTimer, dt);
+    if (!PeriodTimer::Reached(productionTimer, timeToProduceCoins)) {
         return;
     }
-    productionTimer = 0.0f;
+    productionClock_.Restart(productionTimer);
     BoardSeams& seams = BoardSeams::Instance();
     seams.SoundManager.PlaySound("coin");
     const std::int64_t amount = GetProduction();

@@ -13,6 +13,7 @@
 #include "engine/ui/graphic.hpp"
 #include "game/board/building.hpp"
 #include "game/core/event_manager.hpp"
+#include "game/core/period_timer.hpp"
 
 namespace engine {
 class TweenManager;
@@ -114,6 +115,7 @@ class MergeHouse : public engine::Component {
     EventConnection beginDrag_;
     EventConnection endDrag_;
     EventConnection sell_;
+    PeriodTimer productionClock_;  // adds the frame times to productionTimer
     bool clickPending_ = false;
     std::int64_t lastProduction_ = 0;
     float popupTimer_ = 0.0f;        // seconds until the production pop-up hides

@@ -114,6 +114,25 @@ TEST_F(BoardScene, FirstProductionComesBetweenOneAndAHalfAndThreeAndAHalfSeconds
               BoardSeams::Instance().CurrencyManager.GetSuffix(piece->lastProduction()));
 }
 
+TEST_F(BoardScene, AnOpenPieceProducesEvery150FramesOfASixtiethOfASecond) {
+    Place({{0, 10001}});
+    Build();
+    const MergeHouse& piece = *PieceIn(0);
+    std::vector<int> productionFrames;
+    for (int frame = 0; frame < 60 * 20; ++frame) {
+        const float before = piece.productionTimer;
+        Frames(1);
+        // The timer restarts from 0 at each production.
+        if (piece.productionTimer < before) {
+            productionFrames.push_back(frame);
+        }
+    }
+    ASSERT_GE(productionFrames.size(), 6u);
+    for (std::size_t i = 1; i < productionFrames.size(); ++i) {
+        EXPECT_EQ(productionFrames[i] - productionFrames[i - 1], 150) << "production " << i;
+    }
+}
+
 TEST_F(BoardScene, RaisingTheSpawnLevelLiftsEveryLowerPiece) {
     Place({{0, 10001}, {1, 10002, false}, {2, 10003}, {3, 10005}});
     record().spawnLevel = 2;
