@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 #include "engine/core/random.hpp"
 #include "engine/core/time.hpp"
@@ -69,9 +70,10 @@ void HouseSpawner::Awake() {
     auto& bus = EventManager::Instance();
     connections_.push_back(bus.Connect(EventDefine::ReOpenGame,
                                        EventHandler::Bind<&HouseSpawner::OnReOpenGame>(*this)));
-    for (const std::string_view name :
-         {EventDefine::MergeHouse, EventDefine::MergeFortune, EventDefine::SellBuilding,
-          EventDefine::CollectionBoxClick, EventDefine::GridAdd, EventDefine::GoldenGiftDestory}) {
+    for (const EventName name : std::initializer_list<EventName>{
+             EventDefine::MergeHouse, EventDefine::MergeFortune, EventDefine::SellBuilding,
+             EventDefine::CollectionBoxClick, EventDefine::GridAdd,
+             EventDefine::GoldenGiftDestory}) {
         connections_.push_back(
             bus.Connect(name, EventHandler::Bind<&HouseSpawner::OnGridEvent>(*this)));
     }
@@ -213,24 +215,22 @@ void HouseSpawner::OnGridEvent(void* /*sender*/, const EventArgs* /*args*/) {
     CheckGridState();
 }
 
-void HouseSpawner::OnCityChange(void* /*sender*/, const EventArgs* args) {
+void HouseSpawner::OnCityChange(void* /*sender*/, const ChangeCityTimeArgs* change) {
     if (!isActiveAndEnabled()) {
         return;
     }
     StartRoutine(CheckGridLater());
-    const auto* change = EventArgsAs<ChangeCityTimeArgs>(args);
     StartRoutine(CatchUp(change != nullptr ? change->seconds : 0));
     UpdateChestLevel();
     UpdateBottomChest();
 }
 
-void HouseSpawner::OnReOpenGame(void* /*sender*/, const EventArgs* args) {
+void HouseSpawner::OnReOpenGame(void* /*sender*/, const ReOpenGameArgs* reopen) {
     const BoardSeams& seams = BoardSeams::Instance();
     if (seams.TutorialNewManager.ShouldTutorial() || seams.TutorialNewManager.isInTutorial() ||
         !isActiveAndEnabled()) {
         return;
     }
-    const auto* reopen = EventArgsAs<ReOpenGameArgs>(args);
     StartRoutine(CatchUp(reopen != nullptr ? reopen->seconds : 0));
 }
 

@@ -107,8 +107,8 @@ class HouseSpawner : public engine::Component {
     void StepBounce(float dt);
 
     void OnGridEvent(void* sender, const EventArgs* args);
-    void OnCityChange(void* sender, const EventArgs* args);
-    void OnReOpenGame(void* sender, const EventArgs* args);
+    void OnCityChange(void* sender, const ChangeCityTimeArgs* args);
+    void OnReOpenGame(void* sender, const ReOpenGameArgs* args);
     void OnPuzzleDestory(void* sender, const EventArgs* args);
 
     std::vector<EventConnection> connections_;

@@ -283,8 +283,8 @@ void ADUpgradeSlotDialog::Hide() {
     }
 }
 
-void ADUpgradeSlotDialog::OnGridUpgradeClick(void* /*sender*/, const EventArgs* args) {
-    if (const auto* upgrade = EventArgsAs<GridUpgradeArgs>(args)) {
+void ADUpgradeSlotDialog::OnGridUpgradeClick(void* /*sender*/, const GridUpgradeArgs* upgrade) {
+    if (upgrade != nullptr) {
         index = upgrade->index;
     }
     Show();

@@ -91,7 +91,7 @@ class ADUpgradeSlotDialog : public engine::Component {
     [[nodiscard]] bool shown() const;
 
   private:
-    void OnGridUpgradeClick(void* sender, const EventArgs* args);
+    void OnGridUpgradeClick(void* sender, const GridUpgradeArgs* args);
     EventConnection gridUpgrade_;
     engine::Connection video_;
     engine::Connection close_;

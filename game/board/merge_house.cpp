@@ -398,8 +398,7 @@ void MergeHouse::OnSpawnLevelChange(void* /*sender*/, const EventArgs* /*args*/)
     }
 }
 
-void MergeHouse::OnBeginDrag(void* /*sender*/, const EventArgs* args) {
-    const auto* drag = EventArgsAs<BeginDragArgs>(args);
+void MergeHouse::OnBeginDrag(void* /*sender*/, const BeginDragArgs* drag) {
     if (drag == nullptr || drag->house == nullptr || drag->house == this || !isUnpacked ||
         wireframeImage == nullptr) {
         return;

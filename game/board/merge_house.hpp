@@ -108,7 +108,7 @@ class MergeHouse : public engine::Component {
     void RaiseOpenHouse();
 
     void OnSpawnLevelChange(void* sender, const EventArgs* args);
-    void OnBeginDrag(void* sender, const EventArgs* args);
+    void OnBeginDrag(void* sender, const BeginDragArgs* args);
     void OnEndHighlight(void* sender, const EventArgs* args);
 
     EventConnection spawnLevel_;

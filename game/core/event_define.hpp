@@ -3,149 +3,151 @@
 #include <array>
 #include <string_view>
 
+#include "game/core/event_args.hpp"
+#include "game/core/event_id.hpp"
+
 namespace wumble {
 
-// The names of the main event bus. Raisers and listeners name events only through these fields so
-// that a typo cannot silently split one event into two.
+// The events of the main bus, each with the record it carries. Raisers and listeners name events
+// only through these fields, so a typo cannot split one event into two and a record of another
+// type cannot reach a listener.
 struct EventDefine {
-    static constexpr std::string_view ReOpenGame = "OfflineEvent::ReOpenGame";
-    static constexpr std::string_view CityChange = "City::CityChange";
-    static constexpr std::string_view SpawnLevelChange = "City::SpawnLevelChange";
-    static constexpr std::string_view IncreaseChange = "Merge::IncreaseChange";
-    static constexpr std::string_view MergeHouse = "Merge::MergeHouse";
-    static constexpr std::string_view OpenHouse = "Merge::OpenHouse";
-    static constexpr std::string_view MergeDiscover = "Merge::Discover";
-    static constexpr std::string_view MergeFortune = "Merge::Fortune";
-    static constexpr std::string_view MergeRebuildDiscover = "Merge::RebuildDiscover";
-    static constexpr std::string_view BuyHouse = "Merge::BuyHouse";
-    static constexpr std::string_view BeginDrag = "Merge::BeginDrag";
-    static constexpr std::string_view EndDrag = "Merge::EndDrag";
-    static constexpr std::string_view SellBuilding = "Merge::SellBuilding";
-    static constexpr std::string_view CollectionBoxClick = "Merge::CollectionBoxClick";
-    static constexpr std::string_view GetCollection = "Merge::GetCollection";
-    static constexpr std::string_view GridAdd = "Merge::GridAdd";
-    static constexpr std::string_view GridUpgradeClick = "Merge::GridUpgradeClick";
-    static constexpr std::string_view ShopItemBuy = "Merge::ShopItemBuy";
-    static constexpr std::string_view OpenGoldenGift = "Merge::OpenGoldenGift";
-    static constexpr std::string_view GoldenGiftDestory = "Merge::GoldenGiftDestory";
-    static constexpr std::string_view Turntable = "Merge::Turntable";
-    static constexpr std::string_view MysterLvUp = "Merge::MysterLvUp";
-    static constexpr std::string_view ADVideoComplete = "AD::VideoComplete";
-    static constexpr std::string_view ShopClose = "ShopClose";
-    static constexpr std::string_view AchievementVideoItemUpdate = "AchievementVideoItemUpdate";
-    static constexpr std::string_view DailyCheckPopShow = "DailyCheckPopShow";
-    static constexpr std::string_view AmazonCheckPopShow = "AmazonCheckPopShow";
-    static constexpr std::string_view LaunchPageFinish = "LaunchPageFinish";
-    static constexpr std::string_view RemoteConfigInitCompleted = "RemoteConfigInitCompleted";
-    static constexpr std::string_view MergeNewWumbleCash = "MergeNewWumbleCash";
-    static constexpr std::string_view XtraConfigResult = "XtraConfigResult";
-    static constexpr std::string_view showFortuneDogDialog = "showFortuneDogDialog";
-    static constexpr std::string_view showExperienceFortuneDogEntrance =
-        "showExperienceFortuneDogEntrance";
-    static constexpr std::string_view showExperienceFortuneResultDialog =
-        "showExperienceFortuneResultDialog";
-    static constexpr std::string_view closeUINotify = "closeUINotify";
-    static constexpr std::string_view PuzzleDestory = "PuzzleDestory";
-    static constexpr std::string_view ImageLoaded = "ImageLoaded";
-    static constexpr std::string_view RefreshQueueData = "RedeemEvent::RefreshQueueData";
-    static constexpr std::string_view AddUserCash = "AddUserCash";
-    static constexpr std::string_view OnCampaignChecked = "OnCampaignChecked";
-    static constexpr std::string_view ADShow = "AD::Show";
-    static constexpr std::string_view ADClose = "AD::Close";
+    static constexpr EventId<ReOpenGameArgs> ReOpenGame{"OfflineEvent::ReOpenGame"};
+    static constexpr EventId<ChangeCityTimeArgs> CityChange{"City::CityChange"};
+    static constexpr EventId<> SpawnLevelChange{"City::SpawnLevelChange"};
+    static constexpr EventId<> IncreaseChange{"Merge::IncreaseChange"};
+    static constexpr EventId<MergeHouseArg> MergeHouse{"Merge::MergeHouse"};
+    static constexpr EventId<OpenHouseArgs> OpenHouse{"Merge::OpenHouse"};
+    static constexpr EventId<MergeDiscoverArgs> MergeDiscover{"Merge::Discover"};
+    static constexpr EventId<MergeFortuneArg> MergeFortune{"Merge::Fortune"};
+    static constexpr EventId<MergeDiscoverArgs> MergeRebuildDiscover{"Merge::RebuildDiscover"};
+    static constexpr EventId<> BuyHouse{"Merge::BuyHouse"};
+    static constexpr EventId<BeginDragArgs> BeginDrag{"Merge::BeginDrag"};
+    static constexpr EventId<> EndDrag{"Merge::EndDrag"};
+    static constexpr EventId<> SellBuilding{"Merge::SellBuilding"};
+    static constexpr EventId<> CollectionBoxClick{"Merge::CollectionBoxClick"};
+    static constexpr EventId<GetCollectionArgs> GetCollection{"Merge::GetCollection"};
+    static constexpr EventId<> GridAdd{"Merge::GridAdd"};
+    static constexpr EventId<GridUpgradeArgs> GridUpgradeClick{"Merge::GridUpgradeClick"};
+    static constexpr EventId<> ShopItemBuy{"Merge::ShopItemBuy"};
+    static constexpr EventId<OpenGoldenGiftArg> OpenGoldenGift{"Merge::OpenGoldenGift"};
+    static constexpr EventId<> GoldenGiftDestory{"Merge::GoldenGiftDestory"};
+    static constexpr EventId<> Turntable{"Merge::Turntable"};
+    static constexpr EventId<> MysterLvUp{"Merge::MysterLvUp"};
+    static constexpr EventId<> ADVideoComplete{"AD::VideoComplete"};
+    static constexpr EventId<> ShopClose{"ShopClose"};
+    static constexpr EventId<> AchievementVideoItemUpdate{"AchievementVideoItemUpdate"};
+    static constexpr EventId<> DailyCheckPopShow{"DailyCheckPopShow"};
+    static constexpr EventId<> AmazonCheckPopShow{"AmazonCheckPopShow"};
+    static constexpr EventId<> LaunchPageFinish{"LaunchPageFinish"};
+    static constexpr EventId<> RemoteConfigInitCompleted{"RemoteConfigInitCompleted"};
+    static constexpr EventId<MergeDiscoverArgs> MergeNewWumbleCash{"MergeNewWumbleCash"};
+    static constexpr EventId<> XtraConfigResult{"XtraConfigResult"};
+    static constexpr EventId<FortuneDogDialogArgs> showFortuneDogDialog{"showFortuneDogDialog"};
+    static constexpr EventId<FortuneDogDialogArgs> showExperienceFortuneDogEntrance{
+        "showExperienceFortuneDogEntrance"};
+    static constexpr EventId<FortuneDogDialogArgs> showExperienceFortuneResultDialog{
+        "showExperienceFortuneResultDialog"};
+    static constexpr EventId<> closeUINotify{"closeUINotify"};
+    static constexpr EventId<> PuzzleDestory{"PuzzleDestory"};
+    static constexpr EventId<ImageLoadedArgs> ImageLoaded{"ImageLoaded"};
+    static constexpr EventId<RefreshQueueArg> RefreshQueueData{"RedeemEvent::RefreshQueueData"};
+    static constexpr EventId<> AddUserCash{"AddUserCash"};
+    static constexpr EventId<> OnCampaignChecked{"OnCampaignChecked"};
+    static constexpr EventId<> ADShow{"AD::Show"};
+    static constexpr EventId<> ADClose{"AD::Close"};
 
     // Every name above, in declaration order.
     static constexpr std::array<std::string_view, 42> All = {
-        ReOpenGame,
-        CityChange,
-        SpawnLevelChange,
-        IncreaseChange,
-        MergeHouse,
-        OpenHouse,
-        MergeDiscover,
-        MergeFortune,
-        MergeRebuildDiscover,
-        BuyHouse,
-        BeginDrag,
-        EndDrag,
-        SellBuilding,
-        CollectionBoxClick,
-        GetCollection,
-        GridAdd,
-        GridUpgradeClick,
-        ShopItemBuy,
-        OpenGoldenGift,
-        GoldenGiftDestory,
-        Turntable,
-        MysterLvUp,
-        ADVideoComplete,
-        ShopClose,
-        AchievementVideoItemUpdate,
-        DailyCheckPopShow,
-        AmazonCheckPopShow,
-        LaunchPageFinish,
-        RemoteConfigInitCompleted,
-        MergeNewWumbleCash,
-        XtraConfigResult,
-        showFortuneDogDialog,
-        showExperienceFortuneDogEntrance,
-        showExperienceFortuneResultDialog,
-        closeUINotify,
-        PuzzleDestory,
-        ImageLoaded,
-        RefreshQueueData,
-        AddUserCash,
-        OnCampaignChecked,
-        ADShow,
-        ADClose,
+        ReOpenGame.Name(),
+        CityChange.Name(),
+        SpawnLevelChange.Name(),
+        IncreaseChange.Name(),
+        MergeHouse.Name(),
+        OpenHouse.Name(),
+        MergeDiscover.Name(),
+        MergeFortune.Name(),
+        MergeRebuildDiscover.Name(),
+        BuyHouse.Name(),
+        BeginDrag.Name(),
+        EndDrag.Name(),
+        SellBuilding.Name(),
+        CollectionBoxClick.Name(),
+        GetCollection.Name(),
+        GridAdd.Name(),
+        GridUpgradeClick.Name(),
+        ShopItemBuy.Name(),
+        OpenGoldenGift.Name(),
+        GoldenGiftDestory.Name(),
+        Turntable.Name(),
+        MysterLvUp.Name(),
+        ADVideoComplete.Name(),
+        ShopClose.Name(),
+        AchievementVideoItemUpdate.Name(),
+        DailyCheckPopShow.Name(),
+        AmazonCheckPopShow.Name(),
+        LaunchPageFinish.Name(),
+        RemoteConfigInitCompleted.Name(),
+        MergeNewWumbleCash.Name(),
+        XtraConfigResult.Name(),
+        showFortuneDogDialog.Name(),
+        showExperienceFortuneDogEntrance.Name(),
+        showExperienceFortuneResultDialog.Name(),
+        closeUINotify.Name(),
+        PuzzleDestory.Name(),
+        ImageLoaded.Name(),
+        RefreshQueueData.Name(),
+        AddUserCash.Name(),
+        OnCampaignChecked.Name(),
+        ADShow.Name(),
+        ADClose.Name(),
     };
 };
 
 namespace PrizeCenter {
 
-// The names of the welfare-center bus. The same bus also carries server replies under their
-// request path (see WelfareCenterEventManager).
+// The events of the welfare-center bus (none carries a record). The same bus also carries server
+// replies under their request path (see WelfareCenterEventManager).
 struct EventDefine {
-    static constexpr std::string_view ADShow = "AD::Show";
-    static constexpr std::string_view ADClose = "AD::Close";
-    static constexpr std::string_view ADVideoComplete = "AD::VideoComplete";
-    static constexpr std::string_view RedDotChanged = "RedDotChanged";
-    static constexpr std::string_view HolidayStateChageEvent =
-        "NormalEvent::HolidayStateChageEvent";
-    static constexpr std::string_view SignSuccess = "SignSuccess";
-    static constexpr std::string_view ItemChange = "ItemChange";
-    static constexpr std::string_view CharacterChange = "CharacterChange";
-    static constexpr std::string_view TrailChange = "TrailChange";
-    static constexpr std::string_view ShopRandomBuySuccess = "ShopRandomBuySuccess";
-    static constexpr std::string_view TaskFinish = "TaskFinish";
-    static constexpr std::string_view TaskGetReward = "TaskGetReward";
-    static constexpr std::string_view RotateModelStart = "RotateModelStart";
-    static constexpr std::string_view RotateModelEnd = "RotateModelEnd";
-    static constexpr std::string_view AIReachEnd = "AIReachEnd";
-    static constexpr std::string_view Welfare_Reward = "welfare-reward";
-    static constexpr std::string_view WelfareMainUI_refreh = "welfare-mainui-refresh";
-    static constexpr std::string_view WelfareBubble_reborn_explode =
-        "welfare-bubble-reborn_explode";
+    static constexpr EventId<> ADShow{"AD::Show"};
+    static constexpr EventId<> ADClose{"AD::Close"};
+    static constexpr EventId<> ADVideoComplete{"AD::VideoComplete"};
+    static constexpr EventId<> RedDotChanged{"RedDotChanged"};
+    static constexpr EventId<> HolidayStateChageEvent{"NormalEvent::HolidayStateChageEvent"};
+    static constexpr EventId<> SignSuccess{"SignSuccess"};
+    static constexpr EventId<> ItemChange{"ItemChange"};
+    static constexpr EventId<> CharacterChange{"CharacterChange"};
+    static constexpr EventId<> TrailChange{"TrailChange"};
+    static constexpr EventId<> ShopRandomBuySuccess{"ShopRandomBuySuccess"};
+    static constexpr EventId<> TaskFinish{"TaskFinish"};
+    static constexpr EventId<> TaskGetReward{"TaskGetReward"};
+    static constexpr EventId<> RotateModelStart{"RotateModelStart"};
+    static constexpr EventId<> RotateModelEnd{"RotateModelEnd"};
+    static constexpr EventId<> AIReachEnd{"AIReachEnd"};
+    static constexpr EventId<> Welfare_Reward{"welfare-reward"};
+    static constexpr EventId<> WelfareMainUI_refreh{"welfare-mainui-refresh"};
+    static constexpr EventId<> WelfareBubble_reborn_explode{"welfare-bubble-reborn_explode"};
 
     // Every name above, in declaration order.
     static constexpr std::array<std::string_view, 18> All = {
-        ADShow,
-        ADClose,
-        ADVideoComplete,
-        RedDotChanged,
-        HolidayStateChageEvent,
-        SignSuccess,
-        ItemChange,
-        CharacterChange,
-        TrailChange,
-        ShopRandomBuySuccess,
-        TaskFinish,
-        TaskGetReward,
-        RotateModelStart,
-        RotateModelEnd,
-        AIReachEnd,
-        Welfare_Reward,
-        WelfareMainUI_refreh,
-        WelfareBubble_reborn_explode,
+        ADShow.Name(),
+        ADClose.Name(),
+        ADVideoComplete.Name(),
+        RedDotChanged.Name(),
+        HolidayStateChageEvent.Name(),
+        SignSuccess.Name(),
+        ItemChange.Name(),
+        CharacterChange.Name(),
+        TrailChange.Name(),
+        ShopRandomBuySuccess.Name(),
+        TaskFinish.Name(),
+        TaskGetReward.Name(),
+        RotateModelStart.Name(),
+        RotateModelEnd.Name(),
+        AIReachEnd.Name(),
+        Welfare_Reward.Name(),
+        WelfareMainUI_refreh.Name(),
+        WelfareBubble_reborn_explode.Name(),
     };
 };
 

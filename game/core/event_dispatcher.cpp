@@ -105,8 +105,21 @@ void TEventDispatcher::DispatchEvent(std::string_view eventID, void* sender,
     if (it == m_dicEvents->end()) {
         return;
     }
-    // Handlers may add or remove registrations (also of this name) while being called.
-    const std::vector<EventHandler> snapshot = it->second;
+    // Handlers may add or remove registrations (also of this name), and raise events, while being
+    // called: they run over a copy taken now.
+    if (depth_ == snapshots_.size()) {
+        snapshots_.push_back(std::make_unique<std::vector<EventHandler>>());
+    }
+    std::vector<EventHandler>& snapshot = *snapshots_[depth_];
+    snapshot.assign(it->second.begin(), it->second.end());
+    struct Level {
+        std::size_t& depth;
+        std::vector<EventHandler>& snapshot;
+        ~Level() {
+            snapshot.clear();
+            --depth;
+        }
+    } level{++depth_, snapshot};
     for (const auto& handler : snapshot) {
         if (!handler.Expired()) {
             handler(sender, param);

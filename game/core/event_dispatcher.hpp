@@ -54,6 +54,8 @@ class TEventDispatcher {
     [[nodiscard]] EventConnection Connect(std::string_view eventID, EventHandler function);
     // Calls the handlers registered when the dispatch starts, in registration order, skipping
     // those whose object was destroyed since. A handler's exception propagates and skips the rest.
+    // The list taken at the start lives in a buffer kept per nesting depth, so a dispatch
+    // allocates only when its depth or its handler count exceeds every earlier one.
     void DispatchEvent(std::string_view eventID, void* sender, const EventArgs* param);
     void Dispose();
 
@@ -77,6 +79,10 @@ class TEventDispatcher {
 
     // Shared so that connections can tell whether the bus still exists.
     std::shared_ptr<Events> m_dicEvents;
+    // The handler lists of the dispatches under way, one per nesting depth; each buffer keeps its
+    // address while deeper ones are added.
+    std::vector<std::unique_ptr<std::vector<EventHandler>>> snapshots_;
+    std::size_t depth_ = 0;
 };
 
 }  // namespace wumble

@@ -174,11 +174,10 @@ bool CoinDataManager::hit100PercentRate(std::int32_t percentRate) {
     return r <= std::min(percentRate, 100);
 }
 
-void CoinDataManager::mergeHouse(void* /*sender*/, const EventArgs* args) {
+void CoinDataManager::mergeHouse(void* /*sender*/, const MergeHouseArg* arg) {
     if (Constant::IsOrganicCampainUser()) {
         return;
     }
-    const auto* arg = EventArgsAs<MergeHouseArg>(args);
     if (arg == nullptr || arg->house == nullptr) {
         engine::log::Warn("Merge::MergeHouse without a house: no merge cash");
         return;

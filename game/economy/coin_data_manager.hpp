@@ -90,7 +90,7 @@ class CoinDataManager : public engine::Component {
     [[nodiscard]] static float StoredDayTime(std::int64_t nowMs);
 
   private:
-    void mergeHouse(void* sender, const EventArgs* args);
+    void mergeHouse(void* sender, const MergeHouseArg* args);
     // Steps 1 and 2 of a credit; false when nothing was credited.
     bool Credit(float value);
     void StoreBalance() const;

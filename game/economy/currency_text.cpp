@@ -1,6 +1,7 @@
 #include "game/economy/currency_text.hpp"
 
 #include <algorithm>
+#include <initializer_list>
 
 #include "engine/core/time.hpp"
 #include "engine/format/format.hpp"
@@ -118,9 +119,9 @@ void IncreaseText::Awake() {
     if (text == nullptr) {
         text = gameObject().GetComponent<engine::Text>();
     }
-    for (const std::string_view name :
-         {EventDefine::MergeHouse, EventDefine::OpenHouse, EventDefine::CityChange,
-          EventDefine::IncreaseChange, EventDefine::SellBuilding}) {
+    for (const EventName name : std::initializer_list<EventName>{
+             EventDefine::MergeHouse, EventDefine::OpenHouse, EventDefine::CityChange,
+             EventDefine::IncreaseChange, EventDefine::SellBuilding}) {
         connections_.push_back(EventManager::Instance().Connect(
             name, EventHandler::Bind<&IncreaseText::OnChange>(*this)));
     }

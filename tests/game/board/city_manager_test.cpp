@@ -139,8 +139,8 @@ TEST_F(CityManagerTest, BuildingLevelUpRaisesDiscoveryForNewLevelsOnly) {
         std::vector<std::string> events;
         std::int32_t discoverAfter;
     };
-    const std::string discoverEvent(EventDefine::MergeDiscover);
-    const std::string rebuildEvent(EventDefine::MergeRebuildDiscover);
+    const std::string discoverEvent(EventDefine::MergeDiscover.Name());
+    const std::string rebuildEvent(EventDefine::MergeRebuildDiscover.Name());
     const Case cases[] = {
         {"equal level", false, 5, 5, 5, false, {}, 5},
         {"lower level", false, 8, 6, 4, false, {}, 8},

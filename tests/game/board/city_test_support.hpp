@@ -92,7 +92,7 @@ class EventLog {
         const BuildingSData* building = nullptr;
     };
 
-    static constexpr std::array<std::string_view, 5> kNames = {
+    static constexpr std::array<EventName, 5> kNames = {
         EventDefine::CityChange, EventDefine::MergeDiscover, EventDefine::MergeRebuildDiscover,
         EventDefine::BuyHouse, EventDefine::SpawnLevelChange};
 
@@ -120,7 +120,7 @@ class EventLog {
 
     template <std::size_t I>
     void On(void* sender, const EventArgs* args) {
-        Entry entry{std::string(kNames[I]), sender};
+        Entry entry{std::string(kNames[I].Name()), sender};
         if (const auto* change = EventArgsAs<ChangeCityTimeArgs>(args)) {
             entry.seconds = change->seconds;
         }

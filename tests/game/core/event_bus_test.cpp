@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "game/core/event_define.hpp"
 #include "game/core/event_manager.hpp"
+#include "tests/support/alloc_counter.hpp"
 
 namespace wumble {
 namespace {
@@ -269,6 +273,128 @@ TEST(EventBuses, MainAndWelfareBusesAreSeparate) {
     EXPECT_EQ(journal, (std::vector<std::string>{"r.A", "r.B"}));
     welfareConnection.Disconnect();
     WelfareCenterEventManager::DestroyInstance();
+}
+
+// Listeners of the typed bus: each member takes the record of the event it serves, or the base.
+struct TypedListener {
+    std::vector<std::string>* journal;
+    void OnOpen(void*, const OpenHouseArgs* args) {
+        journal->push_back(args != nullptr ? "open" : "open without record");
+    }
+    void OnCity(void*, const ChangeCityTimeArgs* args) {
+        journal->push_back("city " + std::to_string(args != nullptr ? args->seconds : -1));
+    }
+    void OnAny(void*, const EventArgs*) { journal->push_back("any"); }
+    void OnMerge(void*, const MergeHouseArg*) {}
+    void NotAHandler(int) {}
+};
+
+template <class Bus, class Id, class Handler>
+concept Connectable = requires(Bus& bus, const Id& id, Handler handler) {
+    bus.Connect(id, std::move(handler));
+};
+template <class Bus, class Id, class Record>
+concept Raisable = requires(Bus& bus, const Id& id, const Record* record) {
+    bus.DispatchEvent(id, nullptr, record);
+};
+template <auto Member, class C>
+concept Bindable = requires(C& object) {
+    EventHandler::Bind<Member>(object);
+};
+
+template <auto Member>
+using HandlerOf = decltype(EventHandler::Bind<Member>(std::declval<TypedListener&>()));
+using OpenHouseId = decltype(EventDefine::OpenHouse);
+using SellBuildingId = decltype(EventDefine::SellBuilding);
+
+// A listener reaches only the events whose record its member takes; the base record takes all.
+static_assert(Connectable<EventManager, OpenHouseId, HandlerOf<&TypedListener::OnOpen>>);
+static_assert(!Connectable<EventManager, OpenHouseId, HandlerOf<&TypedListener::OnMerge>>);
+static_assert(!Connectable<EventManager, OpenHouseId, HandlerOf<&TypedListener::OnCity>>);
+static_assert(!Connectable<EventManager, SellBuildingId, HandlerOf<&TypedListener::OnOpen>>);
+static_assert(Connectable<EventManager, SellBuildingId, HandlerOf<&TypedListener::OnAny>>);
+static_assert(Connectable<EventManager, OpenHouseId, HandlerOf<&TypedListener::OnAny>>);
+// A list of names of mixed records takes listeners of the base record only.
+static_assert(Connectable<EventManager, EventName, HandlerOf<&TypedListener::OnAny>>);
+static_assert(!Connectable<EventManager, EventName, HandlerOf<&TypedListener::OnOpen>>);
+// The main bus has no names outside its catalogue; the welfare bus's request paths take the base.
+static_assert(!Connectable<EventManager, std::string_view, HandlerOf<&TypedListener::OnAny>>);
+static_assert(
+    Connectable<WelfareCenterEventManager, std::string_view, HandlerOf<&TypedListener::OnAny>>);
+static_assert(
+    !Connectable<WelfareCenterEventManager, std::string_view, HandlerOf<&TypedListener::OnOpen>>);
+// A raiser passes the event's record or none.
+static_assert(Raisable<EventManager, OpenHouseId, OpenHouseArgs>);
+static_assert(!Raisable<EventManager, OpenHouseId, MergeHouseArg>);
+static_assert(!Raisable<EventManager, OpenHouseId, EventArgs>);
+static_assert(!Raisable<EventManager, SellBuildingId, MergeHouseArg>);
+static_assert(!Raisable<EventManager, EventName, OpenHouseArgs>);
+// Only members shaped (sender, record) bind.
+static_assert(Bindable<&TypedListener::OnOpen, TypedListener>);
+static_assert(!Bindable<&TypedListener::NotAHandler, TypedListener>);
+
+TEST(EventBuses, TypedListenersGetTheirRecordInRegistrationOrder) {
+    std::vector<std::string> journal;
+    TypedListener listener{&journal};
+    auto& bus = EventManager::Instance();
+    std::vector<EventConnection> connections;
+    connections.push_back(
+        bus.Connect(EventDefine::OpenHouse, EventHandler::Bind<&TypedListener::OnAny>(listener)));
+    connections.push_back(
+        bus.Connect(EventDefine::OpenHouse, EventHandler::Bind<&TypedListener::OnOpen>(listener)));
+    connections.push_back(
+        bus.Connect(EventDefine::CityChange, EventHandler::Bind<&TypedListener::OnCity>(listener)));
+    for (const EventName name :
+         std::initializer_list<EventName>{EventDefine::CityChange, EventDefine::SellBuilding}) {
+        connections.push_back(
+            bus.Connect(name, EventHandler::Bind<&TypedListener::OnAny>(listener)));
+    }
+    OpenHouseArgs open;
+    bus.DispatchEvent(EventDefine::OpenHouse, nullptr, &open);
+    bus.DispatchEvent(EventDefine::OpenHouse);
+    ChangeCityTimeArgs change;
+    change.seconds = 20;
+    bus.DispatchEvent(EventDefine::CityChange, nullptr, &change);
+    bus.DispatchEvent(EventDefine::SellBuilding, nullptr, nullptr);
+    EXPECT_EQ(journal, (std::vector<std::string>{"any", "open", "any", "open without record",
+                                                 "city 20", "any", "any"}));
+    EXPECT_EQ(bus.HandlerCount(EventDefine::OpenHouse), 2u);
+    bus.RemoveEventListener(EventDefine::OpenHouse,
+                            EventHandler::Bind<&TypedListener::OnOpen>(listener));
+    EXPECT_EQ(bus.HandlerCount(EventDefine::OpenHouse), 1u);
+    connections.clear();
+    EXPECT_FALSE(bus.HasEvent(EventDefine::CityChange));
+}
+
+// A handler that raises an event of the same bus, so dispatches nest.
+struct Nester {
+    TEventDispatcher* bus;
+    int* calls;
+    void Outer(void*, const EventArgs*) {
+        ++*calls;
+        bus->DispatchEvent("Inner", nullptr, nullptr);
+    }
+    void Inner(void*, const EventArgs*) { ++*calls; }
+};
+
+TEST_F(DispatcherTest, RepeatedDispatchesAllocateNothing) {
+    int calls = 0;
+    Nester nester{&bus, &calls};
+    bus.AddEventListener("Outer", EventHandler::Bind<&Nester::Outer>(nester));
+    for (int i = 0; i < 3; ++i) {
+        bus.AddEventListener("Inner", EventHandler::Bind<&Nester::Inner>(nester));
+        bus.AddEventListener("Outer", EventHandler::Bind<&Recorder::OnA>(x));
+    }
+    bus.DispatchEvent("Outer", nullptr, nullptr);  // sizes the buffers of both depths
+    journal.clear();
+    journal.reserve(16);
+    calls = 0;
+    const test::AllocationScope allocations;
+    bus.DispatchEvent("Outer", nullptr, nullptr);
+    bus.DispatchEvent("Inner", nullptr, nullptr);
+    EXPECT_EQ(allocations.Count(), 0u);
+    EXPECT_EQ(calls, 1 + 3 + 3);
+    EXPECT_EQ(journal.size(), 3u);
 }
 
 TEST(EventCatalogue, NamesAreDistinctAndShaped) {

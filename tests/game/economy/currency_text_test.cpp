@@ -150,7 +150,7 @@ TEST_F(IncreaseTextTest, RefreshedByTheBoardEventsOnly) {
     EXPECT_EQ(text->text(), "0/s");  // the new city's two guide boxes are still packed
     struct Step {
         std::int32_t level;  // placed in slot 10 before the event
-        std::string_view event;
+        EventName event;
         const char* shown;
     };
     // P(1) = 5 → 2/s; P(3) = 20 → 8/s; P(10) = trunc(5 × 2.001^9) = 2571 → 1028/s.
@@ -162,10 +162,10 @@ TEST_F(IncreaseTextTest, RefreshedByTheBoardEventsOnly) {
     for (const Step& s : steps) {
         PlaceOpen(10, s.level);
         Frame();
-        EXPECT_NE(text->text(), s.shown) << "refreshed without an event: " << s.event;
-        EventManager::Instance().DispatchEvent(s.event, nullptr, nullptr);
+        EXPECT_NE(text->text(), s.shown) << "refreshed without an event: " << s.event.Name();
+        EventManager::Instance().DispatchEvent(s.event);
         Frame();
-        EXPECT_EQ(text->text(), s.shown) << s.event;
+        EXPECT_EQ(text->text(), s.shown) << s.event.Name();
     }
 }
 

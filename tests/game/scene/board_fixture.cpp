@@ -126,10 +126,10 @@ void BoardScene::Tap(engine::Vec2 at) {
     Frames(2);
 }
 
-int BoardScene::Count(std::string_view eventName) const {
+int BoardScene::Count(EventName event) const {
     int n = 0;
     for (const auto& e : events) {
-        n += e == eventName ? 1 : 0;
+        n += e == event.Name() ? 1 : 0;
     }
     return n;
 }

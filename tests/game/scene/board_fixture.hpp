@@ -67,7 +67,7 @@ class BoardScene : public ::testing::Test {
     void DragBetween(engine::Vec2 from, engine::Vec2 to, int settleFrames = 30);
     void Tap(engine::Vec2 at);
 
-    [[nodiscard]] int Count(std::string_view eventName) const;
+    [[nodiscard]] int Count(EventName event) const;
     [[nodiscard]] int CountAnalytics(std::string_view name) const;
 
     engine::Runtime& runtime() { return *runtime_; }
@@ -81,7 +81,7 @@ class BoardScene : public ::testing::Test {
     std::vector<MergeHouse*> mergedHouses;
 
   private:
-    static constexpr std::array<std::string_view, 9> kLogged = {
+    static constexpr std::array<EventName, 9> kLogged = {
         EventDefine::MergeHouse, EventDefine::OpenHouse,    EventDefine::SellBuilding,
         EventDefine::BeginDrag,  EventDefine::EndDrag,      EventDefine::GridUpgradeClick,
         EventDefine::GridAdd,    EventDefine::MergeFortune, EventDefine::PuzzleDestory};
@@ -94,7 +94,7 @@ class BoardScene : public ::testing::Test {
     }
     template <std::size_t I>
     void On(void* /*sender*/, const EventArgs* args) {
-        events.emplace_back(kLogged[I]);
+        events.emplace_back(kLogged[I].Name());
         if (const auto* merge = EventArgsAs<MergeHouseArg>(args)) {
             mergedHouses.push_back(merge->house);
         }

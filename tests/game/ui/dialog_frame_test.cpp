@@ -217,9 +217,7 @@ TEST_F(UiFrameTest, NoSlotTipChoosesBetweenTheAdSlotAndTheNotice) {
         };
         struct Listener {
             std::vector<std::int32_t> got;
-            void On(void*, const EventArgs* args) {
-                got.push_back(EventArgsAs<GridUpgradeArgs>(args)->index);
-            }
+            void On(void*, const GridUpgradeArgs* args) { got.push_back(args->index); }
         } listener;
         EventConnection connection = EventManager::Instance().Connect(
             EventDefine::GridUpgradeClick, EventHandler::Bind<&Listener::On>(listener));
