@@ -43,14 +43,24 @@ std::optional<std::uint64_t> ParseSeed(const std::string& text) {
     return value;
 }
 
+std::optional<std::int64_t> ParseFrameCount(const std::string& text) {
+    const auto value = ParseSeed(text);
+    if (!value || *value < 1 || *value > (std::uint64_t{1} << 62)) {
+        return std::nullopt;
+    }
+    return static_cast<std::int64_t>(*value);
+}
+
 std::variant<Options, int> ParseCommandLine(int argc, const char* const* argv, std::ostream& out,
                                             std::ostream& err) {
     Options options;
     CLI::App cli{"Wumble: a merge-and-earn idle game.", "wumble"};
     cli.add_flag("--headless", options.headless, "Run the game loop without a window");
-    cli.add_option("--script", options.script,
-                   "Run the script console on FILE (- reads standard input); implies --headless")
-        ->type_name("FILE|-");
+    CLI::Option* script =
+        cli.add_option(
+               "--script", options.script,
+               "Run the script console on FILE (- reads standard input); implies --headless")
+            ->type_name("FILE|-");
     cli.add_option("--data-dir", options.dataDir,
                    "Folder of the player's data (default $XDG_DATA_HOME/wumble)")
         ->type_name("DIR");
@@ -105,6 +115,18 @@ std::variant<Options, int> ParseCommandLine(int argc, const char* const* argv, s
         ->type_name("PEM");
     cli.add_flag("--allow-loopback-http", options.allowLoopbackHttp,
                  "Allow plain http to a loopback game server (local play)");
+    std::string quitAfterFrames;
+    cli.add_option("--quit-after-frames", quitAfterFrames,
+                   "Run N frames (window or headless), then quit as the quit command does")
+        ->type_name("N")
+        ->excludes(script)
+        ->check(CLI::Validator(
+            [](std::string& value) -> std::string {
+                return ParseFrameCount(value)
+                           ? std::string{}
+                           : "expected a whole number of frames from 1, got " + value;
+            },
+            ""));
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -112,6 +134,9 @@ std::variant<Options, int> ParseCommandLine(int argc, const char* const* argv, s
     }
     if (!seed.empty()) {
         options.seed = ParseSeed(seed);
+    }
+    if (!quitAfterFrames.empty()) {
+        options.quitAfterFrames = ParseFrameCount(quitAfterFrames);
     }
     if (!windowSize.empty()) {
         const auto size = *ParseWindowSize(windowSize);

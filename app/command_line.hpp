@@ -28,6 +28,9 @@ struct Options {
     std::optional<std::string> serverHostAp;
     std::optional<std::string> caFile;
     bool allowLoopbackHttp = false;
+    // The window or headless loop quits as `quit` does after this many frames (testers time
+    // start-up and smoke-test a window with it). Not with a script, whose end is its own.
+    std::optional<std::int64_t> quitAfterFrames;
 };
 
 // Reads "WxH" (two whole numbers from 1 to 16384). Nothing for any other text.
@@ -35,6 +38,9 @@ struct Options {
 
 // Reads a seed: the digits of a whole number from 0 to 2^64-1. Nothing for any other text.
 [[nodiscard]] std::optional<std::uint64_t> ParseSeed(const std::string& text);
+
+// Reads a frame count: the digits of a whole number from 1 to 2^62. Nothing for any other text.
+[[nodiscard]] std::optional<std::int64_t> ParseFrameCount(const std::string& text);
 
 // Parses the command line. Answers the options, or the exit code to end with at once (0 after
 // --help, non-zero after a usage error) once the help or the error has been written to `out` or

@@ -150,7 +150,7 @@ int RunWumble(const Options& options, std::ostream& out, std::ostream& err, cons
         }
         exitCode = console.Run(*script, out);
     } else {
-        runtime->RunRealtime(g_stop);
+        runtime->RunRealtime(g_stop, options.quitAfterFrames);
     }
     if (hooks.shutdown) {
         hooks.shutdown();

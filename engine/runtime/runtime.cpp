@@ -315,18 +315,22 @@ void Runtime::Quit() {
     scene_->SendApplicationQuit();
 }
 
-void Runtime::RunRealtime(const std::atomic<bool>& stop) {
+void Runtime::RunRealtime(const std::atomic<bool>& stop, std::optional<std::int64_t> frameLimit) {
     using namespace std::chrono;
     // Frames are paced at about 60 per second at most; with a window, Present also waits for
     // vsync where the display offers it.
     constexpr double kFrame = 1.0 / 60.0;
     double last = SteadySeconds();
-    while (!stop.load() && !quitRequested_) {
+    std::int64_t frames = 0;
+    while (!stop.load() && !quitRequested_ && (!frameLimit || frames < *frameLimit)) {
         const double frameStart = SteadySeconds();
         const auto dt = static_cast<float>(
             std::clamp(frameStart - last, 0.0, static_cast<double>(kMaxFrameSeconds)));
         last = frameStart;
         Step(dt);
+        if (frameLimit && ++frames >= *frameLimit) {
+            break;  // the last frame waits for nothing
+        }
         const double spent = SteadySeconds() - frameStart;
         if (spent < kFrame) {
             std::this_thread::sleep_for(duration<double>(kFrame - spent));

@@ -119,8 +119,10 @@ class Runtime {
     bool Screenshot(const std::string& path);
 
     // Runs frames in real time (vsync-paced with a window, else about 60 per second) until the
-    // window closes, Quit is called or `stop` becomes true; then delivers Quit.
-    void RunRealtime(const std::atomic<bool>& stop);
+    // window closes, Quit is called, `stop` becomes true or `frameLimit` frames have run (when
+    // given); then delivers Quit.
+    void RunRealtime(const std::atomic<bool>& stop,
+                     std::optional<std::int64_t> frameLimit = std::nullopt);
 
   private:
     void RunFrame(float dt, double realNow);

@@ -39,6 +39,10 @@ TEST(CommandLine, OptionsAreRead) {
     EXPECT_EQ(o.seed, 42u);
     EXPECT_EQ(o.windowWidth, 300);
     EXPECT_EQ(o.windowHeight, 500);
+    EXPECT_FALSE(o.quitAfterFrames.has_value());
+    EXPECT_EQ(
+        std::get<Options>(Parse({"--headless", "--quit-after-frames", "120"})).quitAfterFrames,
+        120);
 }
 
 TEST(CommandLine, DefaultsAreTheWindow) {
@@ -60,7 +64,8 @@ TEST(CommandLine, HelpAndErrorsEndAtOnce) {
     auto parsed = Parse({"--help"}, &out, &err);
     ASSERT_TRUE(std::holds_alternative<int>(parsed));
     EXPECT_EQ(std::get<int>(parsed), 0);
-    for (const char* option : {"--headless", "--script", "--data-dir", "--seed", "--window-size"}) {
+    for (const char* option : {"--headless", "--script", "--data-dir", "--seed", "--window-size",
+                               "--quit-after-frames"}) {
         EXPECT_NE(out.find(option), std::string::npos) << option;
     }
 
@@ -73,6 +78,9 @@ TEST(CommandLine, HelpAndErrorsEndAtOnce) {
         {"--seed", "-5"},
         {"--seed", "18446744073709551616"},
         {"--script"},
+        {"--quit-after-frames", "0"},
+        {"--quit-after-frames", "soon"},
+        {"--quit-after-frames", "3", "--script", "-"},
         {"--frobnicate"},
         {"extra"},
     };
