@@ -159,12 +159,17 @@ void Scene::QueueDestroy(GameObject& object) {
 }
 
 void Scene::RunStarts() {
-    startSnapshot_.clear();
-    startSnapshot_.swap(pendingStart_);
-    for (Component* c : startSnapshot_) {
-        if (!c->IsDestroyed() && !c->started_ && c->isActiveAndEnabled()) {
-            c->started_ = true;
-            c->Start();
+    // Components created by a Start start in the same pass, so that what a Start builds (the
+    // board's pieces, say) is set up before the frame's first Update and draw. A chain of Starts
+    // that keeps creating components is cut after kStartPasses; the rest start next frame.
+    for (int pass = 0; pass < kStartPasses && !pendingStart_.empty(); ++pass) {
+        startSnapshot_.clear();
+        startSnapshot_.swap(pendingStart_);
+        for (Component* c : startSnapshot_) {
+            if (!c->IsDestroyed() && !c->started_ && c->isActiveAndEnabled()) {
+                c->started_ = true;
+                c->Start();
+            }
         }
     }
     startSnapshot_.clear();

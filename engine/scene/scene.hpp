@@ -44,7 +44,10 @@ class Scene {
     // reload does.
     void Reload();
 
-    // Frame phases, called by the frame loop in this order.
+    // Frame phases, called by the frame loop in this order. RunStarts also starts what the
+    // Starts of the same pass created (up to kStartPasses rounds); what Update creates starts
+    // next frame.
+    static constexpr int kStartPasses = 8;
     void RunStarts();
     void RunUpdates();
     void RunRoutines();

@@ -45,11 +45,12 @@ void CurrencyText::Update() {
     if (rolling_ && engine::Time::Instance().time() >= nextStepAt_) {
         StepRoll();
     }
+    // The first Update checks, so that the first frame already shows the coins.
+    const bool due = frames_ == 0;
     frames_ = (frames_ + 1) % kFramesPerCheck;
-    if (frames_ != 0) {
-        return;
+    if (due) {
+        Check();
     }
-    Check();
 }
 
 void CurrencyText::Show(std::int64_t value) {

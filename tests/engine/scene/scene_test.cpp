@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -22,7 +23,12 @@ class Recorder : public Component {
 
     void Awake() override { Note("Awake"); }
     void OnEnable() override { Note("OnEnable"); }
-    void Start() override { Note("Start"); }
+    void Start() override {
+        Note("Start");
+        if (onStart) {
+            onStart();
+        }
+    }
     void Update() override {
         Note("Update");
         if (onUpdate) {
@@ -33,6 +39,7 @@ class Recorder : public Component {
     void OnDestroy() override { Note("OnDestroy"); }
     void OnApplicationPause(bool paused) override { Note(paused ? "Pause" : "Resume"); }
 
+    std::function<void()> onStart;
     std::function<void()> onUpdate;
 
   private:
@@ -175,6 +182,33 @@ TEST_F(SceneTest, ComponentAddedDuringUpdateStartsNextFrame) {
     EXPECT_THAT(Take(), ElementsAre("a.Update", "late.Awake", "late.OnEnable"));
     Frame(scene);
     EXPECT_THAT(Take(), ElementsAre("late.Start", "a.Update", "late.Update"));
+}
+
+TEST_F(SceneTest, ComponentAddedDuringStartStartsAndUpdatesInTheSameFrame) {
+    GameObject& a = scene.CreateObject("A");
+    Recorder& ra = AddRecorder(a, "a");
+    ra.onStart = [&] { AddRecorder(a.CreateChild("Piece"), "piece"); };
+    Frame(scene);
+    EXPECT_THAT(Take(), ElementsAre("a.Awake", "a.OnEnable", "a.Start", "piece.Awake",
+                                    "piece.OnEnable", "piece.Start", "a.Update", "piece.Update"));
+}
+
+TEST_F(SceneTest, AChainOfStartsThatKeepsCreatingIsCutAndGoesOnNextFrame) {
+    // Each Start creates the next link, without end.
+    std::function<void(GameObject&)> link = [&](GameObject& parent) {
+        GameObject& child = parent.CreateChild("Link");
+        AddRecorder(child, "link").onStart = [&link, &child] { link(child); };
+    };
+    link(scene.CreateObject("Root"));
+    const auto starts = [this] {
+        const auto all = Take();
+        return std::count(all.begin(), all.end(), "link.Start");
+    };
+    Take();
+    Frame(scene);
+    EXPECT_EQ(starts(), Scene::kStartPasses);
+    Frame(scene);
+    EXPECT_EQ(starts(), Scene::kStartPasses);
 }
 
 TEST_F(SceneTest, TemplateComponentsAwakeAfterTheWholeTreeExists) {
