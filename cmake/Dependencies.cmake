@@ -13,6 +13,8 @@ pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 pkg_check_modules(SDL2_TTF REQUIRED IMPORTED_TARGET SDL2_ttf)
 pkg_check_modules(SDL2_MIXER REQUIRED IMPORTED_TARGET SDL2_mixer)
+# ALSA's own library, linked only to route its messages into the log.
+pkg_check_modules(ALSA REQUIRED IMPORTED_TARGET alsa)
 find_path(STB_INCLUDE_DIR stb_image_write.h PATH_SUFFIXES stb REQUIRED)
 add_library(wumble_stb INTERFACE)
 target_include_directories(wumble_stb SYSTEM INTERFACE ${STB_INCLUDE_DIR})

@@ -2,8 +2,12 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <alsa/asoundlib.h>
 
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "engine/log/log.hpp"
@@ -15,6 +19,26 @@ namespace {
 // Channel 0 carries the music; channels 1 … kEffectChannels form the effect group.
 constexpr int kMusicChannel = 0;
 constexpr int kEffectGroup = 1;
+
+// ALSA's library writes its complaints (no card, no "default" device) straight to standard error
+// unless it is given a handler. SDL opens the same library, so the handler set here also takes
+// what ALSA says while SDL probes it: those lines go to the log, never to the terminal.
+extern "C" void AlsaToLog(const char* file, int line, const char* function, int error,
+                          const char* format, ...) {
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    std::string message =
+        std::string("audio: ALSA ") + (function != nullptr ? function : "") + ": " + text;
+    if (error != 0) {
+        message += std::string(" (") + snd_strerror(error) + ")";
+    }
+    (void)file;
+    (void)line;
+    log::Debug(message);
+}
 
 int MixVolume(float volume) {
     return static_cast<int>(std::lround(ClampVolume(volume) * MIX_MAX_VOLUME));
@@ -28,6 +52,7 @@ void SdlMixerAudioDevice::ChunkFree::operator()(Mix_Chunk* chunk) const {
 }
 
 std::unique_ptr<SdlMixerAudioDevice> SdlMixerAudioDevice::Open(std::string& error) {
+    snd_lib_error_set_handler(&AlsaToLog);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error = std::string("no audio: ") + SDL_GetError();
         return nullptr;
