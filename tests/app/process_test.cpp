@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -17,6 +18,8 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "engine/render/bitmap.hpp"
 
 extern char** environ;
 
@@ -332,6 +335,132 @@ TEST_F(ProcessTest, HeadlessRunsUntilTerminatedThenQuits) {
     ASSERT_TRUE(started);
     ASSERT_EQ(::kill(child.pid, SIGTERM), 0);
     EXPECT_EQ(child.Wait(), 0);
+    EXPECT_NE(ReadLog().find("wumble: quit"), std::string::npos);
+}
+
+// An X server of its own for a window test: the session's display when there is one, else a
+// private Xvfb (stopped with the test). Empty when neither is to be had.
+class TestDisplay {
+  public:
+    TestDisplay() {
+        if (const char* display = std::getenv("DISPLAY"); display != nullptr && *display != '\0') {
+            name_ = display;
+            return;
+        }
+        int fds[2];
+        if (::access("/usr/bin/Xvfb", X_OK) != 0 || ::pipe(fds) != 0) {
+            return;
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        const std::string fd = std::to_string(fds[1]);
+        std::vector<std::string> args = {"/usr/bin/Xvfb", "-displayfd", fd,   "-screen", "0",
+                                         "1280x1024x24",  "-nolisten",  "tcp"};
+        std::vector<char*> argv;
+        for (auto& a : args) {
+            argv.push_back(a.data());
+        }
+        argv.push_back(nullptr);
+        const bool spawned =
+            posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) == 0;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(fds[1]);
+        if (!spawned) {
+            pid_ = -1;
+            ::close(fds[0]);
+            return;
+        }
+        // Xvfb writes its display number once it accepts clients.
+        std::string number;
+        char c = 0;
+        while (::read(fds[0], &c, 1) == 1 && c != '\n') {
+            number.push_back(c);
+        }
+        ::close(fds[0]);
+        if (!number.empty()) {
+            name_ = ":" + number;
+        }
+    }
+    TestDisplay(const TestDisplay&) = delete;
+    TestDisplay& operator=(const TestDisplay&) = delete;
+    ~TestDisplay() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    [[nodiscard]] const std::string& name() const { return name_; }
+
+  private:
+    pid_t pid_ = -1;
+    std::string name_;
+};
+
+TEST_F(ProcessTest, QuitAfterFramesEndsAHeadlessRunAsQuitDoes) {
+    const Outcome run = Shell(Env() + WUMBLE_BINARY + " --headless --quit-after-frames 5" +
+                              " --data-dir '" + DataDir().string() + "'");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(run.out.empty()) << run.out;
+    EXPECT_NE(ReadLog().find("wumble: quit"), std::string::npos);
+    // The quit saved the city that the five frames set up.
+    const Outcome after =
+        Shell(Env() + Script() + " <<'EOF'\npref get ShanghaiCURRENT_CITY_DATA\nEOF\n");
+    ASSERT_EQ(after.status, 0);
+    const json stored = json::parse(after.out);
+    ASSERT_EQ(stored["type"], "string") << after.out;
+    EXPECT_EQ(json::parse(stored["value"].get<std::string>())["buildings"].size(), 25u);
+}
+
+TEST_F(ProcessTest, TheFirstFrameShowsTheCoinsAndTheStartingCreatures) {
+    const fs::path first = root_ / "first.png";
+    const fs::path third = root_ / "third.png";
+    const Outcome run = Shell(
+        Env() + Script() + " --seed 5 <<'EOF'\nframes 1\nstate\nfind ItemSlot_1\n" + "screenshot " +
+        first.string() + "\nframes 2\nscreenshot " + third.string() + "\nEOF\n");
+    ASSERT_EQ(run.status, 0);
+    const auto lines = Lines(run.out);
+    ASSERT_EQ(lines.size(), 6u) << run.out;
+    const json state = json::parse(lines[1]);
+    EXPECT_EQ(state["labels"]["coins"], "600");
+    EXPECT_EQ(state["labels"]["income"], "4/s");
+    ASSERT_FALSE(state["slots"][1]["piece"].is_null());
+    // The starting piece's picture is there on frame 1: its slot looks as it does two frames on.
+    const json slot = json::parse(lines[2]);
+    const auto a = engine::ReadPng(first.string());
+    const auto b = engine::ReadPng(third.string());
+    ASSERT_TRUE(a && b);
+    const int cx = slot["position"][0].get<int>();
+    const int cy = slot["position"][1].get<int>();
+    const int half = slot["size"][0].get<int>() / 3;
+    int differing = 0;
+    for (int y = cy - half; y < cy + half; ++y) {
+        for (int x = cx - half; x < cx + half; ++x) {
+            differing += a->at(x, y) == b->at(x, y) ? 0 : 1;
+        }
+    }
+    EXPECT_EQ(differing, 0);
+}
+
+TEST_F(ProcessTest, AWindowRunQuitsAfterItsFramesWithoutDriverNoise) {
+    const TestDisplay display;
+    if (display.name().empty()) {
+        GTEST_SKIP() << "no display and no Xvfb";
+    }
+    const fs::path errFile = root_ / "stderr.txt";
+    // The machine's own sound set-up decides whether a device opens; with none, nothing of the
+    // sound drivers may reach the terminal.
+    const Outcome run =
+        Shell("env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY DISPLAY='" + display.name() + "' " +
+              Env() + WUMBLE_BINARY + " --quit-after-frames 20 --data-dir '" + DataDir().string() +
+              "' 2>'" + errFile.string() + "'");
+    EXPECT_EQ(run.status, 0);
+    std::ifstream in(errFile);
+    std::stringstream err;
+    err << in.rdbuf();
+    EXPECT_EQ(err.str().find("ALSA lib"), std::string::npos) << err.str();
+    EXPECT_TRUE(err.str().empty()) << err.str();
     EXPECT_NE(ReadLog().find("wumble: quit"), std::string::npos);
 }
 
