@@ -142,7 +142,8 @@ void LevelProgress::LevelUp() {
     }
     allXP = CalculateXpToNextLevel(currentLevel);
     BoardSeams& seams = BoardSeams::Instance();
-    if (ADLevel() >= currentLevel || currentLevel > 20) {
+    // A level whose slot was bought early, or that no slot waits for, unlocks nothing.
+    if (ADLevel() >= currentLevel || currentLevel > 20 || !HasSlotOfLevel(currentLevel)) {
         seams.GBUIManager.ShowNotice("Level up!", "");
     } else {
         seams.GBUIManager.ShowShortNotice("Unlock a new pond", "Level up!");
@@ -154,6 +155,16 @@ void LevelProgress::LevelUp() {
     engine::log::Info("==> level up : " + std::to_string(currentLevel) + ", time : " + t);
     EventManager::Instance().DispatchEvent(EventDefine::GridAdd, this, nullptr);
     SetUpBoard();
+}
+
+bool LevelProgress::HasSlotOfLevel(std::int32_t level) {
+    const MergeManager* manager = MergeManager::instance;
+    if (manager == nullptr) {
+        return false;
+    }
+    return std::any_of(
+        manager->itemSlots.begin(), manager->itemSlots.end(),
+        [level](const ItemSlot* slot) { return slot != nullptr && slot->levelToUnlock == level; });
 }
 
 std::int32_t LevelProgress::GetGridLevel() {

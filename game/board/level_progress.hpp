@@ -64,6 +64,8 @@ class LevelProgress : public engine::Component {
   private:
     void SetUp();
     void DrawBar();
+    // Some slot of the board has `level` as its unlock level.
+    [[nodiscard]] static bool HasSlotOfLevel(std::int32_t level);
     void OnCityChange(void* sender, const EventArgs* args);
 
     EventConnection cityChange_;

@@ -1,5 +1,7 @@
 #include "tests/game/scene/board_fixture.hpp"
 
+#include <set>
+
 namespace wumble::testing {
 namespace {
 
@@ -140,6 +142,32 @@ TEST_F(BoardScene, LevelUpNoticeFollowsTheBoughtSlotsAndLevelTwenty) {
     progress.AddXP(progress.allXP);
     EXPECT_EQ(progress.currentLevel, 21);
     EXPECT_EQ(notices.back(), "Level up!|");
+}
+
+// Levels 7, 13, 14 and 15 have no slot of their own (their rows are full), nor has any level
+// above 20: reaching them shows the notice without content.
+TEST_F(BoardScene, LevelUpAnnouncesANewPondOnlyWhereASlotUnlocks) {
+    Place({});
+    std::vector<std::string> notices;
+    BoardSeams::Instance().GBUIManager.ShowNotice = [&notices](std::string_view title,
+                                                               std::string_view content) {
+        notices.push_back(std::string(title) + "|" + std::string(content));
+    };
+    BoardSeams::Instance().GBUIManager.ShowShortNotice = [&notices](std::string_view content,
+                                                                    std::string_view title) {
+        notices.push_back(std::string(title) + "|" + std::string(content));
+    };
+    Build();
+    LevelProgress& progress = *LevelProgress::instance;
+    const std::set<std::int32_t> withoutSlot = {7, 13, 14, 15, 21, 22};
+    for (std::int32_t level = 2; level <= 22; ++level) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        progress.AddXP(progress.allXP);
+        ASSERT_EQ(progress.currentLevel, level);
+        ASSERT_EQ(notices.size(), static_cast<std::size_t>(level - 1));
+        EXPECT_EQ(notices.back(),
+                  withoutSlot.contains(level) ? "Level up!|" : "Level up!|Unlock a new pond");
+    }
 }
 
 TEST_F(BoardScene, OlderAdLevelKeyMovesToTheCityKey) {
