@@ -43,6 +43,16 @@ bool PrefStore::SetString(std::string_view key, std::string_view value) {
     return Set(key, std::string(value));
 }
 
+PrefTransaction::PrefTransaction(PrefStore& store) : store_(store) {
+    store_.BeginTransaction();
+}
+
+PrefTransaction::PrefTransaction() : PrefTransaction(Prefs()) {}
+
+PrefTransaction::~PrefTransaction() {
+    (void)store_.EndTransaction();
+}
+
 namespace {
 
 std::unique_ptr<PrefStore>& Current() {

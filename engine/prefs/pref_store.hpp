@@ -44,6 +44,28 @@ class PrefStore {
     bool SetInt(std::string_view key, std::int32_t value);
     bool SetFloat(std::string_view key, float value);
     bool SetString(std::string_view key, std::string_view value);
+
+    // A transaction over the sets and deletes made between Begin and End: they reach storage
+    // together at End, or not at all when the program is killed before. Calls nest; only the
+    // outermost End commits. A store without transactions writes each change at once. End
+    // answers false, after logging why, when storage refused the commit (the values are still
+    // kept for this run). Use PrefTransaction rather than calling these.
+    virtual void BeginTransaction() {}
+    virtual bool EndTransaction() { return true; }
+};
+
+// One transaction of a store while this object lives (see PrefStore::BeginTransaction): for
+// changes that belong together, such as a price and what it paid for. The store must outlive it.
+class PrefTransaction {
+  public:
+    explicit PrefTransaction(PrefStore& store);
+    PrefTransaction();  // on the current store
+    ~PrefTransaction();
+    PrefTransaction(const PrefTransaction&) = delete;
+    PrefTransaction& operator=(const PrefTransaction&) = delete;
+
+  private:
+    PrefStore& store_;
 };
 
 // The process's current store, which the game reads everywhere. Until a store is set this is an

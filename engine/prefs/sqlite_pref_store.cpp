@@ -390,6 +390,38 @@ bool SqlitePrefStore::DeleteKey(std::string_view key) {
     return removed;
 }
 
+void SqlitePrefStore::BeginTransaction() {
+    if (transactionDepth_++ > 0) {
+        return;
+    }
+    // Without a transaction each change still commits on its own, as outside one.
+    inTransaction_ = sqlite3_exec(connection_->db.get(), "BEGIN IMMEDIATE", nullptr, nullptr,
+                                  nullptr) == SQLITE_OK;
+    if (!inTransaction_) {
+        log::Error("prefs: cannot begin a transaction: " + connection_->Message());
+    }
+}
+
+bool SqlitePrefStore::EndTransaction() {
+    if (transactionDepth_ == 0) {
+        log::Error("prefs: a transaction ended that was not begun");
+        return false;
+    }
+    if (--transactionDepth_ > 0 || !inTransaction_) {
+        return true;
+    }
+    inTransaction_ = false;
+    sqlite3* db = connection_->db.get();
+    if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) {
+        return true;
+    }
+    log::Error("prefs: cannot commit a transaction: " + connection_->Message());
+    if (sqlite3_get_autocommit(db) == 0) {
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    return false;
+}
+
 bool SqlitePrefStore::DeleteAll() {
     const bool removed = connection_->Run(connection_->removeAll.get());
     if (!removed) {

@@ -15,7 +15,8 @@ namespace engine {
 // survives a crash or kill of the program (the log is in the system's file cache and replayed
 // on the next open); a power loss may lose the last sets but never damages the file. Reads are
 // answered from a copy of the table loaded at open. The folder is made mode 0700 and the files
-// 0600, since the store holds the player's data and tokens.
+// 0600, since the store holds the player's data and tokens. A transaction (BeginTransaction) holds
+// its changes back until its end commits them together.
 class SqlitePrefStore final : public PrefStore {
   public:
     static constexpr const char* kFileName = "prefs.sqlite3";
@@ -37,6 +38,8 @@ class SqlitePrefStore final : public PrefStore {
     bool DeleteKey(std::string_view key) override;
     bool DeleteAll() override;
     [[nodiscard]] std::vector<std::string> Keys() const override;
+    void BeginTransaction() override;
+    bool EndTransaction() override;
 
     [[nodiscard]] const std::filesystem::path& File() const { return file_; }
 
@@ -56,6 +59,8 @@ class SqlitePrefStore final : public PrefStore {
     std::filesystem::path file_;
     std::unique_ptr<Connection> connection_;
     std::map<std::string, PrefValue, std::less<>> values_;
+    int transactionDepth_ = 0;    // open BeginTransaction calls
+    bool inTransaction_ = false;  // the outermost one began in SQLite
 };
 
 // The SQLite store of `dataDir`, or, when none can be kept there, an in-memory store (the reason

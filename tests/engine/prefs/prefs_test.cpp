@@ -227,6 +227,72 @@ TEST(SqlitePrefStoreTest, ASetThatReturnedSurvivesAKill) {
     EXPECT_FALSE(store->HasKey("gone"));
 }
 
+// Runs `work` on a store of `dir` in a child process that is then killed with the store open;
+// `work` answers false when a step failed.
+void KilledAfter(const TempDir& dir, const std::function<bool(PrefStore&)>& work) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        auto store = SqlitePrefStore::Open(dir.path());
+        if (!store || !work(*store)) {
+            ::_exit(1);
+        }
+        ::raise(SIGKILL);
+        ::_exit(2);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "child exited with " << WEXITSTATUS(status);
+}
+
+TEST(SqlitePrefStoreTest, ATransactionKilledBeforeItsEndLeavesNoneOfItsChanges) {
+    TempDir dir;
+    KilledAfter(dir, [](PrefStore& store) {
+        bool ok = store.SetInt("coins", 600) && store.SetString("piece", "level 3");
+        store.BeginTransaction();  // still open when the child is killed
+        ok = ok && store.SetInt("coins", 700) && store.DeleteKey("piece");
+        {
+            PrefTransaction inner(store);  // a nested end commits nothing
+            ok = ok && store.SetString("city", "sold");
+        }
+        return ok && store.GetInt("coins") == 700 && !store.HasKey("piece");
+    });
+    auto store = SqlitePrefStore::Open(dir.path());
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->GetInt("coins"), 600);
+    EXPECT_EQ(store->GetString("piece"), "level 3");
+    EXPECT_FALSE(store->HasKey("city"));
+}
+
+TEST(SqlitePrefStoreTest, AnEndedTransactionSurvivesAKillAndLaterChangesCommitAlone) {
+    TempDir dir;
+    KilledAfter(dir, [](PrefStore& store) {
+        bool ok = store.SetString("piece", "level 3");
+        {
+            PrefTransaction sale(store);
+            ok = ok && store.SetInt("coins", 700) && store.DeleteKey("piece");
+        }
+        return ok && store.SetString("after", "alone");
+    });
+    auto store = SqlitePrefStore::Open(dir.path());
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->GetInt("coins"), 700);
+    EXPECT_FALSE(store->HasKey("piece"));
+    EXPECT_EQ(store->GetString("after"), "alone");
+}
+
+TEST(SqlitePrefStoreTest, AnUnbalancedEndIsLoggedAndRefused) {
+    TempDir dir;
+    auto store = SqlitePrefStore::Open(dir.path());
+    ASSERT_TRUE(store);
+    log::Capture capture;
+    EXPECT_FALSE(store->EndTransaction());
+    EXPECT_TRUE(capture.Contains(log::Level::Error, "not begun"));
+    EXPECT_TRUE(store->SetInt("coins", 1));
+    store.reset();
+    EXPECT_EQ(SqlitePrefStore::Open(dir.path())->GetInt("coins"), 1);
+}
+
 TEST(SqlitePrefStoreTest, FolderAndFilesArePrivate) {
     TempDir dir;
     fs::create_directories(dir.path());
