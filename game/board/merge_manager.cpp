@@ -1,6 +1,7 @@
 #include "game/board/merge_manager.hpp"
 
 #include "engine/core/time.hpp"
+#include "engine/prefs/pref_store.hpp"
 #include "engine/resources/resources.hpp"
 #include "engine/scene/scene.hpp"
 #include "engine/tween/tween.hpp"
@@ -666,9 +667,15 @@ void BuildingTrash::OnDrop(engine::PointerEventData& /*data*/) {
     const BuildingSData* record = dragged->staticData();
     const std::int64_t amount = record != nullptr ? GetBasePrice(*record) : 0;
     const std::int32_t level = dragged->buildingLevel();
-    seams.CurrencyManager.AddCoins(amount);
+    {
+        // The price and the city without the piece are stored together, so a kill cannot give
+        // the piece back and keep its price.
+        engine::PrefTransaction sale;
+        seams.CurrencyManager.AddCoins(amount);
+        DragHandler::RemoveOriginal();
+        BoardCity().Save(true);
+    }
     lastSale_ = amount;
-    DragHandler::RemoveOriginal();
     if (ItemSlot* start = DragHandler::startParent.get()) {
         Tag(&start->gameObject(), false);
     }

@@ -1,6 +1,12 @@
+#include <algorithm>
 #include <map>
+#include <memory>
+#include <optional>
 
+#include "engine/prefs/memory_pref_store.hpp"
+#include "game/board/city.hpp"
 #include "game/data/static_data_extensions.hpp"
+#include "game/economy/currency_manager.hpp"
 #include "tests/game/scene/board_fixture.hpp"
 
 namespace wumble::testing {
@@ -134,6 +140,59 @@ TEST_F(BoardScene, SellingShowsTheAmountOnTheTrashAndHidesItAfterAMoment) {
     Advance(0.7f);
     EXPECT_FALSE(earnings->activeSelf());
     EXPECT_EQ(CountAnalytics("Velmora_Homepage_BuildingSell"), 1);
+}
+
+// A store that notes the keys written and the transactions around them.
+class JournalStore final : public engine::PrefStore {
+  public:
+    std::vector<std::string> journal;
+
+    std::optional<engine::PrefValue> Get(std::string_view key) const override {
+        return inner_.Get(key);
+    }
+    bool Set(std::string_view key, engine::PrefValue value) override {
+        journal.push_back("set " + std::string(key));
+        return inner_.Set(key, std::move(value));
+    }
+    bool HasKey(std::string_view key) const override { return inner_.HasKey(key); }
+    bool DeleteKey(std::string_view key) override {
+        journal.push_back("delete " + std::string(key));
+        return inner_.DeleteKey(key);
+    }
+    bool DeleteAll() override { return inner_.DeleteAll(); }
+    std::vector<std::string> Keys() const override { return inner_.Keys(); }
+    void BeginTransaction() override { journal.emplace_back("begin"); }
+    bool EndTransaction() override {
+        journal.emplace_back("end");
+        return true;
+    }
+
+  private:
+    engine::MemoryPrefStore inner_;
+};
+
+TEST_F(BoardScene, ASaleStoresThePriceAndTheCityWithoutThePieceInOneTransaction) {
+    auto owned = std::make_unique<JournalStore>();
+    JournalStore& store = *owned;
+    std::unique_ptr<engine::PrefStore> fixtureStore = engine::SetPrefStore(std::move(owned));
+    Place({{0, 10003}, {1, 10002}});
+    Build();
+    store.journal.clear();
+    // Released over the trash, with no frame after the drop.
+    DragBetween(SlotCentre(0), TrashCentre(), 0);
+
+    const std::vector<std::string> sale = {"begin", "set ShanghaiCOINS",
+                                           "set ShanghaiCURRENT_CITY_DATA", "end"};
+    EXPECT_NE(std::search(store.journal.begin(), store.journal.end(), sale.begin(), sale.end()),
+              store.journal.end())
+        << ::testing::PrintToString(store.journal);
+    const auto saved = CityFromJson(store.GetString("ShanghaiCURRENT_CITY_DATA"));
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_EQ(saved->buildings[0]->id, 0);
+    EXPECT_EQ(saved->buildings[1]->id, 10002);
+    ASSERT_NE(CurrencyManager::instance, nullptr);
+    EXPECT_EQ(store.GetString("ShanghaiCOINS"), std::to_string(CurrencyManager::instance->coins));
+    engine::SetPrefStore(std::move(fixtureStore));
 }
 
 TEST_F(BoardScene, APressWhileASwapAnimatesStartsNoDrag) {
