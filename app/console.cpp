@@ -7,7 +7,9 @@
 #include <exception>
 #include <istream>
 #include <ostream>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/core/clock.hpp"
 #include "engine/core/time.hpp"
@@ -15,6 +17,7 @@
 #include "engine/prefs/pref_store.hpp"
 #include "engine/runtime/runtime.hpp"
 #include "engine/scene/game_object.hpp"
+#include "engine/scene/scene.hpp"
 #include "engine/ui/graphic.hpp"
 
 namespace app {
@@ -376,14 +379,38 @@ Reply Console::State() {
     return Reply::Ok(std::move(state));
 }
 
+namespace {
+
+// The one object `path` names (see Scene::FindAll); else nullptr and the error answer: no such
+// object, or an ambiguous path with the full paths of its matches.
+const engine::GameObject* FindOne(const engine::Scene& scene, std::string_view command,
+                                  std::string_view path, std::string& error) {
+    const std::vector<engine::GameObject*> matches = scene.FindAll(path);
+    if (matches.size() == 1) {
+        return matches.front();
+    }
+    if (matches.empty()) {
+        error = std::string(command) + ": no object " + std::string(path);
+        return nullptr;
+    }
+    error = std::string(command) + ": " + std::string(path) + " is ambiguous, it names";
+    for (std::size_t i = 0; i < matches.size(); ++i) {
+        error += (i == 0 ? " " : ", ") + matches[i]->Path();
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 Reply Console::Find(const CommandLine& line) {
     const std::string_view path = line.RestAfter(0);
     if (path.empty()) {
         return Reply::Error("usage: find PATH");
     }
-    const engine::GameObject* object = runtime_.scene().Find(path);
+    std::string error;
+    const engine::GameObject* object = FindOne(runtime_.scene(), "find", path, error);
     if (object == nullptr) {
-        return Reply::Error("find: no object " + std::string(path));
+        return Reply::Error(std::move(error));
     }
     ordered_json text = nullptr;
     if (const auto* label = object->GetComponentInChildren<engine::Text>()) {
@@ -402,9 +429,10 @@ Reply Console::Tap(const CommandLine& line) {
     if (path.empty()) {
         return Reply::Error("usage: tap PATH");
     }
-    const engine::GameObject* object = runtime_.scene().Find(path);
+    std::string error;
+    const engine::GameObject* object = FindOne(runtime_.scene(), "tap", path, error);
     if (object == nullptr) {
-        return Reply::Error("tap: no object " + std::string(path));
+        return Reply::Error(std::move(error));
     }
     if (!object->activeInHierarchy()) {
         return Reply::Error("tap: object is not active: " + std::string(path));

@@ -69,6 +69,34 @@ GameObject* Scene::Find(std::string_view pathOrName) const {
     return nullptr;
 }
 
+std::vector<GameObject*> Scene::FindAll(std::string_view path) const {
+    std::vector<GameObject*> matches;
+    while (!path.empty() && path.front() == '/') {
+        path.remove_prefix(1);
+    }
+    if (path.empty()) {
+        return matches;
+    }
+    const auto slash = path.find('/');
+    const std::string_view first = path.substr(0, slash);
+    const std::string_view rest =
+        slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    for (const auto& root : roots_) {
+        if (root->destroyed_) {
+            continue;
+        }
+        root->VisitDepthFirst([&](GameObject& object) {
+            if (object.destroyed_ || object.name_ != first) {
+                return;
+            }
+            if (GameObject* found = object.Find(rest)) {
+                matches.push_back(found);
+            }
+        });
+    }
+    return matches;
+}
+
 void Scene::RegisterTemplate(std::string name, TemplateFactory factory) {
     templates_[std::move(name)] = std::move(factory);
 }

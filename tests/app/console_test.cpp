@@ -223,6 +223,26 @@ TEST_F(ConsoleTest, TappingTheDemoButtonCountsClicks) {
     EXPECT_EQ(Run("find Demo/Counter")["text"], "Clicks: 3");
 }
 
+TEST_F(ConsoleTest, FindAndTapStartAtAnyNamedObjectAndRefuseAmbiguousPaths) {
+    engine::GameObject& panel = runtime_.scene().Find("Demo")->CreateChild("Panel");
+    panel.CreateChild("Label");
+    EXPECT_EQ(Run("find Button/Label")["text"], "Tap me");
+    EXPECT_TRUE(Run("tap Button")["ok"]);
+    EXPECT_EQ(Run("find Counter")["text"], "Clicks: 1");
+
+    const json ambiguous = Run("find Label");
+    EXPECT_FALSE(ambiguous["ok"]);
+    EXPECT_EQ(ambiguous["error"],
+              "find: Label is ambiguous, it names Demo/Button/Label, Demo/Panel/Label");
+    const json tap = Run("tap Label");
+    EXPECT_FALSE(tap["ok"]);
+    EXPECT_EQ(tap["error"],
+              "tap: Label is ambiguous, it names Demo/Button/Label, Demo/Panel/Label");
+    EXPECT_EQ(Run("find Counter")["text"], "Clicks: 1");
+    EXPECT_EQ(Run("find Panel/Label")["ok"], true);
+    EXPECT_EQ(Run("find Panel/Nothing")["error"], "find: no object Panel/Nothing");
+}
+
 TEST_F(ConsoleTest, InactiveObjectsAreFoundButNotTapped) {
     runtime_.scene().Find(kDemoButtonPath)->SetActive(false);
     const json found = Run("find Demo/Button");

@@ -238,6 +238,40 @@ TEST_F(SceneTest, FindsByPathAndByName) {
     EXPECT_EQ(slot.Path(), "Canvas/Board/ItemSlot_3");
 }
 
+TEST_F(SceneTest, FindAllStartsAPathAtAnyNamedObject) {
+    GameObject& main = scene.CreateObject("MainScene");
+    GameObject& dialog = main.CreateChild("ADUpgradeSlotDialog");
+    GameObject& video = dialog.CreateChild("Panel").CreateChild("VideoButton");
+    GameObject& gain = main.CreateChild("GainGoldUI");
+    GameObject& claim = gain.CreateChild("Frame").CreateChild("ClaimButton");
+    GameObject& extraTitle = dialog.CreateChild("Frame").CreateChild("Title");
+    GameObject& gainTitle = gain.Find("Frame")->CreateChild("Title");
+    GameObject& settings = scene.CreateObject("SettingsPage");
+    GameObject& settingsTitle = settings.CreateChild("Title");
+    GameObject& gone = main.CreateChild("Gone");
+    Destroy(gone);
+    struct Case {
+        const char* path;
+        std::vector<GameObject*> matches;
+    };
+    const Case cases[] = {
+        {"ADUpgradeSlotDialog/Panel/VideoButton", {&video}},   // starts below a root
+        {"MainScene/GainGoldUI/Frame/ClaimButton", {&claim}},  // starts at a root
+        {"GainGoldUI/Frame/ClaimButton", {&claim}},
+        {"ClaimButton", {&claim}},
+        {"/GainGoldUI/Frame", {gain.Find("Frame")}},
+        {"Frame/Title", {&extraTitle, &gainTitle}},  // ambiguous: every match, depth first
+        {"Title", {&extraTitle, &gainTitle, &settingsTitle}},
+        {"GainGoldUI/Title", {}},
+        {"Panel/ClaimButton", {}},
+        {"Gone", {}},
+        {"", {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(scene.FindAll(c.path), c.matches) << c.path;
+    }
+}
+
 TEST_F(SceneTest, PersistentObjectsSurviveReload) {
     GameObject& keep = scene.CreateObject("Keep");
     keep.persistent(true);
