@@ -7,8 +7,50 @@
 
 namespace engine {
 
+class Component;
 class GameObject;
 class RectTransform;
+
+// Marks a reference field that a built screen may leave empty (see ReferenceField).
+struct OptionalReference {
+    explicit OptionalReference() = default;
+};
+inline constexpr OptionalReference kOptionalReference{};
+
+// The base of a component's fields that refer to another part of the scene (WeakRef,
+// WeakObject). Such a field made while its component is being added (as a member, so lying inside
+// the component) registers with the component, so that a check can walk the references of a
+// built screen and name the ones left unset. A field that may stay empty is made with
+// kOptionalReference. Assigning a field changes what it refers to, never where it is registered.
+class ReferenceField {
+  public:
+    // Refers to something that was not handed to Destroy.
+    [[nodiscard]] bool isSet() const { return !life_.expired(); }
+    [[nodiscard]] bool optional() const { return optional_; }
+
+  protected:
+    ReferenceField() { Register(); }
+    explicit ReferenceField(OptionalReference) : optional_(true) { Register(); }
+    ReferenceField(const ReferenceField& other) : life_(other.life_), optional_(other.optional_) {
+        Register();
+    }
+    ReferenceField& operator=(const ReferenceField& other) {
+        life_ = other.life_;
+        return *this;
+    }
+    ~ReferenceField() = default;
+
+    // Expires when the target is destroyed; empty while nothing is referred to.
+    std::weak_ptr<const void> life_;
+
+  private:
+    friend class Component;
+    friend class GameObject;
+    void Register();
+
+    const ReferenceField* nextField_ = nullptr;
+    bool optional_ = false;
+};
 
 // Behaviour attached to a GameObject, which owns it.
 //
@@ -52,6 +94,14 @@ class Component {
     // that must not reach a destroyed listener.
     [[nodiscard]] std::weak_ptr<const void> Lifetime() const { return lifetime_; }
 
+    // Visits the reference fields the component declares, in declaration order.
+    template <typename F>
+    void ForEachReference(F&& visit) const {
+        for (const ReferenceField* f = references_; f != nullptr; f = f->nextField_) {
+            visit(*f);
+        }
+    }
+
     RoutineHandle StartRoutine(Routine routine);
     void StopRoutine(RoutineHandle handle);
     void StopAllRoutines();
@@ -66,6 +116,7 @@ class Component {
     bool awoken_ = false;
     bool started_ = false;
     bool enabledCalled_ = false;  // OnEnable delivered without a matching OnDisable
+    const ReferenceField* references_ = nullptr;
     std::shared_ptr<const void> lifetime_ = std::make_shared<char>(0);
     RoutineRunner routines_;
 };

@@ -1,10 +1,62 @@
 #include "engine/scene/game_object.hpp"
 
 #include <algorithm>
+#include <functional>
+#include <vector>
 
 #include "engine/scene/scene.hpp"
 
 namespace engine {
+
+namespace {
+
+// The reference fields made while components are being added, in the order they were made.
+struct FieldCollector {
+    int depth = 0;
+    std::vector<ReferenceField*> made;
+};
+
+FieldCollector& Collector() {
+    thread_local FieldCollector collector;
+    return collector;
+}
+
+}  // namespace
+
+void ReferenceField::Register() {
+    FieldCollector& collector = Collector();
+    if (collector.depth > 0) {
+        collector.made.push_back(this);
+    }
+}
+
+GameObject::ReferenceScope::ReferenceScope() {
+    ++Collector().depth;
+}
+
+GameObject::ReferenceScope::~ReferenceScope() {
+    FieldCollector& collector = Collector();
+    if (--collector.depth == 0) {
+        collector.made.clear();
+    }
+}
+
+void GameObject::ReferenceScope::Claim(Component& component, const char* begin,
+                                       std::size_t size) const {
+    const auto inside = [begin, size](const ReferenceField* field) {
+        const auto* at = reinterpret_cast<const char*>(field);
+        return std::less_equal<>()(begin, at) && std::less<>()(at, begin + size);
+    };
+    auto& made = Collector().made;
+    // Linked from the last made to the first, so the list reads in declaration order.
+    for (auto it = made.rbegin(); it != made.rend(); ++it) {
+        if (inside(*it)) {
+            (*it)->nextField_ = component.references_;
+            component.references_ = *it;
+        }
+    }
+    std::erase_if(made, inside);
+}
 
 RectTransform& Component::transform() const {
     return owner_->transform();

@@ -69,8 +69,10 @@ class GameObject {
 
     template <std::derived_from<Component> T, typename... Args>
     T& AddComponent(Args&&... args) {
+        const ReferenceScope scope;
         auto component = std::make_unique<T>(std::forward<Args>(args)...);
         T& ref = *component;
+        scope.Claim(ref, reinterpret_cast<const char*>(&ref), sizeof(T));
         Attach(std::move(component));
         return ref;
     }
@@ -143,6 +145,17 @@ class GameObject {
   private:
     friend class Scene;
     friend class Component;
+
+    // While a component is made, collects the reference fields made meanwhile; Claim hands the
+    // ones lying inside the component to it.
+    class ReferenceScope {
+      public:
+        ReferenceScope();
+        ReferenceScope(const ReferenceScope&) = delete;
+        ReferenceScope& operator=(const ReferenceScope&) = delete;
+        ~ReferenceScope();
+        void Claim(Component& component, const char* begin, std::size_t size) const;
+    };
 
     void Attach(std::unique_ptr<Component> component);
     // Delivers the activation state of the subtree after a change of activeSelf or parent.

@@ -76,7 +76,7 @@ class ScrollRect : public Component,
     [[nodiscard]] Vec2 ContentPosition() const;
 
     WeakObject content_;
-    WeakObject viewport_;
+    WeakObject viewport_{kOptionalReference};  // unset: its own object
     bool horizontal_ = false;
     bool vertical_ = true;
     MovementType movementType_ = MovementType::Clamped;

@@ -64,7 +64,7 @@ class Selectable : public Component,
     void ApplyState();
 
   private:
-    mutable WeakRef<Graphic> target_;
+    mutable WeakRef<Graphic> target_{kOptionalReference};  // chosen on first use when unset
     bool targetChosen_ = false;
     bool interactable_ = true;
     bool greyWhenDisabled_ = false;
@@ -110,8 +110,8 @@ class Toggle : public Selectable, public IPointerClickHandler {
     void ShowGraphic();
 
     bool isOn_ = false;
-    WeakRef<Graphic> graphic_;
-    WeakRef<ToggleGroup> group_;
+    WeakRef<Graphic> graphic_{kOptionalReference};
+    WeakRef<ToggleGroup> group_{kOptionalReference};
 };
 
 class ToggleGroup : public Component {

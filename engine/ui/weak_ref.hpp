@@ -7,11 +7,13 @@
 namespace engine {
 
 // A reference to a component that reads as empty once the component was handed to Destroy, so a
-// holder never reaches freed memory across frames.
+// holder never reaches freed memory across frames. As a component's field it is one of the
+// references a screen check walks (see ReferenceField).
 template <typename T>
-class WeakRef {
+class WeakRef : public ReferenceField {
   public:
     WeakRef() = default;
+    explicit WeakRef(OptionalReference tag) : ReferenceField(tag) {}
     WeakRef(T* target) { Reset(target); }  // NOLINT: implicit from a plain pointer on purpose
 
     void Reset(T* target = nullptr) {
@@ -25,18 +27,18 @@ class WeakRef {
   private:
     static const Component* AsComponent(const T* t) { return t; }
     T* target_ = nullptr;
-    std::weak_ptr<const void> life_;
 };
 
 // An invisible component that gives an object without behaviour a lifetime token.
 class LifetimeAnchor final : public Component {};
 
-// A reference to a scene object that reads as empty once the object was handed to Destroy. It
-// borrows the lifetime token of one of the object's components (all of them expire together),
-// adding a LifetimeAnchor to an object that has none.
-class WeakObject {
+// A reference to a scene object that reads as empty once the object was handed to Destroy (a
+// screen check walks it as WeakRef). It borrows the lifetime token of one of the object's
+// components (all of them expire together), adding a LifetimeAnchor to an object that has none.
+class WeakObject : public ReferenceField {
   public:
     WeakObject() = default;
+    explicit WeakObject(OptionalReference tag) : ReferenceField(tag) {}
     WeakObject(GameObject* object) { Reset(object); }  // NOLINT: implicit on purpose
 
     void Reset(GameObject* object = nullptr) {
@@ -56,7 +58,6 @@ class WeakObject {
 
   private:
     GameObject* object_ = nullptr;
-    std::weak_ptr<const void> life_;
 };
 
 }  // namespace engine
