@@ -1,0 +1,219 @@
+#include "game/ui/ui_kit.hpp"
+
+#include <algorithm>
+
+#include "engine/log/log.hpp"
+#include "engine/resources/resources.hpp"
+#include "engine/ui/layout.hpp"
+#include "engine/ui/scroll_rect.hpp"
+#include "game/ui/localization.hpp"
+
+namespace wumble::ui {
+
+using engine::Color;
+using engine::GameObject;
+using engine::Vec2;
+
+namespace {
+
+// The stand-in of a picture that cannot be found.
+constexpr Color kMissingPicture = Color::Hex(0x8a7f70);
+
+}  // namespace
+
+GameObject& Fill(GameObject& parent, std::string name, Vec2 sizeDelta) {
+    GameObject& child = parent.CreateChild(std::move(name));
+    child.transform().Stretch();
+    child.transform().size(sizeDelta);
+    return child;
+}
+
+engine::Image& AddImage(GameObject& object, std::string_view sprite, const ImageLook& look) {
+    auto& image = object.AddComponent<engine::Image>();
+    if (const engine::Sprite* found = engine::Resources::Instance().LoadSprite(sprite)) {
+        image.sprite(*found);
+        if (look.sliced) {
+            image.type(engine::Image::Type::Sliced);
+        }
+        image.color(look.color);
+    } else if (sprite.empty()) {
+        image.color(look.color);
+    } else {
+        image.color(look.missing.value_or(
+            Color{kMissingPicture.r, kMissingPicture.g, kMissingPicture.b, look.color.a}));
+    }
+    image.preserveAspect(look.preserveAspect);
+    image.raycastTarget(look.hits);
+    return image;
+}
+
+engine::Image& AddDim(GameObject& object, float alpha) {
+    auto& image = object.AddComponent<engine::Image>();
+    image.color(Color{0, 0, 0, alpha});
+    return image;
+}
+
+GameObject& AddPanel(GameObject& parent, std::string name, Vec2 anchor, Vec2 position, Vec2 size,
+                     std::string_view sprite, const ImageLook& look) {
+    GameObject& panel = parent.CreateChild(std::move(name), anchor, position, size);
+    AddImage(panel, sprite, look);
+    return panel;
+}
+
+engine::Text& AddText(GameObject& object, std::string text, const TextLook& look) {
+    auto& label = object.AddComponent<engine::Text>();
+    label.text(std::move(text));
+    label.fontSize(look.size);
+    label.alignment(look.alignment);
+    label.color(look.color);
+    label.bold(look.bold);
+    if (look.outline) {
+        label.outline(*look.outline);
+    }
+    label.horizontalOverflow(look.wrap ? engine::Text::HorizontalOverflow::Wrap
+                                       : engine::Text::HorizontalOverflow::Overflow);
+    if (look.minSize > 0.0f) {
+        label.bestFit(true);
+        label.bestFitSizes(look.minSize, look.size);
+    }
+    label.lineSpacing(look.lineSpacing);
+    label.raycastTarget(false);
+    return label;
+}
+
+engine::Text& AddLabel(GameObject& object, std::string key, const TextLook& look,
+                       engine::LayoutGroup* layout) {
+    engine::Text& label = AddText(object, std::move(key), look);
+    auto& localized = object.AddComponent<Localiztion>();
+    localized.text.Reset(&label);
+    localized.layout.Reset(layout);
+    return label;
+}
+
+engine::Button& AddButton(GameObject& object, engine::Graphic* target) {
+    auto* button = object.GetComponent<engine::Button>();
+    if (button == nullptr) {
+        button = &object.AddComponent<engine::Button>();
+    }
+    if (target != nullptr) {
+        button->targetGraphic(target);
+    }
+    return *button;
+}
+
+engine::Button& AddButton(GameObject& object, std::function<void()> action,
+                          engine::Graphic* target) {
+    engine::Button& button = AddButton(object, target);
+    auto& listener = object.AddComponent<ClickListener>();
+    listener.connection = button.onClick.Connect(listener.Lifetime(), std::move(action));
+    return button;
+}
+
+// ---------------------------------------------------------------------------------------------
+// ScrollList
+
+void ScrollList::Show(std::span<const std::int32_t> keys) {
+    GameObject* list = content.get();
+    if (list == nullptr) {
+        engine::log::Error("ScrollList " + gameObject().name() + ": no content to show rows in");
+        return;
+    }
+    std::vector<Entry> shown;
+    shown.reserve(keys.size());
+    for (const std::int32_t key : keys) {
+        if (std::any_of(shown.begin(), shown.end(),
+                        [key](const Entry& e) { return e.key == key; })) {
+            engine::log::Warn("ScrollList " + gameObject().name() + ": key " + std::to_string(key) +
+                              " listed twice, shown once");
+            continue;
+        }
+        const auto kept = std::find_if(rows_.begin(), rows_.end(),
+                                       [key](const Entry& e) { return e.key == key && e.row; });
+        GameObject* row = nullptr;
+        if (kept != rows_.end()) {
+            row = kept->row.get();
+            kept->row.Reset();
+        } else {
+            row = &list->CreateChild(rowName + "_" + std::to_string(key));
+            row->transform().size({list->transform().RectSize().x, rowHeight});
+            if (buildRow) {
+                buildRow(*row, key);
+            }
+        }
+        row->SetSiblingIndex(shown.size());
+        shown.push_back({key, row});
+    }
+    for (Entry& gone : rows_) {
+        if (GameObject* row = gone.row.get()) {
+            // Out of the layout at once; the object itself goes at the end of the frame.
+            row->SetActive(false);
+            engine::Destroy(*row);
+        }
+    }
+    rows_ = std::move(shown);
+
+    const auto count = static_cast<float>(rows_.size());
+    const float height = count > 0 ? count * rowHeight + (count - 1) * spacing : 0.0f;
+    engine::RectTransform& rt = list->transform();
+    rt.size({rt.size().x, height});
+    if (auto* layout = list->GetComponent<engine::LayoutGroup>()) {
+        layout->Apply(true);
+    }
+    if (engine::ScrollRect* scroll = scrollRect.get()) {
+        // Re-clamps the scroll position into the new content.
+        scroll->verticalNormalizedPosition(scroll->verticalNormalizedPosition());
+    }
+}
+
+GameObject* ScrollList::Row(std::int32_t key) const {
+    for (const Entry& e : rows_) {
+        if (e.key == key) {
+            return e.row.get();
+        }
+    }
+    return nullptr;
+}
+
+std::vector<std::int32_t> ScrollList::keys() const {
+    std::vector<std::int32_t> out;
+    out.reserve(rows_.size());
+    for (const Entry& e : rows_) {
+        out.push_back(e.key);
+    }
+    return out;
+}
+
+ScrollList& AddScrollList(GameObject& parent, std::string name, Vec2 anchor, Vec2 position,
+                          Vec2 size, std::string rowName, float rowHeight, float spacing,
+                          ScrollList::RowBuilder buildRow) {
+    GameObject& viewport = parent.CreateChild(std::move(name), anchor, position, size);
+    // Invisible, but it catches the pointer between and below the rows, so a drag anywhere in
+    // the list scrolls it.
+    viewport.AddComponent<engine::Image>().color(Color{1, 1, 1, 0});
+
+    GameObject& content = viewport.CreateChild("Content");
+    auto& ct = content.transform();
+    ct.anchors({0, 0}, {1, 0});
+    ct.pivot({0.5f, 0});
+    ct.anchoredPosition({0, 0});
+    ct.size({0, 0});
+    auto& layout = content.AddComponent<engine::VerticalLayoutGroup>();
+    layout.spacing(spacing);
+    layout.childAlignment(engine::TextAnchor::UpperCenter);
+
+    auto& scroll = viewport.AddComponent<engine::ScrollRect>();
+    scroll.content(&content);
+    scroll.horizontal(false);
+    scroll.vertical(true);
+
+    auto& list = viewport.AddComponent<ScrollList>();
+    list.content.Reset(&content);
+    list.scrollRect.Reset(&scroll);
+    list.rowName = std::move(rowName);
+    list.rowHeight = rowHeight;
+    list.spacing = spacing;
+    list.buildRow = std::move(buildRow);
+    return list;
+}
+
+}  // namespace wumble::ui
