@@ -24,6 +24,7 @@
 #include "game/economy/gain_gold_ui.hpp"
 #include "game/scene/scene_settings.hpp"
 #include "game/ui/localization.hpp"
+#include "game/ui/ui_kit.hpp"
 
 namespace wumble::scene {
 
@@ -37,63 +38,38 @@ const engine::Sprite* Sprite(std::string_view path) {
     return engine::Resources::Instance().LoadSprite(path);
 }
 
-engine::Image& AddImage(GameObject& object, std::string_view path, Color color = Color::White()) {
-    auto& image = object.AddComponent<engine::Image>();
-    if (const engine::Sprite* sprite = Sprite(path)) {
-        image.sprite(*sprite);
-    } else if (!path.empty()) {
-        // Without the picture a plain quad of a muted colour stands in.
-        image.color(Color::Hex(0x8a7f70, color.a));
-        return image;
-    }
-    image.color(color);
-    return image;
+constexpr engine::TextOutline kOutline{Color::Hex(0x3b2a1a), 2.0f};
+
+// The look of the main scene's texts: bold and outlined, on one line that may run out of its
+// rectangle.
+ui::TextLook Bold(float size, engine::TextAnchor alignment = engine::TextAnchor::MiddleCenter,
+                  Color color = Color::White()) {
+    return {.size = size,
+            .alignment = alignment,
+            .color = color,
+            .bold = true,
+            .outline = kOutline,
+            .wrap = false};
 }
 
-// A child placed by its centre relative to the parent's anchor point.
-GameObject& Child(GameObject& parent, std::string name, Vec2 anchor, Vec2 position, Vec2 size) {
-    GameObject& child = parent.CreateChild(std::move(name));
-    auto& t = child.transform();
-    t.anchors(anchor, anchor);
-    t.anchoredPosition(position);
-    t.size(size);
-    return child;
+// The look of a fixed label (a key of the language table): translations run longer than the
+// English key, so the label wraps inside its rectangle and shrinks down to half its size before
+// it would spill out of it.
+ui::TextLook Fixed(float size, Color color = Color::White()) {
+    ui::TextLook look = Bold(size, engine::TextAnchor::MiddleCenter, color);
+    look.wrap = true;
+    look.minSize = size * 0.5f;
+    return look;
 }
 
-GameObject& Stretch(GameObject& parent, std::string name) {
-    GameObject& child = parent.CreateChild(std::move(name));
-    child.transform().Stretch();
-    return child;
+// A dialog text on the light panel: the ink of the other dialogs, no outline.
+ui::TextLook Ink(float size, Color color) {
+    ui::TextLook look = Fixed(size, color);
+    look.outline.reset();
+    return look;
 }
 
-engine::Text& AddText(GameObject& object, std::string text, float size,
-                      engine::TextAnchor alignment = engine::TextAnchor::MiddleCenter,
-                      Color color = Color::White()) {
-    auto& label = object.AddComponent<engine::Text>();
-    label.text(std::move(text));
-    label.fontSize(size);
-    label.alignment(alignment);
-    label.color(color);
-    label.bold(true);
-    label.outline(engine::TextOutline{Color::Hex(0x3b2a1a), 2.0f});
-    label.horizontalOverflow(engine::Text::HorizontalOverflow::Overflow);
-    label.raycastTarget(false);
-    return label;
-}
-
-// A fixed label whose text is a key of the language table: shown translated from its first frame.
-// Translations run longer than the English key, so the label wraps inside its rectangle and
-// shrinks down to half its size before it would spill out of it.
-engine::Text& AddLabel(GameObject& object, std::string key, float size,
-                       engine::TextAnchor alignment = engine::TextAnchor::MiddleCenter,
-                       Color color = Color::White()) {
-    auto& label = AddText(object, std::move(key), size, alignment, color);
-    label.horizontalOverflow(engine::Text::HorizontalOverflow::Wrap);
-    label.bestFit(true);
-    label.bestFitSizes(size * 0.5f, size);
-    object.AddComponent<Localiztion>().text.Reset(&label);
-    return label;
-}
+constexpr ui::ImageLook kDecoration{.hits = false};
 
 // The board piece: a transparent hit area over the creature, box and puzzle views.
 void BuildHouse(GameObject& root) {
@@ -103,49 +79,42 @@ void BuildHouse(GameObject& root) {
     // piece needs no hit area of its own; the group makes all of it transparent while it moves.
     root.AddComponent<engine::CanvasGroup>();
 
-    GameObject& visual = Stretch(root, "Visual");
-    GameObject& wireframe = Stretch(visual, "Wireframe");
-    auto& wire = AddImage(wireframe, sprites::kMergeHighlight);
-    wire.raycastTarget(false);
-    wireframe.transform().size({12, 12});
+    GameObject& visual = ui::Fill(root, "Visual");
+    GameObject& wireframe = ui::Fill(visual, "Wireframe", {12, 12});
+    auto& wire = ui::AddImage(wireframe, sprites::kMergeHighlight, kDecoration);
     wireframe.SetActive(false);
 
-    GameObject& unpacked = Stretch(visual, "Unpacked");
+    GameObject& unpacked = ui::Fill(visual, "Unpacked");
     auto& picture = unpacked.AddComponent<BuildingObject>();
-    GameObject& img = Stretch(unpacked, "Img");
-    auto& creature = img.AddComponent<engine::Image>();
-    creature.preserveAspect(true);
+    GameObject& img = ui::Fill(unpacked, "Img");
+    auto& creature = ui::AddImage(img, "", {.preserveAspect = true});
     // No skeletal views are drawn in this game, so the picture has no skeleton object.
     picture.img = &creature;
     unpacked.SetActive(false);
 
-    GameObject& chest = Stretch(visual, "Chest");
-    auto& chestImage = chest.AddComponent<engine::Image>();
-    chestImage.preserveAspect(true);
+    GameObject& chest = ui::Fill(visual, "Chest");
+    auto& chestImage = ui::AddImage(chest, "", {.preserveAspect = true});
 
-    GameObject& puzzle = Stretch(visual, "Puzzle");
-    auto& puzzleImage = AddImage(puzzle, sprites::BoxPath(3));
-    puzzleImage.preserveAspect(true);
+    GameObject& puzzle = ui::Fill(visual, "Puzzle");
+    ui::AddImage(puzzle, sprites::BoxPath(3), {.preserveAspect = true});
     puzzle.SetActive(false);
 
-    GameObject& openEffect = Stretch(visual, "ChestOpenEffect");
-    AddImage(openEffect, sprites::kCoinBurst).raycastTarget(false);
+    GameObject& openEffect = ui::Fill(visual, "ChestOpenEffect");
+    ui::AddImage(openEffect, sprites::kCoinBurst, kDecoration);
     openEffect.SetActive(false);
 
-    GameObject& mergeEffect = Stretch(visual, "MergeEffect");
-    AddImage(mergeEffect, sprites::kStar, Color{1, 1, 1, 0.8f}).raycastTarget(false);
-    mergeEffect.transform().size({-40, -40});
+    GameObject& mergeEffect = ui::Fill(visual, "MergeEffect", {-40, -40});
+    ui::AddImage(mergeEffect, sprites::kStar, {.color = Color{1, 1, 1, 0.8f}, .hits = false});
     mergeEffect.SetActive(false);
 
-    GameObject& badge = Child(visual, "LvlBadge", {0, 0}, {14, 14}, {30, 30});
-    auto& badgeImage = AddImage(badge, sprites::kLevelBadge);
-    badgeImage.raycastTarget(false);
-    GameObject& badgeText = Stretch(badge, "LvlText");
-    auto& lvl = AddText(badgeText, "1", 18);
+    GameObject& badge = ui::AddPanel(visual, "LvlBadge", {0, 0}, {14, 14}, {30, 30},
+                                     sprites::kLevelBadge, kDecoration);
+    auto& badgeImage = *badge.GetComponent<engine::Image>();
+    auto& lvl = ui::AddText(ui::Fill(badge, "LvlText"), "1", Bold(18));
 
-    GameObject& production = Child(root, "Production", {0.5f, 0}, {0, -10}, {120, 30});
-    auto& productionText =
-        AddText(production, "", 22, engine::TextAnchor::MiddleCenter, Color::Hex(0xffe066));
+    GameObject& production = root.CreateChild("Production", {0.5f, 0}, {0, -10}, {120, 30});
+    auto& productionText = ui::AddText(
+        production, "", Bold(22, engine::TextAnchor::MiddleCenter, Color::Hex(0xffe066)));
     production.SetActive(false);
 
     auto& house = root.AddComponent<MergeHouse>();
@@ -166,46 +135,40 @@ void BuildHouse(GameObject& root) {
 }
 
 void BuildTopBar(GameObject& root) {
-    GameObject& bar = Child(root, "TopBar", {0.5f, 0}, {0, 90}, {720, 180});
-    AddImage(bar, sprites::kPanel, Color{1, 1, 1, 0.85f}).raycastTarget(false);
+    GameObject& bar = ui::AddPanel(root, "TopBar", {0.5f, 0}, {0, 90}, {720, 180}, sprites::kPanel,
+                                   {.color = Color{1, 1, 1, 0.85f}, .hits = false});
 
-    GameObject& coinIcon = Child(bar, "CoinIcon", {0, 0}, {60, 55}, {56, 56});
-    AddImage(coinIcon, sprites::kCoin).raycastTarget(false);
-    GameObject& coins = Child(bar, "CoinLabel", {0, 0}, {190, 55}, {200, 50});
-    auto& coinText = AddText(coins, "0", 36, engine::TextAnchor::MiddleLeft);
+    ui::AddPanel(bar, "CoinIcon", {0, 0}, {60, 55}, {56, 56}, sprites::kCoin, kDecoration);
+    GameObject& coins = bar.CreateChild("CoinLabel", {0, 0}, {190, 55}, {200, 50});
+    auto& coinText = ui::AddText(coins, "0", Bold(36, engine::TextAnchor::MiddleLeft));
     auto& coinLabel = coins.AddComponent<CurrencyText>();
     coinLabel.currencyType = CurrencyText::CurrencyType::Long;
     coinLabel.text = &coinText;
 
-    GameObject& income = Child(bar, "IncomeLabel", {0, 0}, {190, 105}, {200, 36});
+    GameObject& income = bar.CreateChild("IncomeLabel", {0, 0}, {190, 105}, {200, 36});
     auto& incomeText =
-        AddText(income, "0/s", 26, engine::TextAnchor::MiddleLeft, Color::Hex(0xffe9a8));
+        ui::AddText(income, "0/s", Bold(26, engine::TextAnchor::MiddleLeft, Color::Hex(0xffe9a8)));
     income.AddComponent<IncreaseText>().text = &incomeText;
 
-    GameObject& cashIcon = Child(bar, "CashIcon", {1, 0}, {-200, 55}, {56, 56});
-    AddImage(cashIcon, sprites::kCash).raycastTarget(false);
-    GameObject& cash = Child(bar, "CashLabel", {1, 0}, {-90, 55}, {150, 50});
-    AddText(cash, "0", 34, engine::TextAnchor::MiddleLeft);
+    ui::AddPanel(bar, "CashIcon", {1, 0}, {-200, 55}, {56, 56}, sprites::kCash, kDecoration);
+    GameObject& cash = bar.CreateChild("CashLabel", {1, 0}, {-90, 55}, {150, 50});
+    ui::AddText(cash, "0", Bold(34, engine::TextAnchor::MiddleLeft));
 
-    GameObject& level = Child(bar, "LevelText", {0.5f, 1}, {-110, -30}, {120, 40});
-    AddText(level, TranslateFormat("Lv.{0}", "1"), 30);
+    GameObject& level = bar.CreateChild("LevelText", {0.5f, 1}, {-110, -30}, {120, 40});
+    ui::AddText(level, TranslateFormat("Lv.{0}", "1"), Bold(30));
     GameObject& expBack =
-        Child(bar, "ExpBar", {0.5f, 1}, {40, -30}, {LevelProgress::kFullBarWidth + 8, 26});
-    AddImage(expBack, sprites::kExpBarBack).raycastTarget(false);
-    GameObject& fill = expBack.CreateChild("Fill");
-    auto& ft = fill.transform();
-    ft.anchors({0, 0.5f}, {0, 0.5f});
-    ft.pivot({0, 0.5f});
-    ft.anchoredPosition({4, 0});
-    ft.size({0, 18});
-    AddImage(fill, sprites::kExpBarFill).raycastTarget(false);
+        ui::AddPanel(bar, "ExpBar", {0.5f, 1}, {40, -30}, {LevelProgress::kFullBarWidth + 8, 26},
+                     sprites::kExpBarBack, kDecoration);
+    GameObject& fill = expBack.CreateChild("Fill", {0, 0.5f}, {4, 0}, {0, 18});
+    fill.transform().pivot({0, 0.5f});
+    ui::AddImage(fill, sprites::kExpBarFill, kDecoration);
 }
 
 // The grid and the drag layer sit directly under the scene root: every level of depth costs each
 // frame, as the frame loop checks every component's ancestors.
 void BuildBoard(GameObject& root, MergeManager& manager) {
-    GameObject& grid = Child(root, std::string(kGrid), {0.5f, 0.5f}, kGridPosition,
-                             {kCellSize.x * kBoardColumns, kCellSize.y * kBoardColumns});
+    GameObject& grid = root.CreateChild(std::string(kGrid), {0.5f, 0.5f}, kGridPosition,
+                                        {kCellSize.x * kBoardColumns, kCellSize.y * kBoardColumns});
     grid.transform().pivot({0.5f, 0});
     auto& layout = grid.AddComponent<engine::GridLayoutGroup>();
     layout.cellSize(kCellSize);
@@ -217,15 +180,12 @@ void BuildBoard(GameObject& root, MergeManager& manager) {
     for (std::int32_t i = 0; i < static_cast<std::int32_t>(kSlotLevelToUnlock.size()); ++i) {
         GameObject& slotObject = grid.CreateChild(std::string(kSlotPrefix) + std::to_string(i));
         slotObject.transform().size(kCellSize);
-        GameObject& bg = Stretch(slotObject, "Bg");
-        bg.transform().size({-6, -6});
-        auto& bgImage = AddImage(bg, sprites::kSlot);
-        GameObject& tips = Stretch(slotObject, "Tips");
-        auto& tipsImage = AddImage(tips, sprites::kAdSlotHint);
-        tipsImage.raycastTarget(false);
+        auto& bgImage = ui::AddImage(ui::Fill(slotObject, "Bg", {-6, -6}), sprites::kSlot);
+        GameObject& tips = ui::Fill(slotObject, "Tips");
+        auto& tipsImage = ui::AddImage(tips, sprites::kAdSlotHint, kDecoration);
         tips.SetActive(false);
-        auto& button = slotObject.AddComponent<engine::Button>();
-        button.targetGraphic(&bgImage);
+        // The slot connects its own listener; the button reacts only on the ad slot.
+        auto& button = ui::AddButton(slotObject, &bgImage);
         button.enabled(false);
         auto& slot = slotObject.AddComponent<ItemSlot>();
         slot.index = i;
@@ -238,50 +198,39 @@ void BuildBoard(GameObject& root, MergeManager& manager) {
     }
 
     // Above the grid with the same placement, so that a piece keeps its size when lifted.
-    GameObject& drag =
-        Child(root, std::string(kDragLayer), {0.5f, 0.5f}, kGridPosition, grid.transform().size());
+    GameObject& drag = root.CreateChild(std::string(kDragLayer), {0.5f, 0.5f}, kGridPosition,
+                                        grid.transform().size());
     drag.transform().pivot({0.5f, 0});
     manager.dragParent = &drag;
     manager.gameplayCanvas = &root;
 }
 
 void BuildBoxButton(GameObject& root) {
-    GameObject& holder = Child(root, std::string(kBoxButton), {0.5f, 1}, {0, -170}, {170, 170});
-    auto& background = AddImage(holder, sprites::kBoxButton);
-    auto& button = holder.AddComponent<engine::Button>();
-    button.targetGraphic(&background);
+    GameObject& holder = ui::AddPanel(root, std::string(kBoxButton), {0.5f, 1}, {0, -170},
+                                      {170, 170}, sprites::kBoxButton);
+    // The spawner connects its own listener.
+    auto& button = ui::AddButton(holder, holder.GetComponent<engine::Image>());
 
-    GameObject& chestBG = Stretch(holder, "ChestBG");
-    auto& bgImage = AddImage(chestBG, "", Color{1, 1, 1, 0.25f});
-    bgImage.preserveAspect(true);
-    bgImage.raycastTarget(false);
-    chestBG.transform().size({-50, -50});
-    GameObject& fillObject = Stretch(holder, "Fill");
-    auto& fill = AddImage(fillObject, sprites::kBoxButtonFill);
+    GameObject& chestBG = ui::Fill(holder, "ChestBG", {-50, -50});
+    auto& bgImage = ui::AddImage(
+        chestBG, "", {.color = Color{1, 1, 1, 0.25f}, .preserveAspect = true, .hits = false});
+    auto& fill = ui::AddImage(ui::Fill(holder, "Fill"), sprites::kBoxButtonFill, kDecoration);
     fill.type(engine::Image::Type::Filled);
     fill.fillMethod(engine::FillMethod::Radial360);
     fill.fillOrigin(engine::FillOrigin::Top);
     fill.fillAmount(0.0f);
-    fill.raycastTarget(false);
-    GameObject& chest = Stretch(holder, "Chest");
-    chest.transform().size({-60, -60});
-    auto& chestImage = chest.AddComponent<engine::Image>();
-    chestImage.preserveAspect(true);
-    chestImage.raycastTarget(false);
+    GameObject& chest = ui::Fill(holder, "Chest", {-60, -60});
+    auto& chestImage = ui::AddImage(chest, "", {.preserveAspect = true, .hits = false});
 
-    GameObject& countDown = Child(holder, "CountDown", {0.5f, 1}, {0, 10}, {120, 44});
-    AddImage(countDown, sprites::kPanel).raycastTarget(false);
-    GameObject& timerObject = Stretch(countDown, "TimerText");
-    auto& timerText = AddText(timerObject, "10", 30);
-    GameObject& full = Child(holder, "FullText", {0.5f, 1}, {0, 10}, {160, 44});
-    AddLabel(full, "Full", 32, engine::TextAnchor::MiddleCenter, Color::Hex(0xff8a80));
+    GameObject& countDown = ui::AddPanel(holder, "CountDown", {0.5f, 1}, {0, 10}, {120, 44},
+                                         sprites::kPanel, kDecoration);
+    auto& timerText = ui::AddText(ui::Fill(countDown, "TimerText"), "10", Bold(30));
+    GameObject& full = holder.CreateChild("FullText", {0.5f, 1}, {0, 10}, {160, 44});
+    ui::AddLabel(full, "Full", Fixed(32, Color::Hex(0xff8a80)));
     full.SetActive(false);
-    GameObject& fullImageObject = Stretch(holder, "FullImage");
-    fullImageObject.transform().size({-60, -60});
-    auto& fullImage = fullImageObject.AddComponent<engine::Image>();
-    fullImage.preserveAspect(true);
-    fullImage.raycastTarget(false);
-    fullImage.color(Color{1, 1, 1, 0});
+    auto& fullImage =
+        ui::AddImage(ui::Fill(holder, "FullImage", {-60, -60}), "",
+                     {.color = Color{1, 1, 1, 0}, .preserveAspect = true, .hits = false});
 
     auto& spawner = holder.AddComponent<HouseSpawner>();
     spawner.timeToSpawnNewChest = timeToSpawnNewChest;
@@ -298,12 +247,12 @@ void BuildBoxButton(GameObject& root) {
 }
 
 void BuildTrash(GameObject& root) {
-    GameObject& holder = Child(root, "TrashMove", {0.5f, 0.5f}, kTrashRest, {140, 140});
-    GameObject& trash = Child(holder, std::string(kTrash), {0.5f, 0.5f}, {0, 0}, {120, 120});
-    AddImage(trash, sprites::kTrashClosed);
-    GameObject& earnings = Child(trash, "Earnings", {0.5f, 0}, {60, -20}, {200, 40});
+    GameObject& holder = root.CreateChild("TrashMove", {0.5f, 0.5f}, kTrashRest, {140, 140});
+    GameObject& trash = ui::AddPanel(holder, std::string(kTrash), {0.5f, 0.5f}, {0, 0}, {120, 120},
+                                     sprites::kTrashClosed);
+    GameObject& earnings = trash.CreateChild("Earnings", {0.5f, 0}, {60, -20}, {200, 40});
     auto& earningsText =
-        AddText(earnings, "", 30, engine::TextAnchor::MiddleCenter, Color::Hex(0xffe066));
+        ui::AddText(earnings, "", Bold(30, engine::TextAnchor::MiddleCenter, Color::Hex(0xffe066)));
     earnings.SetActive(false);
     auto& component = trash.AddComponent<BuildingTrash>();
     component.earnings = &earnings;
@@ -311,62 +260,66 @@ void BuildTrash(GameObject& root) {
     component.trashMove = &holder;
 }
 
-engine::Button& DialogButton(GameObject& parent, std::string name, std::string_view sprite,
-                             std::string label, Vec2 position, Vec2 size) {
-    GameObject& object = Child(parent, std::move(name), {0.5f, 0.5f}, position, size);
-    auto& image = AddImage(object, sprite);
-    auto& button = object.AddComponent<engine::Button>();
-    button.targetGraphic(&image);
-    GameObject& text = Stretch(object, "Text");
+// A dialog's button at the frame's centre: its picture and a translated caption "Text" over it
+// (no caption: an empty text).
+GameObject& DialogButton(GameObject& frame, std::string name, std::string_view sprite,
+                         std::string label, Vec2 position, Vec2 size) {
+    GameObject& object = ui::AddPanel(frame, std::move(name), {0.5f, 0.5f}, position, size, sprite);
+    GameObject& text = ui::Fill(object, "Text");
     if (label.empty()) {
-        AddText(text, {}, 30);
+        ui::AddText(text, {}, Bold(30));
     } else {
-        AddLabel(text, std::move(label), 30);
+        ui::AddLabel(text, std::move(label), Fixed(30));
     }
-    return button;
+    return object;
 }
 
 void BuildExtraSlotDialog(GameObject& root) {
-    GameObject& dialogObject = Stretch(root, "ADUpgradeSlotDialog");
-    GameObject& panel = Stretch(dialogObject, "Panel");
-    panel.AddComponent<engine::Image>().color(Color{0, 0, 0, 0.55f});
-    GameObject& frame = Child(panel, "Frame", {0.5f, 0.5f}, {0, 0}, {560, 420});
-    AddImage(frame, sprites::kPanel);
-    GameObject& title = Child(frame, "Title", {0.5f, 0}, {0, 60}, {500, 50});
-    AddLabel(title, "More ponds", 40);
-    GameObject& body = Child(frame, "Body", {0.5f, 0}, {0, 160}, {480, 90});
-    AddLabel(body, "Watch a video to open one more pond now.", 28);
+    GameObject& dialogObject = ui::Fill(root, "ADUpgradeSlotDialog");
+    GameObject& panel = ui::Fill(dialogObject, "Panel");
+    ui::AddDim(panel, 0.55f);
+    GameObject& frame =
+        ui::AddPanel(panel, "Frame", {0.5f, 0.5f}, {0, 0}, {560, 420}, sprites::kPanel);
+    GameObject& title = frame.CreateChild("Title", {0.5f, 0}, {0, 60}, {500, 50});
+    ui::AddLabel(title, "More ponds", Ink(40, ui::kTitleInk));
+    GameObject& body = frame.CreateChild("Body", {0.5f, 0}, {0, 160}, {480, 90});
+    ui::AddLabel(body, "Watch a video to open one more pond now.", Ink(28, ui::kBodyInk));
     auto& dialog = dialogObject.AddComponent<ADUpgradeSlotDialog>();
     dialog.panel = &panel;
-    dialog.videoButton =
-        &DialogButton(frame, "VideoButton", sprites::kButtonGreen, "Watch", {0, 110}, {260, 90});
-    dialog.closeButton =
-        &DialogButton(frame, "CloseButton", sprites::kClose, "", {250, -180}, {64, 64});
+    // The dialog connects both buttons' listeners itself.
+    GameObject& video =
+        DialogButton(frame, "VideoButton", sprites::kButtonGreen, "Watch", {0, 110}, {260, 90});
+    dialog.videoButton = &ui::AddButton(video, video.GetComponent<engine::Image>());
+    GameObject& close =
+        DialogButton(frame, "CloseButton", sprites::kClose, "", {250, -180}, {64, 64});
+    dialog.closeButton = &ui::AddButton(close, close.GetComponent<engine::Image>());
     panel.SetActive(false);
 }
 
 void BuildGainGold(GameObject& root, CoinDataManager& cash) {
-    GameObject& dialogObject = Stretch(root, "GainGoldUI");
-    dialogObject.AddComponent<engine::Image>().color(Color{0, 0, 0, 0.55f});
-    GameObject& light = Child(dialogObject, "Light", {0.5f, 0.5f}, {0, -60}, {420, 420});
-    AddImage(light, sprites::kCoinBurst, Color{1, 1, 1, 0.6f}).raycastTarget(false);
-    GameObject& frame = Child(dialogObject, "Frame", {0.5f, 0.5f}, {0, 60}, {560, 440});
-    AddImage(frame, sprites::kPanel);
-    GameObject& title = Child(frame, "Title", {0.5f, 0}, {0, 60}, {500, 50});
-    auto& titleText = AddLabel(title, "Random Rewards", 40);
-    GameObject& win = Child(frame, "Win", {0.5f, 0}, {0, 160}, {500, 60});
-    auto& winText = AddText(win, "", 44, engine::TextAnchor::MiddleCenter, Color::Hex(0xffe066));
-    GameObject& balance = Child(frame, "Balance", {0.5f, 0}, {0, 240}, {500, 40});
-    auto& balanceText = AddText(balance, "", 28);
-    auto& claim =
+    GameObject& dialogObject = ui::Fill(root, "GainGoldUI");
+    ui::AddDim(dialogObject, 0.55f);
+    auto& dialog = dialogObject.AddComponent<GainGoldUI>();
+    GameObject& light =
+        ui::AddPanel(dialogObject, "Light", {0.5f, 0.5f}, {0, -60}, {420, 420}, sprites::kCoinBurst,
+                     {.color = Color{1, 1, 1, 0.6f}, .hits = false});
+    GameObject& frame =
+        ui::AddPanel(dialogObject, "Frame", {0.5f, 0.5f}, {0, 60}, {560, 440}, sprites::kPanel);
+    GameObject& title = frame.CreateChild("Title", {0.5f, 0}, {0, 60}, {500, 50});
+    auto& titleText = ui::AddLabel(title, "Random Rewards", Fixed(40));
+    GameObject& win = frame.CreateChild("Win", {0.5f, 0}, {0, 160}, {500, 60});
+    auto& winText =
+        ui::AddText(win, "", Bold(44, engine::TextAnchor::MiddleCenter, Color::Hex(0xffe066)));
+    GameObject& balance = frame.CreateChild("Balance", {0.5f, 0}, {0, 240}, {500, 40});
+    auto& balanceText = ui::AddText(balance, "", Bold(28));
+    GameObject& claim =
         DialogButton(frame, "ClaimButton", sprites::kButtonOrange, "Claim", {0, 140}, {260, 90});
-    auto& ui = dialogObject.AddComponent<GainGoldUI>();
-    ui.lightImage = &light;
-    ui.winText = &winText;
-    ui.titleText = &titleText;
-    ui.balanceText = &balanceText;
-    static_cast<void>(claim.onClick.Connect(ui.Lifetime(), [&ui] { ui.OnClaimButton(); }));
-    cash.gainGoldUI = &ui;
+    ui::AddButton<&GainGoldUI::OnClaimButton>(claim, dialog, claim.GetComponent<engine::Image>());
+    dialog.lightImage = &light;
+    dialog.winText = &winText;
+    dialog.titleText = &titleText;
+    dialog.balanceText = &balanceText;
+    cash.gainGoldUI = &dialog;
     dialogObject.SetActive(false);
 }
 
@@ -377,8 +330,8 @@ void BuildMain(GameObject& root) {
     t.pivot({0, 0});
     t.size(kDesignSize);
     root.AddComponent<engine::Canvas>();
-    GameObject& background = Stretch(root, "Background");
-    AddImage(background, sprites::kMainBackground, Color::Hex(0x9bd3c8)).raycastTarget(false);
+    ui::AddImage(ui::Fill(root, "Background"), sprites::kMainBackground,
+                 {.color = Color::Hex(0x9bd3c8), .hits = false});
 
     root.AddComponent<GameInit>();
     root.AddComponent<CurrencyManager>();
@@ -406,7 +359,7 @@ void BuildMain(GameObject& root) {
     BuildExtraSlotDialog(root);
     BuildGainGold(root, cash);
     // Coins fly from the middle of the board to the coin counter.
-    GameObject& burst = Child(root, "CoinBurst", {0.5f, 0.5f}, {0, -40}, {10, 10});
+    GameObject& burst = root.CreateChild("CoinBurst", {0.5f, 0.5f}, {0, -40}, {10, 10});
     burst.AddComponent<CoinParticle>().coinIcon = root.Find("TopBar/CoinIcon");
 }
 
