@@ -67,15 +67,44 @@ void Resources::ClearOverrides() {
 }
 
 void Resources::RegisterSprite(std::string path, Sprite sprite) {
+    if (auto source = sources_.find(path); source != sources_.end()) {
+        sources_.erase(source);
+    }
     if (sprite.name.empty()) {
         sprite.name = path;
     }
     sprites_[std::move(path)] = std::move(sprite);
 }
 
+void Resources::RegisterSpriteSource(std::string path, SpriteSource source) {
+    if (!source) {
+        return;
+    }
+    if (sprites_.contains(path)) {
+        // Holders of the old sprite's pointer see the new picture.
+        if (auto sprite = source()) {
+            RegisterSprite(std::move(path), std::move(*sprite));
+        }
+        return;
+    }
+    sources_[std::move(path)] = std::move(source);
+}
+
 const Sprite* Resources::LoadSprite(std::string_view path) {
     if (auto it = sprites_.find(path); it != sprites_.end()) {
         return &it->second;
+    }
+    if (auto source = sources_.find(path); source != sources_.end()) {
+        const SpriteSource make = std::move(source->second);
+        sources_.erase(source);
+        auto sprite = make();
+        if (!sprite) {
+            return nullptr;
+        }
+        if (sprite->name.empty()) {
+            sprite->name = std::string(path);
+        }
+        return &sprites_.emplace(std::string(path), std::move(*sprite)).first->second;
     }
     if (path.empty() || path.find("..") != std::string_view::npos || path.front() == '/') {
         return nullptr;
@@ -96,11 +125,12 @@ const Sprite* Resources::LoadSprite(std::string_view path) {
 }
 
 bool Resources::HasSprite(std::string_view path) const {
-    return sprites_.contains(path);
+    return sprites_.contains(path) || sources_.contains(path);
 }
 
 void Resources::ClearSprites() {
     sprites_.clear();
+    sources_.clear();
 }
 
 }  // namespace engine

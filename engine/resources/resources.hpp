@@ -32,13 +32,21 @@ class Resources {
     void OverrideText(std::string name, std::string text);
     void ClearOverrides();
 
-    // Sprites by path ("Sprites/Buildings/10001"). The art code registers what it draws at start;
-    // a path without a registered sprite falls back to an image file "<root>/<path>.png", read
-    // once. Returns nullptr when neither exists.
+    // Sprites by path ("Sprites/Buildings/10001"). The art code registers its pictures at start,
+    // made or as sources that make them when first loaded; a path with neither falls back to an
+    // image file "<root>/<path>.png", read once. Returns nullptr when none of these gives a
+    // picture. A pointer answered stays valid until ClearSprites; registering the path again
+    // replaces the sprite in place.
     void RegisterSprite(std::string path, Sprite sprite);
     [[nodiscard]] const Sprite* LoadSprite(std::string_view path);
     [[nodiscard]] bool HasSprite(std::string_view path) const;
     void ClearSprites();
+
+    // A source makes its sprite when the path is first loaded (a baked file read, a picture
+    // drawn), so that start-up pays only for the pictures it shows. A source that answers nothing
+    // leaves the path without a sprite. A path that already has a sprite is made again at once.
+    using SpriteSource = std::function<std::optional<Sprite>()>;
+    void RegisterSpriteSource(std::string path, SpriteSource source);
 
   private:
     Resources();
@@ -46,6 +54,7 @@ class Resources {
     std::filesystem::path root_;
     std::map<std::string, std::string, std::less<>> overrides_;
     std::map<std::string, Sprite, std::less<>> sprites_;
+    std::map<std::string, SpriteSource, std::less<>> sources_;
 };
 
 }  // namespace engine

@@ -68,5 +68,41 @@ TEST_F(ResourcesTest, SpritesComeFromTheRegistryThenFromImageFiles) {
     EXPECT_FALSE(res.HasSprite("Sprites/Buildings/10001"));
 }
 
+TEST_F(ResourcesTest, ASourceMakesItsSpriteWhenFirstLoadedAndOnlyThen) {
+    auto& res = Resources::Instance();
+    int made = 0;
+    res.RegisterSpriteSource("Sprites/UI/coin", [&made]() -> std::optional<Sprite> {
+        ++made;
+        return Sprite::Whole(std::make_shared<const Bitmap>(2, 2, Pixel{9, 9, 9, 255}));
+    });
+    res.RegisterSpriteSource("Sprites/UI/none", []() -> std::optional<Sprite> { return {}; });
+    EXPECT_TRUE(res.HasSprite("Sprites/UI/coin"));
+    EXPECT_EQ(made, 0);
+    const Sprite* coin = res.LoadSprite("Sprites/UI/coin");
+    ASSERT_NE(coin, nullptr);
+    EXPECT_EQ(coin->name, "Sprites/UI/coin");
+    EXPECT_EQ(res.LoadSprite("Sprites/UI/coin"), coin);
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(res.LoadSprite("Sprites/UI/none"), nullptr) << "a source that makes nothing";
+
+    // A source for a path that has its sprite replaces the picture where holders point.
+    res.RegisterSpriteSource("Sprites/UI/coin", []() -> std::optional<Sprite> {
+        return Sprite::Whole(std::make_shared<const Bitmap>(3, 1, Pixel{1, 1, 1, 255}));
+    });
+    EXPECT_EQ(coin->rect.width, 3);
+    EXPECT_EQ(res.LoadSprite("Sprites/UI/coin"), coin);
+    // A sprite registered over a source that never ran wins.
+    res.RegisterSpriteSource("Sprites/UI/star", [&made]() -> std::optional<Sprite> {
+        ++made;
+        return std::nullopt;
+    });
+    res.RegisterSprite("Sprites/UI/star",
+                       Sprite::Whole(std::make_shared<const Bitmap>(5, 5, Pixel{})));
+    ASSERT_NE(res.LoadSprite("Sprites/UI/star"), nullptr);
+    EXPECT_EQ(made, 1);
+    res.ClearSprites();
+    EXPECT_FALSE(res.HasSprite("Sprites/UI/coin"));
+}
+
 }  // namespace
 }  // namespace engine

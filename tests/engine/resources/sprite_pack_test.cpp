@@ -1,0 +1,134 @@
+#include "engine/resources/sprite_pack.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "engine/log/log.hpp"
+#include "tests/support/temp_dir.hpp"
+
+namespace engine {
+namespace {
+
+// A picture with every alpha level, so that the straight-alpha file round trip is exercised
+// where it loses most.
+Bitmap Ramp() {
+    Bitmap bitmap(256, 3);
+    for (int x = 0; x < 256; ++x) {
+        const auto a = static_cast<std::uint8_t>(x);
+        bitmap.at(x, 0) = {a, static_cast<std::uint8_t>(a / 2), 0, a};
+        bitmap.at(x, 1) = {static_cast<std::uint8_t>(a / 3), a, static_cast<std::uint8_t>(a / 7),
+                           a};
+        bitmap.at(x, 2) = {1, static_cast<std::uint8_t>(a > 0 ? 1 : 0), 0,
+                           static_cast<std::uint8_t>(std::max(1, x))};
+    }
+    return bitmap;
+}
+
+class SpritePackTest : public ::testing::Test {
+  protected:
+    wumble::test::TempDir dir{"wumble-pack"};
+
+    std::vector<PackedSprite> WriteTwo() {
+        Sprite ramp = Sprite::Whole(std::make_shared<const Bitmap>(Ramp()), "ramp", {3, 1, 2, 0});
+        ramp.pixelsPerUnit = 0.75f;
+        Sprite dot =
+            Sprite::Whole(std::make_shared<const Bitmap>(1, 1, Pixel{10, 20, 30, 40}));
+        std::vector<PackedSprite> entries;
+        for (auto [path, sprite] :
+             {std::pair{"Sprites/UI/ramp", &ramp}, std::pair{"Sprites/Buildings/10001", &dot}}) {
+            auto entry = WritePackedSprite(dir.path(), path, *sprite);
+            EXPECT_TRUE(entry.has_value()) << path;
+            if (entry) {
+                entries.push_back(*entry);
+            }
+        }
+        EXPECT_TRUE(WriteSpritePackIndex(dir.path(), entries));
+        return entries;
+    }
+};
+
+TEST_F(SpritePackTest, WrittenSpritesReadBackPixelForPixel) {
+    ASSERT_TRUE(dir.Ok());
+    WriteTwo();
+    const auto pack = ReadSpritePack(dir.path());
+    ASSERT_TRUE(pack.has_value());
+    ASSERT_EQ(pack->sprites.size(), 2u);
+    const PackedSprite& entry = pack->sprites[0];
+    EXPECT_EQ(entry.path, "Sprites/UI/ramp");
+    EXPECT_EQ(entry.border, (SliceBorder{3, 1, 2, 0}));
+    EXPECT_FLOAT_EQ(entry.pixelsPerUnit, 0.75f);
+    const auto sprite = LoadPackedSprite(*pack, entry);
+    ASSERT_TRUE(sprite.has_value());
+    EXPECT_EQ(sprite->name, "Sprites/UI/ramp");
+    EXPECT_EQ(sprite->border, entry.border);
+    EXPECT_FLOAT_EQ(sprite->pixelsPerUnit, 0.75f);
+    const Bitmap expected = Ramp();
+    ASSERT_EQ(sprite->bitmap->width(), expected.width());
+    for (int y = 0; y < expected.height(); ++y) {
+        for (int x = 0; x < expected.width(); ++x) {
+            EXPECT_EQ(sprite->bitmap->at(x, y), expected.at(x, y)) << x << "," << y;
+        }
+    }
+}
+
+TEST_F(SpritePackTest, UnusableFilesAndIndexesAreRefusedWithALogLine) {
+    ASSERT_TRUE(dir.Ok());
+    const auto entries = WriteTwo();
+    struct Case {
+        const char* what;
+        std::function<void()> damage;
+        bool packReads;
+        const char* logged;
+    };
+    const auto index = dir.path() / kSpritePackIndex;
+    const auto ramp = dir.path() / entries[0].file;
+    const Case cases[] = {
+        {"a file that is no image", [&] { std::ofstream(ramp) << "not a picture"; }, true,
+         "Image not readable"},
+        {"a missing file", [&] { std::filesystem::remove(ramp); }, true, "Image not readable"},
+        {"a file of another size",
+         [&] {
+             WritePng(Bitmap(4, 4, Pixel{0, 0, 0, 255}), ramp.string());
+         },
+         true, "its index says 256x3"},
+        {"a line that cannot be read",
+         [&] { std::ofstream(index, std::ios::app) << "half line\n"; }, false, "cannot be read"},
+        {"a path leaving the folder",
+         [&] { std::ofstream(index, std::ios::app) << "x ../x.png 1 1 0 0 0 0 1\n"; }, false,
+         "cannot be read"},
+        {"no index", [&] { std::filesystem::remove(index); }, false, "no index"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteTwo();
+        c.damage();
+        const log::Capture capture;
+        const auto pack = ReadSpritePack(dir.path());
+        ASSERT_EQ(pack.has_value(), c.packReads);
+        if (pack) {
+            EXPECT_FALSE(LoadPackedSprite(*pack, pack->sprites[0]).has_value());
+            EXPECT_TRUE(LoadPackedSprite(*pack, pack->sprites[1]).has_value())
+                << "the other sprites of the pack stay usable";
+        }
+        bool logged = false;
+        for (const auto& entry : capture.Entries()) {
+            logged = logged || entry.message.find(c.logged) != std::string::npos;
+        }
+        EXPECT_TRUE(logged) << c.logged;
+    }
+}
+
+TEST_F(SpritePackTest, OnlyWholePicturesArePacked) {
+    ASSERT_TRUE(dir.Ok());
+    Sprite part = Sprite::Whole(std::make_shared<const Bitmap>(4, 4, Pixel{}));
+    part.rect = {1, 1, 2, 2};
+    const log::Capture capture;
+    EXPECT_FALSE(WritePackedSprite(dir.path(), "Sprites/part", part).has_value());
+    EXPECT_FALSE(WritePackedSprite(dir.path(), "Sprites/empty", Sprite{}).has_value());
+    EXPECT_FALSE(WritePackedSprite(dir.path(), "../outside", Sprite::Whole(part.bitmap)));
+    EXPECT_EQ(capture.Count(log::Level::Error), 3u);
+}
+
+}  // namespace
+}  // namespace engine
