@@ -1,5 +1,8 @@
 #pragma once
 
+#include <filesystem>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -35,13 +38,33 @@ struct UiArt {
 // Every name DrawUi knows.
 [[nodiscard]] const std::vector<std::string_view>& UiNames();
 
-// Renders every picture once and registers it with engine::Resources under its path. Creatures
-// are drawn at 160 × scale pixels, boxes at 160 × scale, UI pictures at their base size × scale
-// (scale treated as in DrawUi). Main thread, at start; drawing again replaces the sprites.
+// Registers every picture with engine::Resources under its path. Creatures are drawn at
+// 160 × scale pixels, boxes at 160 × scale, UI pictures at their base size × scale (scale
+// treated as in DrawUi). At scale 1 the pictures come from the baked pack in `bakedFolder` (the
+// build writes it: see BakeAllSprites), pixel for pixel what the code draws; a picture the pack
+// does not hold, or whose file is missing or unreadable, is drawn by code (with a log line).
+// Either way a picture is made when it is first loaded, so start-up pays only for what it
+// shows. Main thread, at start; registering again replaces the sprites.
+void RegisterAllSprites(float scale, const std::filesystem::path& bakedFolder);
+// The same with the program's baked pack (BakedArtFolder()).
 void RegisterAllSprites(float scale = 1.0f);
 
 // Every path RegisterAllSprites registers.
 [[nodiscard]] std::vector<std::string> AllSpritePaths();
+
+// The sprite of one of those paths drawn by code at `scale`, exactly as RegisterAllSprites
+// registers it; nothing for any other path.
+[[nodiscard]] std::optional<engine::Sprite> DrawSprite(std::string_view path, float scale = 1.0f);
+
+// Bakes the art: writes every picture at scale 1 into a sprite pack in `folder` (the build runs
+// this through the art baker whenever the drawing code changes). False, after logging, when a
+// file could not be written; the pack then has no index and the program draws by code.
+bool BakeAllSprites(const std::filesystem::path& folder);
+
+// The folder of the baked pack: $WUMBLE_ART_DIR when set, else a folder "baked_art" beside the
+// executable or beside one of its parent folders (build/release/app/wumble reads
+// build/release/baked_art), else the pack of the build tree the program was built in.
+[[nodiscard]] std::filesystem::path BakedArtFolder();
 
 // A review sheet: all creatures with their level numbers, the boxes and the UI pictures laid
 // out on one bitmap. For looking at the art, not for the game.

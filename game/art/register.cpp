@@ -1,9 +1,12 @@
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "engine/log/log.hpp"
 #include "engine/resources/resources.hpp"
+#include "engine/resources/sprite_pack.hpp"
 #include "game/art/art.hpp"
 #include "game/art/art_util.hpp"
 #include "game/art/sprite_paths.hpp"
@@ -36,12 +39,25 @@ int Px(int base, float scale) {
     return std::max(8, static_cast<int>(static_cast<float>(base) * scale + 0.5f));
 }
 
-void Register(std::string path, engine::Bitmap bitmap, engine::SliceBorder border, float scale) {
+engine::Sprite Make(std::string_view path, engine::Bitmap bitmap, engine::SliceBorder border,
+                    float pixelsPerUnit) {
     auto shared = std::make_shared<const engine::Bitmap>(std::move(bitmap));
-    engine::Sprite sprite = engine::Sprite::Whole(std::move(shared), path, border);
-    sprite.pixelsPerUnit = scale;
-    engine::Resources::Instance().RegisterSprite(std::move(path), std::move(sprite));
+    engine::Sprite sprite = engine::Sprite::Whole(std::move(shared), std::string(path), border);
+    sprite.pixelsPerUnit = pixelsPerUnit;
+    return sprite;
 }
+
+// The sprite of a square picture drawn at base × scale pixels; its pixels per unit say how far
+// the rounded pixel size is from the base.
+template <typename Draw>
+engine::Sprite Square(std::string_view path, int base, float scale, Draw draw) {
+    const int px = Px(base, scale);
+    return Make(path, draw(px), {}, static_cast<float>(px) / static_cast<float>(base));
+}
+
+#ifndef WUMBLE_BAKED_ART_DIR
+#define WUMBLE_BAKED_ART_DIR "baked_art"
+#endif
 
 }  // namespace
 
@@ -60,24 +76,96 @@ std::vector<std::string> AllSpritePaths() {
     return out;
 }
 
-void RegisterAllSprites(float scale) {
+std::optional<engine::Sprite> DrawSprite(std::string_view path, float scale) {
     scale = art::SaneScale(scale);
-    const int creaturePx = Px(kCreatureBasePx, scale);
-    const float creatureScale =
-        static_cast<float>(creaturePx) / static_cast<float>(kCreatureBasePx);
     for (int level = kMinCreatureLevel; level <= kMaxCreatureLevel; ++level) {
-        Register(sprites::CreaturePath(level), DrawCreature(level, creaturePx), {}, creatureScale);
+        if (path == sprites::CreaturePath(level)) {
+            return Square(path, kCreatureBasePx, scale,
+                          [level](int px) { return DrawCreature(level, px); });
+        }
     }
-    const int boxPx = Px(kBoxBasePx, scale);
-    const float boxScale = static_cast<float>(boxPx) / static_cast<float>(kBoxBasePx);
     for (int type = 0; type < sprites::kChestTypes; ++type) {
-        Register(sprites::BoxPath(type), DrawBox(type, boxPx), {}, boxScale);
+        if (path == sprites::BoxPath(type)) {
+            return Square(path, kBoxBasePx, scale, [type](int px) { return DrawBox(type, px); });
+        }
     }
-    Register(std::string(sprites::kGiftBox), DrawGiftBox(boxPx), {}, boxScale);
-    for (const auto path : kUiPaths) {
-        UiArt art = DrawUi(LastPart(path), scale);
-        Register(std::string(path), std::move(art.bitmap), art.border, scale);
+    if (path == sprites::kGiftBox) {
+        return Square(path, kBoxBasePx, scale, [](int px) { return DrawGiftBox(px); });
     }
+    for (const auto uiPath : kUiPaths) {
+        if (path == uiPath) {
+            UiArt art = DrawUi(LastPart(path), scale);
+            return Make(path, std::move(art.bitmap), art.border, scale);
+        }
+    }
+    return std::nullopt;
+}
+
+void RegisterAllSprites(float scale, const std::filesystem::path& bakedFolder) {
+    scale = art::SaneScale(scale);
+    auto& resources = engine::Resources::Instance();
+    // The pack holds the pictures at scale 1 only.
+    std::shared_ptr<const engine::SpritePack> pack;
+    if (scale == 1.0f) {
+        if (auto read = engine::ReadSpritePack(bakedFolder)) {
+            pack = std::make_shared<const engine::SpritePack>(std::move(*read));
+        } else {
+            engine::log::Warn("art: no baked pictures; every picture is drawn by code");
+        }
+    }
+    int unbaked = 0;
+    for (std::string& path : AllSpritePaths()) {
+        const engine::PackedSprite* entry = nullptr;
+        if (pack) {
+            for (const auto& e : pack->sprites) {
+                if (e.path == path) {
+                    entry = &e;
+                    break;
+                }
+            }
+            unbaked += entry == nullptr ? 1 : 0;
+        }
+        if (entry == nullptr) {
+            resources.RegisterSpriteSource(path, [path, scale] { return DrawSprite(path, scale); });
+            continue;
+        }
+        resources.RegisterSpriteSource(path, [pack, entry, path]() {
+            if (auto baked = engine::LoadPackedSprite(*pack, *entry)) {
+                return baked;
+            }
+            engine::log::Warn("art: the baked " + path + " is unusable; drawn by code");
+            return DrawSprite(path, 1.0f);
+        });
+    }
+    if (unbaked > 0) {
+        engine::log::Warn("art: " + std::to_string(unbaked) +
+                          " pictures are not in the baked pack; drawn by code");
+    }
+}
+
+void RegisterAllSprites(float scale) {
+    RegisterAllSprites(scale, BakedArtFolder());
+}
+
+bool BakeAllSprites(const std::filesystem::path& folder) {
+    std::vector<engine::PackedSprite> entries;
+    for (const std::string& path : AllSpritePaths()) {
+        const auto sprite = DrawSprite(path, 1.0f);
+        if (!sprite) {
+            engine::log::Error("art: " + path + " draws nothing");
+            return false;
+        }
+        auto entry = engine::WritePackedSprite(folder, path, *sprite);
+        if (!entry) {
+            return false;
+        }
+        entries.push_back(std::move(*entry));
+    }
+    return engine::WriteSpritePackIndex(folder, entries);
+}
+
+std::filesystem::path BakedArtFolder() {
+    return engine::FindSpritePack("WUMBLE_ART_DIR", "baked_art", WUMBLE_BAKED_ART_DIR);
 }
 
 }  // namespace wumble

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <set>
@@ -12,10 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/log/log.hpp"
 #include "engine/render/bitmap.hpp"
 #include "engine/resources/resources.hpp"
+#include "engine/resources/sprite_pack.hpp"
 #include "game/art/art.hpp"
 #include "game/art/sprite_paths.hpp"
+#include "tests/support/temp_dir.hpp"
 
 namespace wumble {
 namespace {
@@ -371,6 +375,65 @@ TEST_F(Registration, UnusableScalesDrawAtTheBaseSize) {
     }
     EXPECT_EQ(DrawUi("coin", 100.0f).bitmap.width(), DrawUi("coin", 8.0f).bitmap.width())
         << "very large scales are capped";
+}
+
+bool SameSprite(const engine::Sprite& a, const engine::Sprite& b) {
+    return a.valid() && b.valid() && SamePixels(*a.bitmap, *b.bitmap) && a.rect == b.rect &&
+           a.border == b.border && a.pixelsPerUnit == b.pixelsPerUnit;
+}
+
+// The pack the build baked is what the code draws, picture for picture.
+TEST_F(Registration, TheBuildsBakedPackHoldsEveryPictureAsTheCodeDrawsIt) {
+    const auto pack = engine::ReadSpritePack(BakedArtFolder());
+    ASSERT_TRUE(pack.has_value()) << BakedArtFolder();
+    for (const auto& path : AllSpritePaths()) {
+        SCOPED_TRACE(path);
+        const auto entry = std::find_if(pack->sprites.begin(), pack->sprites.end(),
+                                        [&path](const auto& e) { return e.path == path; });
+        ASSERT_NE(entry, pack->sprites.end());
+        const auto baked = engine::LoadPackedSprite(*pack, *entry);
+        const auto drawn = DrawSprite(path);
+        ASSERT_TRUE(baked && drawn);
+        EXPECT_TRUE(SameSprite(*baked, *drawn));
+    }
+    EXPECT_FALSE(DrawSprite("Sprites/UI/no_such_picture").has_value());
+}
+
+// Damaged baked files fall back to the code's pictures, each with a log line; nothing else
+// changes for the game.
+TEST_F(Registration, UnusableBakedFilesAreDrawnByCodeWithALogLine) {
+    const test::TempDir dir("wumble-baked");
+    ASSERT_TRUE(dir.Ok());
+    ASSERT_TRUE(BakeAllSprites(dir.path()));
+    const auto file = [&dir](std::string_view path) {
+        return dir.path() / (std::string(path) + ".png");
+    };
+    std::ofstream(file(sprites::CreaturePath(7))) << "garbage";
+    std::filesystem::remove(file(sprites::kCoin));
+    ASSERT_TRUE(engine::WritePng(DrawCreature(8, 40), file(sprites::CreaturePath(8)).string()));
+
+    const engine::log::Capture capture;
+    RegisterAllSprites(1.0f, dir.path());
+    auto& res = engine::Resources::Instance();
+    for (const auto& path : AllSpritePaths()) {
+        const engine::Sprite* sprite = res.LoadSprite(path);
+        ASSERT_NE(sprite, nullptr) << path;
+        EXPECT_TRUE(SameSprite(*sprite, *DrawSprite(path))) << path;
+    }
+    for (const std::string& path :
+         {sprites::CreaturePath(7), sprites::CreaturePath(8), std::string(sprites::kCoin)}) {
+        EXPECT_TRUE(capture.Contains(engine::log::Level::Warn, path + " is unusable")) << path;
+    }
+    EXPECT_EQ(capture.Count(engine::log::Level::Warn), 3u);
+
+    // No pack at all: every picture is drawn by code.
+    res.ClearSprites();
+    std::filesystem::remove(dir.path() / engine::kSpritePackIndex);
+    RegisterAllSprites(1.0f, dir.path());
+    EXPECT_TRUE(capture.Contains(engine::log::Level::Warn, "every picture is drawn by code"));
+    const engine::Sprite* background = res.LoadSprite(sprites::kMainBackground);
+    ASSERT_NE(background, nullptr);
+    EXPECT_TRUE(SameSprite(*background, *DrawSprite(sprites::kMainBackground)));
 }
 
 TEST(ArtSheet, WritesWhenAsked) {
