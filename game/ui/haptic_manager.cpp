@@ -10,25 +10,13 @@
 
 namespace wumble {
 
-HapticManager* HapticManager::instance = nullptr;
-
 SoundSeams& SoundSeams::Instance() {
     static SoundSeams seams;
     return seams;
 }
 
-void HapticManager::Awake() {
-    if (instance != nullptr && instance != this) {
-        duplicate_ = true;
-        engine::Destroy(gameObject());
-        return;
-    }
-    instance = this;
-    gameObject().persistent(true);
-}
-
 void HapticManager::Start() {
-    if (duplicate_) {
+    if (duplicate()) {
         return;
     }
     if (!ShouldShowHapticSetting()) {
@@ -37,12 +25,6 @@ void HapticManager::Start() {
         return;
     }
     isHaptic = engine::Prefs().GetInt(prefkeys::HAPTIC, 1) == 1;
-}
-
-void HapticManager::OnDestroy() {
-    if (instance == this) {
-        instance = nullptr;
-    }
 }
 
 bool HapticManager::ShouldShowHapticSetting() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/scene/component.hpp"
+#include "game/core/persistent_singleton.hpp"
 
 namespace wumble {
 
@@ -18,15 +19,11 @@ enum class HapticTypes {
 // The haptics switch ("HAPTIC": 1 = on, default 1; kept at 0 while the setting is not offered).
 // The feedback itself has no effect on this build: Generate only notes the request at debug
 // level. One persistent instance, like SoundManager.
-class HapticManager : public engine::Component {
+class HapticManager : public PersistentSingleton<HapticManager> {
   public:
-    static HapticManager* instance;
-
     bool isHaptic = false;
 
-    void Awake() override;
     void Start() override;
-    void OnDestroy() override;
 
     // The experiment's answer on offering the haptic setting.
     [[nodiscard]] static bool ShouldShowHapticSetting();
@@ -34,9 +31,6 @@ class HapticManager : public engine::Component {
     // Flips the switch and stores it.
     void ChangeHapticSwitchState();
     void Generate(HapticTypes type);
-
-  private:
-    bool duplicate_ = false;
 };
 
 }  // namespace wumble

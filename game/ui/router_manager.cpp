@@ -11,8 +11,6 @@
 
 namespace wumble {
 
-RouterManager* RouterManager::instance = nullptr;
-
 namespace {
 
 void SetShown(const engine::WeakObject& screen, bool shown) {
@@ -32,23 +30,6 @@ void OpenScreen(const Seam& seam, const engine::WeakObject& screen, Args... args
 }
 
 }  // namespace
-
-void RouterManager::Awake() {
-    if (instance != nullptr && instance != this && !instance->IsDestroyed()) {
-        engine::Destroy(gameObject());
-        return;
-    }
-    instance = this;
-    if (gameObject().parent() == nullptr) {
-        gameObject().persistent(true);
-    }
-}
-
-void RouterManager::OnDestroy() {
-    if (instance == this) {
-        instance = nullptr;
-    }
-}
 
 void RouterManager::OpenEggDialog() {
     SetShown(eggDialog, true);

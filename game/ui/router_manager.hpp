@@ -5,6 +5,7 @@
 
 #include "engine/scene/component.hpp"
 #include "engine/ui/weak_ref.hpp"
+#include "game/core/persistent_singleton.hpp"
 #include "game/ui/base_common_dialog.hpp"
 
 namespace wumble {
@@ -13,11 +14,8 @@ namespace wumble {
 // notifications and the tutorial open a screen without knowing where it lives. The scene sets the
 // references; a screen that a later issue builds opens through UISeams::Screens when installed,
 // else the router shows the referenced object. A second RouterManager destroys itself.
-class RouterManager : public engine::Component {
+class RouterManager : public PersistentSingleton<RouterManager> {
   public:
-    // The live router; nullptr when none exists.
-    static RouterManager* instance;
-
     engine::WeakObject overlayer;
     engine::WeakObject dialoglayer;
     engine::WeakObject loadingDialog;
@@ -36,9 +34,6 @@ class RouterManager : public engine::Component {
     engine::WeakObject rewardPuzzleUI;
     engine::WeakObject doubleRewardUI;
     engine::WeakObject debugUI;
-
-    void Awake() override;
-    void OnDestroy() override;
 
     void OpenEggDialog();
     // The flag is not used.

@@ -7,20 +7,8 @@
 
 namespace wumble {
 
-SoundManager* SoundManager::instance = nullptr;
-
-void SoundManager::Awake() {
-    if (instance != nullptr && instance != this) {
-        duplicate_ = true;
-        engine::Destroy(gameObject());
-        return;
-    }
-    instance = this;
-    gameObject().persistent(true);
-}
-
 void SoundManager::Start() {
-    if (duplicate_) {
+    if (duplicate()) {
         return;
     }
     const engine::PrefStore& prefs = engine::Prefs();
@@ -34,11 +22,8 @@ void SoundManager::Start() {
     }
 }
 
-void SoundManager::OnDestroy() {
-    if (instance == this) {
-        musicSource.Stop();
-        instance = nullptr;
-    }
+void SoundManager::DestroyInstance() {
+    musicSource.Stop();
 }
 
 void SoundManager::OnApplicationPause(bool paused) {
@@ -50,7 +35,7 @@ void SoundManager::OnApplicationFocus(bool focused) {
 }
 
 void SoundManager::AppPaused(bool paused) {
-    if (duplicate_ || appPaused_ == paused) {
+    if (duplicate() || appPaused_ == paused) {
         return;
     }
     appPaused_ = paused;
@@ -63,7 +48,7 @@ void SoundManager::AppPaused(bool paused) {
 }
 
 void SoundManager::SetMusicClip(const engine::AudioClip* clip) {
-    if (duplicate_ || clip == musicSource.clip) {
+    if (duplicate() || clip == musicSource.clip) {
         return;
     }
     musicSource.Stop();

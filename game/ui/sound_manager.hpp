@@ -2,6 +2,7 @@
 
 #include "engine/audio/audio_clip.hpp"
 #include "engine/scene/component.hpp"
+#include "game/core/persistent_singleton.hpp"
 
 namespace wumble {
 
@@ -13,10 +14,8 @@ namespace wumble {
 // `isPaused` holds while the app is paused or unfocused, or while the launch page is up: no
 // effect plays then and the music waits. The two causes are kept apart, so that regaining focus
 // under the launch page does not start the music early.
-class SoundManager : public engine::Component {
+class SoundManager : public PersistentSingleton<SoundManager> {
   public:
-    static SoundManager* instance;
-
     bool isSound = true;
     bool isMusic = true;
     engine::MusicSource musicSource;
@@ -29,10 +28,8 @@ class SoundManager : public engine::Component {
     const engine::AudioClip* rocket = nullptr;
     const engine::AudioClip* crazyTitle = nullptr;
 
-    void Awake() override;
     // Reads both switches, applies them without flipping and starts the music unless paused.
     void Start() override;
-    void OnDestroy() override;
     void OnApplicationPause(bool paused) override;
     void OnApplicationFocus(bool focused) override;
 
@@ -55,6 +52,10 @@ class SoundManager : public engine::Component {
     // false ends the hold and starts the music again (unless the app itself is paused).
     void ChangeMusicState(bool paused);
 
+  protected:
+    // Stops the music.
+    void DestroyInstance() override;
+
   private:
     void AppPaused(bool paused);
     void UpdatePaused();
@@ -63,7 +64,6 @@ class SoundManager : public engine::Component {
 
     bool appPaused_ = false;
     bool launchHold_ = false;
-    bool duplicate_ = false;
     bool started_ = false;
 };
 

@@ -30,8 +30,6 @@ constexpr int kToastSortingOrder = 30000;
 
 }  // namespace
 
-ToastView* ToastView::instance = nullptr;
-
 void ToastUtils::show(std::string_view msg) {
     if (msg.empty()) {
         return;
@@ -52,26 +50,14 @@ void NativeSample::showNativeToast(std::string_view msg) {
     platform::Android().ShowToast(msg);
 }
 
-void ToastView::Awake() {
-    if (instance != nullptr && instance != this) {
-        duplicate_ = true;
-        engine::Destroy(gameObject());
-        return;
-    }
-    instance = this;
+void ToastView::AwakeInstance() {
     if (engine::GameObject* p = panel.get()) {
         p->SetActive(false);
     }
 }
 
-void ToastView::OnDestroy() {
-    if (instance == this) {
-        instance = nullptr;
-    }
-}
-
 void ToastView::Enqueue(std::string text) {
-    if (duplicate_ || text.empty()) {
+    if (duplicate() || text.empty()) {
         return;
     }
     if (queue_.size() >= kMaxWaiting) {

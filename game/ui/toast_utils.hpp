@@ -8,6 +8,7 @@
 
 #include "engine/scene/component.hpp"
 #include "engine/ui/weak_ref.hpp"
+#include "game/core/persistent_singleton.hpp"
 
 namespace engine {
 class CanvasGroup;
@@ -40,21 +41,16 @@ class NativeSample {
 // kShowSeconds of real time (a short toast; game time and pauses of the game's clock do not
 // stretch it), fading in and out; later toasts wait their turn. At most kMaxWaiting wait; more
 // are dropped with a log line, so a burst of calls cannot keep the screen covered for minutes.
-class ToastView : public engine::Component {
+class ToastView : public PersistentSingleton<ToastView> {
   public:
     static constexpr float kShowSeconds = 2.0f;
     static constexpr float kFadeSeconds = 0.2f;
     static constexpr std::size_t kMaxWaiting = 8;
 
-    // The live view; nullptr when none exists.
-    static ToastView* instance;
-
     engine::WeakObject panel;
     engine::WeakRef<engine::Text> label;
     engine::WeakRef<engine::CanvasGroup> group;
 
-    void Awake() override;
-    void OnDestroy() override;
     void Update() override;
 
     void Enqueue(std::string text);
@@ -63,13 +59,16 @@ class ToastView : public engine::Component {
     [[nodiscard]] const std::string& showing() const { return showing_; }
     [[nodiscard]] std::size_t waiting() const { return queue_.size(); }
 
+  protected:
+    // Hides the panel until the first toast.
+    void AwakeInstance() override;
+
   private:
     void ShowNext();
 
     std::deque<std::string> queue_;
     std::string showing_;
     double shownAt_ = 0.0;
-    bool duplicate_ = false;
 };
 
 // Builds the toast layer (a persistent root object "ToastCanvas" drawn above everything, which
