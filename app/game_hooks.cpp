@@ -32,6 +32,7 @@
 #include "game/net/bridge_helper.hpp"
 #include "game/net/net_context.hpp"
 #include "game/net/net_settings.hpp"
+#include "game/save/pref_keys.hpp"
 #include "game/scene/main_scene.hpp"
 #include "game/scene/scene_console.hpp"
 #include "game/tasks/notice_ui.hpp"
@@ -57,6 +58,12 @@ class PrefsCountryEnvironment final : public wumble::CountryEnvironment {
     std::string CountrySide() override { return engine::Prefs().GetString("CountrySide", ""); }
     void CountrySide(std::string_view code) override {
         engine::Prefs().SetString("CountrySide", std::string(code));
+    }
+    std::string PlayerCountry() override {
+        return engine::Prefs().GetString(wumble::prefkeys::PlayerCountrySide, "");
+    }
+    void PlayerCountry(std::string_view code) override {
+        engine::Prefs().SetString(wumble::prefkeys::PlayerCountrySide, code);
     }
     bool PrivacyAccepted() override { return engine::Prefs().GetInt("GDPR_ACCEPTED", 0) != 0; }
     std::string DeviceCountryCode() override { return platform::Android().getCountryCode(); }

@@ -89,15 +89,12 @@ void StaticDataGetter::UseTable(const StaticTable<LocalLanguageConfigSData>* tab
 
 std::string StaticDataGetter::InitCode() {
     auto& env = *State().environment;
-    std::string code;
-    // A stored code is replaced by the device's code; without one, a player who accepted the
-    // privacy consent starts in "US".
-    if (!env.CountrySide().empty()) {
-        code = env.DeviceCountryCode();
-    } else if (env.PrivacyAccepted()) {
-        code = "US";
-    } else {
-        code = env.DeviceCountryCode();
+    std::string code = env.PlayerCountry();
+    if (code.empty()) {
+        // Without the player's choice a stored code is replaced by the device's code; without
+        // one, a player who accepted the privacy consent starts in "US".
+        const bool consentStart = env.CountrySide().empty() && env.PrivacyAccepted();
+        code = consentStart ? std::string("US") : env.DeviceCountryCode();
     }
     env.CountrySide(code);
     return code;
@@ -142,6 +139,7 @@ void StaticDataGetter::ChangeCountry(std::string_view code) {
     }
     State().configByCountry = chosen;
     State().environment->CountrySide(code);
+    State().environment->PlayerCountry(code);
 }
 
 const StaticTable<LocalLanguageConfigSData>* StaticDataGetter::GetTable() {

@@ -20,6 +20,9 @@ class CountryEnvironment {
     // Preference "CountrySide" (default empty).
     [[nodiscard]] virtual std::string CountrySide() = 0;
     virtual void CountrySide(std::string_view code) = 0;
+    // The code the player chose in the country chooser, kept across runs (default empty).
+    [[nodiscard]] virtual std::string PlayerCountry() = 0;
+    virtual void PlayerCountry(std::string_view code) = 0;
     // Preference "GDPR_ACCEPTED" is not 0.
     [[nodiscard]] virtual bool PrivacyAccepted() = 0;
     // The device's country code (the Android side's "getCountryCode").
@@ -30,11 +33,14 @@ class CountryEnvironment {
 class MemoryCountryEnvironment final : public CountryEnvironment {
   public:
     std::string countrySide;
+    std::string playerCountry;
     bool privacyAccepted = false;
     std::string deviceCountryCode = "US";
 
     std::string CountrySide() override { return countrySide; }
     void CountrySide(std::string_view code) override { countrySide = std::string(code); }
+    std::string PlayerCountry() override { return playerCountry; }
+    void PlayerCountry(std::string_view code) override { playerCountry = std::string(code); }
     bool PrivacyAccepted() override { return privacyAccepted; }
     std::string DeviceCountryCode() override { return deviceCountryCode; }
 };
@@ -53,10 +59,14 @@ class StaticDataGetter {
     // forgets the chosen row.
     static void UseTable(const StaticTable<LocalLanguageConfigSData>* table);
 
+    // The country of this run, stored as the chosen one: the player's choice when there is
+    // one; otherwise the device's country, or "US" for a player without a stored code who
+    // accepted the privacy consent.
     [[nodiscard]] static std::string InitCode();
     // Chooses the row of `country` when none is chosen yet; falls back to the "US" row.
     static void GetConfig(std::string_view country);
-    // Chooses the last row of `code` and stores the code; an unknown code changes nothing.
+    // The player's choice: chooses the last row of `code` and stores the code as the chosen
+    // country and as the player's, so that later runs keep it; an unknown code changes nothing.
     static void ChangeCountry(std::string_view code);
 
     [[nodiscard]] static const StaticTable<LocalLanguageConfigSData>* GetTable();

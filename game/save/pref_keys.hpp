@@ -15,8 +15,10 @@ namespace wumble::prefkeys {
 inline constexpr std::string_view FreeMergeCooldown = "FreeMergeCooldown";
 inline constexpr std::string_view GuardSushiCooldown = "GuardSushiCooldown";
 
-// Static data: the chosen country code.
+// Static data: the chosen country code, and the code the player chose in the country chooser
+// (empty until the player chooses one).
 inline constexpr std::string_view CountrySide = "CountrySide";
+inline constexpr std::string_view PlayerCountrySide = "PlayerCountrySide";
 
 // Saved-state helpers: the video-usage record, and where an unreadable one is kept.
 inline constexpr std::string_view Key_VideoUsage = "Key_VideoUsage";
@@ -199,6 +201,7 @@ inline constexpr std::array kAll = {
     FreeMergeCooldown,
     GuardSushiCooldown,
     CountrySide,
+    PlayerCountrySide,
     Key_VideoUsage,
     Key_VideoUsage_corrupt,
     CURRENT_CITY_DATA,

@@ -33,9 +33,11 @@ class CountryTest : public ::testing::Test {
         StaticDataGetter::UseTable(nullptr);
     }
     // Installs a fresh environment; the next use chooses the country again.
-    MemoryCountryEnvironment& Use(std::string stored, bool accepted, std::string device) {
+    MemoryCountryEnvironment& Use(std::string stored, bool accepted, std::string device,
+                                  std::string player = "") {
         auto env = std::make_unique<MemoryCountryEnvironment>();
         env->countrySide = std::move(stored);
+        env->playerCountry = std::move(player);
         env->privacyAccepted = accepted;
         env->deviceCountryCode = std::move(device);
         environment = env.get();
@@ -54,18 +56,21 @@ TEST_F(CountryTest, CountryChosenOnFirstUse) {
         std::string stored;
         bool accepted;
         std::string device;
+        std::string player;   // chosen in the chooser in an earlier run
         std::string country;  // chosen row
         std::string storedAfter;
     };
     const Case cases[] = {
-        {"stored code: the device decides", "DE", true, "JP", "JP", "JP"},
-        {"nothing stored, consent given: US", "", true, "DE", "US", "US"},
-        {"nothing stored, no consent: the device decides", "", false, "DE", "DE", "DE"},
-        {"unknown country falls back to US", "", false, "ZZ", "US", "ZZ"},
+        {"stored code: the device decides", "DE", true, "JP", "", "JP", "JP"},
+        {"nothing stored, consent given: US", "", true, "DE", "", "US", "US"},
+        {"nothing stored, no consent: the device decides", "", false, "DE", "", "DE", "DE"},
+        {"unknown country falls back to US", "", false, "ZZ", "", "US", "ZZ"},
+        {"the player's choice outweighs the device", "DE", true, "JP", "DE", "DE", "DE"},
+        {"the player's choice outweighs the consent start", "", true, "US", "JP", "JP", "JP"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        auto& env = Use(c.stored, c.accepted, c.device);
+        auto& env = Use(c.stored, c.accepted, c.device, c.player);
         engine::log::Capture capture;
         EXPECT_EQ(StaticDataGetter::GetCountry(), c.country);
         EXPECT_EQ(env.countrySide, c.storedAfter);
@@ -81,9 +86,26 @@ TEST_F(CountryTest, ChangeCountryTakesTheLastMatchingRow) {
     StaticDataGetter::ChangeCountry("JP");
     EXPECT_EQ(StaticDataGetter::GetCurrencySymbol(), "JP¥");
     EXPECT_EQ(environment->countrySide, "JP");
+    EXPECT_EQ(environment->playerCountry, "JP");
     StaticDataGetter::ChangeCountry("XX");  // unknown: nothing changes
     EXPECT_EQ(StaticDataGetter::GetCurrencySymbol(), "JP¥");
     EXPECT_EQ(environment->countrySide, "JP");
+    EXPECT_EQ(environment->playerCountry, "JP");
+}
+
+TEST_F(CountryTest, AChosenCountryStaysChosenInTheNextRuns) {
+    Use("", false, "DE");
+    EXPECT_EQ(StaticDataGetter::GetCountry(), "DE");
+    StaticDataGetter::ChangeCountry("JP");
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run + 2));
+        // A restart on the same device: the stored values are read again.
+        const std::string stored = environment->countrySide;
+        const std::string player = environment->playerCountry;
+        Use(stored, true, "DE", player);
+        EXPECT_EQ(StaticDataGetter::GetCountry(), "JP");
+        EXPECT_EQ(environment->countrySide, "JP");
+    }
 }
 
 TEST_F(CountryTest, NoRowForTheCountryNorUsGivesEmptyValues) {

@@ -195,8 +195,11 @@ class CountryChooserTest : public LocaleTest {
     class Environment final : public CountryEnvironment {
       public:
         std::string code;
+        std::string player;
         std::string CountrySide() override { return code; }
         void CountrySide(std::string_view c) override { code = std::string(c); }
+        std::string PlayerCountry() override { return player; }
+        void PlayerCountry(std::string_view c) override { player = std::string(c); }
         bool PrivacyAccepted() override { return true; }
         std::string DeviceCountryCode() override { return "US"; }
     };
