@@ -73,6 +73,9 @@ std::vector<std::string> AllSpritePaths() {
     for (const auto path : kUiPaths) {
         out.emplace_back(path);
     }
+    for (const auto path : sprites::kCountryCash) {
+        out.emplace_back(path);
+    }
     return out;
 }
 
@@ -92,11 +95,11 @@ std::optional<engine::Sprite> DrawSprite(std::string_view path, float scale) {
     if (path == sprites::kGiftBox) {
         return Square(path, kBoxBasePx, scale, [](int px) { return DrawGiftBox(px); });
     }
-    for (const auto uiPath : kUiPaths) {
-        if (path == uiPath) {
-            UiArt art = DrawUi(LastPart(path), scale);
-            return Make(path, std::move(art.bitmap), art.border, scale);
-        }
+    const auto isUi = [path](std::string_view uiPath) { return uiPath == path; };
+    if (std::any_of(kUiPaths.begin(), kUiPaths.end(), isUi) ||
+        std::any_of(sprites::kCountryCash.begin(), sprites::kCountryCash.end(), isUi)) {
+        UiArt art = DrawUi(LastPart(path), scale);
+        return Make(path, std::move(art.bitmap), art.border, scale);
     }
     return std::nullopt;
 }

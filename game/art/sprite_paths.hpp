@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -34,6 +35,14 @@ inline constexpr std::string_view kMainBackground = "Sprites/UI/main_background"
 // Icons and widgets.
 inline constexpr std::string_view kCoin = "Sprites/UI/coin";
 inline constexpr std::string_view kCash = "Sprites/UI/cash";
+// A country's cash picture: kCashIconPrefix + the country table's cash icon name.
+inline constexpr std::string_view kCashIconPrefix = "Sprites/UI/";
+inline constexpr std::array<std::string_view, 13> kCountryCash = {
+    "Sprites/UI/cash_us", "Sprites/UI/cash_gb", "Sprites/UI/cash_de", "Sprites/UI/cash_es",
+    "Sprites/UI/cash_mx", "Sprites/UI/cash_fr", "Sprites/UI/cash_id", "Sprites/UI/cash_jp",
+    "Sprites/UI/cash_kr", "Sprites/UI/cash_br", "Sprites/UI/cash_ru", "Sprites/UI/cash_th",
+    "Sprites/UI/cash_vn",
+};
 inline constexpr std::string_view kExpBarBack = "Sprites/UI/exp_bar_back";
 inline constexpr std::string_view kExpBarFill = "Sprites/UI/exp_bar_fill";
 inline constexpr std::string_view kSettings = "Sprites/UI/settings";

@@ -2,6 +2,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -181,18 +182,22 @@ UiArt CoinBurst(float scale) {
     return {std::move(c.bitmap), {}};
 }
 
-UiArt Cash(float scale) {
+// Banknotes of hue `hue`; a country's notes carry a band of `band` at their left end.
+UiArt Cash(float scale, float hue = 140, std::optional<Color> band = std::nullopt) {
     Canvas c(64, 64, scale);
     auto& p = c.painter;
     p.Save();
     p.Translate({32, 32});
     p.Rotate(-12);
-    const Color green = Hsv(140, 0.55f, 0.78f);
-    const Color dark = Hsv(145, 0.7f, 0.4f);
+    const Color green = Hsv(hue, 0.55f, 0.78f);
+    const Color dark = Hsv(hue + 5, 0.7f, 0.4f);
     p.FillRoundedRect({-27, -14, 54, 32}, 5, Paint::Solid(Shade(dark, -0.2f)));  // a second note
     p.FillRoundedRect({-29, -19, 58, 34}, 5, Paint::Solid(dark));
     p.FillRoundedRect({-27, -17, 54, 30}, 4,
                       Paint::Linear({0, -17}, {0, 13}, Shade(green, 0.25f), green));
+    if (band) {
+        p.FillRoundedRect({-27, -17, 9, 30}, 3, Paint::Solid(*band));
+    }
     p.FillCircle({0, -2}, 9, Paint::Solid(Shade(green, 0.45f)));
     p.FillRing({0, -2}, 9, 7, Paint::Solid(dark));
     // a "$"-like mark in strokes
@@ -506,7 +511,21 @@ const std::vector<Entry>& Entries() {
         {"coin_burst", CoinBurst},
         {"main_background", Background},
         {"coin", Coin},
-        {"cash", Cash},
+        {"cash", [](float s) { return Cash(s); }},
+        // One note per country of the country table's cash icon names.
+        {"cash_us", [](float s) { return Cash(s, 140, Color::Hex(0x3C5AA6)); }},
+        {"cash_gb", [](float s) { return Cash(s, 290, Color::Hex(0xC8102E)); }},
+        {"cash_de", [](float s) { return Cash(s, 210, Color::Hex(0xFFCE00)); }},
+        {"cash_es", [](float s) { return Cash(s, 25, Color::Hex(0xC60B1E)); }},
+        {"cash_mx", [](float s) { return Cash(s, 165, Color::Hex(0xCE1126)); }},
+        {"cash_fr", [](float s) { return Cash(s, 235, Color::Hex(0xFFFFFF)); }},
+        {"cash_id", [](float s) { return Cash(s, 0, Color::Hex(0xFFFFFF)); }},
+        {"cash_jp", [](float s) { return Cash(s, 40, Color::Hex(0xBC002D)); }},
+        {"cash_kr", [](float s) { return Cash(s, 190, Color::Hex(0x003478)); }},
+        {"cash_br", [](float s) { return Cash(s, 100, Color::Hex(0x002776)); }},
+        {"cash_ru", [](float s) { return Cash(s, 330, Color::Hex(0x0039A6)); }},
+        {"cash_th", [](float s) { return Cash(s, 260, Color::Hex(0xA51931)); }},
+        {"cash_vn", [](float s) { return Cash(s, 12, Color::Hex(0xFFCD00)); }},
         {"exp_bar_back", ExpBarBack},
         {"exp_bar_fill", ExpBarFill},
         {"settings", Gear},

@@ -17,6 +17,7 @@
 #include "game/board/level_progress.hpp"
 #include "game/board/merge_house.hpp"
 #include "game/board/merge_manager.hpp"
+#include "game/economy/cash_icon.hpp"
 #include "game/economy/coin_data_manager.hpp"
 #include "game/economy/coin_particle.hpp"
 #include "game/economy/currency_manager.hpp"
@@ -150,7 +151,11 @@ void BuildTopBar(GameObject& root) {
         ui::AddText(income, "0/s", Bold(26, engine::TextAnchor::MiddleLeft, Color::Hex(0xffe9a8)));
     income.AddComponent<IncreaseText>().text = &incomeText;
 
-    ui::AddPanel(bar, "CashIcon", {1, 0}, {-200, 55}, {56, 56}, sprites::kCash, kDecoration);
+    GameObject& cashIcon =
+        ui::AddPanel(bar, "CashIcon", {1, 0}, {-200, 55}, {56, 56}, sprites::kCash, kDecoration);
+    auto& countryCash = cashIcon.AddComponent<CashIcon>();
+    countryCash.prefix = std::string(sprites::kCashIconPrefix);
+    countryCash.fallback = std::string(sprites::kCash);
     GameObject& cash = bar.CreateChild("CashLabel", {1, 0}, {-90, 55}, {150, 50});
     ui::AddText(cash, "0", Bold(34, engine::TextAnchor::MiddleLeft));
 
