@@ -179,6 +179,8 @@ void MultilingualSwitching::Awake() {
                 made != nullptr ? made->GetComponent<LanguageItem>() : nullptr;
             if (languageItem != nullptr) {
                 languageItem->OnOpen(row->CountryAndLanguage, row->Country);
+                // A row is named after its component and its country, so scripts can reach it.
+                made->name("LanguageItem_" + row->Country);
             }
         }
         if (auto* group = list->GetComponent<engine::LayoutGroup>()) {

@@ -196,6 +196,33 @@ TEST_F(ProcessTest, TheCityAndTheAndroidSideReachTheConsole) {
     EXPECT_EQ(json::parse(lines[1])["city"]["buildings"], stored["buildings"]);
 }
 
+TEST_F(ProcessTest, TheCountryThePlayerChoseOutlastsRestartsAndTheDeviceDecidesWithoutIt) {
+    // The country on the settings page's country button after `taps`, in a run on a device of
+    // `device`.
+    const auto countryShown = [this](const std::string& device, const std::string& taps) {
+        const Outcome run =
+            Shell(Env() + Script() + " --country " + device +
+                  " <<'EOF'\nframes 2\ntap SettingsButton\nframes 30\n" + taps +
+                  "find SettingsPage/Panel/Rows/CountryRow/CountryButton\nquit\nEOF\n");
+        EXPECT_EQ(run.status, 0);
+        const auto lines = Lines(run.out);
+        if (lines.size() < 2) {
+            ADD_FAILURE() << run.out;
+            return std::string();
+        }
+        for (const auto& line : lines) {
+            EXPECT_EQ(json::parse(line)["ok"], true) << line;
+        }
+        return json::parse(lines[lines.size() - 2])["text"].get<std::string>();
+    };
+    EXPECT_EQ(countryShown("JP", ""), "JP");
+    EXPECT_EQ(countryShown("DE", ""), "DE") << "no choice yet: the device's country";
+    EXPECT_EQ(countryShown("DE", "tap CountryButton\nframes 10\ntap LanguageItem_TH\nframes 2\n"),
+              "TH");
+    EXPECT_EQ(countryShown("DE", ""), "TH") << "the choice outweighs the device";
+    EXPECT_EQ(countryShown("FR", ""), "TH");
+}
+
 TEST_F(ProcessTest, DataFolderIsPrivate) {
     const Outcome run = Shell(Env() + Script() + " <<'EOF'\npref set K int 1\nEOF\n");
     ASSERT_EQ(run.status, 0);
