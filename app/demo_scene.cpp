@@ -10,6 +10,7 @@
 #include "engine/ui/graphic.hpp"
 #include "engine/ui/selectable.hpp"
 #include "engine/ui/weak_ref.hpp"
+#include "game/ui/ui_kit.hpp"
 
 namespace app {
 
@@ -47,28 +48,11 @@ engine::Sprite DrawRingSprite() {
     return engine::Sprite::Whole(std::move(bitmap), "Demo/Ring");
 }
 
-// Places a child of fixed size with its centre at `center` (design units from the parent's
-// top-left corner).
+// A child of fixed size with its centre at `center` (design units from the parent's top-left
+// corner).
 engine::GameObject& Place(engine::GameObject& parent, std::string name, engine::Vec2 center,
                           engine::Vec2 size) {
-    engine::GameObject& object = parent.CreateChild(std::move(name));
-    auto& t = object.transform();
-    t.anchors({0, 0}, {0, 0});
-    t.pivot({0.5f, 0.5f});
-    t.anchoredPosition(center);
-    t.size(size);
-    return object;
-}
-
-engine::Text& AddLabel(engine::GameObject& object, std::string text, float fontSize,
-                       engine::Color color) {
-    auto& label = object.AddComponent<engine::Text>();
-    label.text(std::move(text));
-    label.fontSize(fontSize);
-    label.color(color);
-    label.alignment(engine::TextAnchor::MiddleCenter);
-    label.raycastTarget(false);
-    return label;
+    return parent.CreateChild(std::move(name), {0, 0}, center, size);
 }
 
 // Counts the button's clicks into the counter label and runs the ring's endless fill tween.
@@ -117,44 +101,40 @@ void BuildDemo(engine::GameObject& root, engine::TweenManager& tweens) {
     rt.anchoredPosition({0, 0});
     rt.size(kDesignSize);
     root.AddComponent<engine::Canvas>();
-    auto& background = root.AddComponent<engine::Image>();
-    background.color(engine::Color::Hex(0x1E2A4A));
-    background.raycastTarget(false);
+    wumble::ui::AddImage(root, "", {.color = engine::Color::Hex(0x1E2A4A), .hits = false});
 
-    AddLabel(Place(root, "Title", {360, 140}, {640, 120}), "Wumble", 96.0f,
-             engine::Color::Hex(0xFFD75E))
-        .bold(true);
+    wumble::ui::AddText(Place(root, "Title", {360, 140}, {640, 120}), "Wumble",
+                        {.size = 96.0f, .color = engine::Color::Hex(0xFFD75E), .bold = true});
 
     auto& creature = Place(root, "Creature", {360, 430}, {280, 280});
-    auto& creatureImage = creature.AddComponent<engine::Image>();
+    auto& creatureImage = wumble::ui::AddImage(
+        creature, "",
+        {.color = engine::Color::Hex(0x7FD36B), .preserveAspect = true, .hits = false});
     creatureImage.sprite(DrawCreatureSprite());
-    creatureImage.color(engine::Color::Hex(0x7FD36B));
-    creatureImage.preserveAspect(true);
-    creatureImage.raycastTarget(false);
 
     auto& ringObject = Place(root, "Ring", {360, 430}, {360, 360});
-    auto& ring = ringObject.AddComponent<engine::Image>();
+    auto& ring = wumble::ui::AddImage(ringObject, "",
+                                      {.color = engine::Color::Hex(0xFF8A3D), .hits = false});
     ring.sprite(DrawRingSprite());
-    ring.color(engine::Color::Hex(0xFF8A3D));
     ring.type(engine::Image::Type::Filled);
     ring.fillMethod(engine::FillMethod::Radial360);
     ring.fillOrigin(engine::FillOrigin::Top);
     ring.fillAmount(0.0f);
-    ring.raycastTarget(false);
 
-    auto& counterObject = Place(root, "Counter", {360, 760}, {600, 80});
-    auto& counter = AddLabel(counterObject, "Clicks: 0", 48.0f, engine::Color::White());
+    auto& counter = wumble::ui::AddText(Place(root, "Counter", {360, 760}, {600, 80}), "Clicks: 0",
+                                        {.size = 48.0f});
 
     auto& buttonObject = Place(root, "Button", {360, 920}, {420, 130});
-    auto& buttonImage = buttonObject.AddComponent<engine::Image>();
-    buttonImage.color(engine::Color::Hex(0x3D8BFF));
-    auto& button = buttonObject.AddComponent<engine::Button>();
-    button.targetGraphic(&buttonImage);
-    auto& label = Place(buttonObject, "Label", {210, 65}, {400, 110});
-    AddLabel(label, "Tap me", 52.0f, engine::Color::White()).bold(true);
+    auto& buttonImage =
+        wumble::ui::AddImage(buttonObject, "", {.color = engine::Color::Hex(0x3D8BFF)});
+    // The controller connects the button's listener.
+    auto& button = wumble::ui::AddButton(buttonObject, &buttonImage);
+    wumble::ui::AddText(Place(buttonObject, "Label", {210, 65}, {400, 110}), "Tap me",
+                        {.size = 52.0f, .bold = true});
 
-    AddLabel(Place(root, "Hint", {360, 1180}, {680, 60}),
-             "A demo scene: the game's board comes next", 28.0f, engine::Color::Hex(0xA0A8C0));
+    wumble::ui::AddText(Place(root, "Hint", {360, 1180}, {680, 60}),
+                        "A demo scene: the game's board comes next",
+                        {.size = 28.0f, .color = engine::Color::Hex(0xA0A8C0)});
 
     root.AddComponent<DemoController>(tweens, button, counter, ring);
 }

@@ -17,6 +17,7 @@
 #include "game/tasks/tasks_seams.hpp"
 #include "game/ui/base_dialog.hpp"
 #include "game/ui/localization.hpp"
+#include "game/ui/ui_kit.hpp"
 
 namespace wumble {
 
@@ -126,12 +127,6 @@ void NoticeUI::OnOpenUI(const Arguments& values) {
     }
     engine::Button* confirm = confirmBtn.get();
     engine::Button* close = closeBtn.get();
-    if (confirm != nullptr) {
-        confirm->onClick.Clear();
-    }
-    if (close != nullptr) {
-        close->onClick.Clear();
-    }
     if (engine::Text* t = title.get()) {
         t->text(Translate(heading));
     }
@@ -147,16 +142,8 @@ void NoticeUI::OnOpenUI(const Arguments& values) {
                 image->grey(!confirmEnable);
             }
         }
-        if (type_ == NoticeType::notice) {
-            confirmClick_ = confirm->onClick.Connect(Lifetime(), [this] { OnCloseClick(); });
-        } else {
-            confirmClick_ = confirm->onClick.Connect(Lifetime(), [this] { OnConfirmClick(); });
-        }
     }
     if (close != nullptr) {
-        if (type_ == NoticeType::conform) {
-            closeClick_ = close->onClick.Connect(Lifetime(), [this] { OnCloseClick(); });
-        }
         close->gameObject().SetActive(type_ == NoticeType::conform);
     }
     for (const engine::WeakObject* decoration : {&Stars, &Light}) {
@@ -171,6 +158,21 @@ void NoticeUI::OnOpenUI(const Arguments& values) {
     open_ = true;
     if (autoClose) {
         autoClose_ = StartRoutine(AutoClose());
+    }
+}
+
+void NoticeUI::Awake() {
+    if (engine::Button* confirm = confirmBtn.get()) {
+        confirmClick_ = confirm->onClick.Connect(Lifetime(), [this] {
+            if (type_ == NoticeType::notice) {
+                OnCloseClick();
+            } else {
+                OnConfirmClick();
+            }
+        });
+    }
+    if (engine::Button* close = closeBtn.get()) {
+        closeClick_ = close->onClick.Connect(Lifetime(), [this] { OnCloseClick(); });
     }
 }
 
@@ -244,34 +246,22 @@ engine::Sprite DrawLight(int size) {
     }
     return engine::Sprite::Whole(std::move(bitmap), std::string(kLightSprite));
 }
-constexpr engine::Color kTitleColor = engine::Color::Hex(0x7A4A1E);
-constexpr engine::Color kContentColor = engine::Color::Hex(0x5B4636);
 
-void UseSprite(engine::Image& image, std::string_view path, bool sliced) {
-    if (const engine::Sprite* sprite = engine::Resources::Instance().LoadSprite(path)) {
-        image.sprite(*sprite);
-        image.type(sliced ? engine::Image::Type::Sliced : engine::Image::Type::Simple);
-    }
-}
-
-engine::Text& Label(engine::GameObject& o, float fontSize, engine::Color color, bool bold,
-                    engine::TextAnchor alignment) {
-    auto& text = o.AddComponent<engine::Text>();
-    text.fontSize(fontSize);
-    text.color(color);
-    text.bold(bold);
-    text.alignment(alignment);
-    text.raycastTarget(false);
-    return text;
+// The notice's pictures: nine-sliced or simple; a missing sprite leaves a white quad.
+engine::Image& AddPicture(engine::GameObject& object, std::string_view path, bool sliced,
+                          bool preserveAspect = false, bool hits = true) {
+    return ui::AddImage(object, path,
+                        {.missing = engine::Color::White(),
+                         .sliced = sliced,
+                         .preserveAspect = preserveAspect,
+                         .hits = hits});
 }
 
 void BuildNotice(engine::GameObject& root) {
     root.transform().Stretch();
     auto& notice = root.AddComponent<NoticeUI>();
 
-    engine::GameObject& mask = root.CreateChild("Mask");
-    mask.transform().Stretch();
-    mask.AddComponent<engine::Image>().color(engine::Color::Hex(0x000000, 0.7f));
+    ui::AddDim(ui::Fill(root, "Mask"), 0.7f);
 
     engine::GameObject& panel =
         root.CreateChild("Panel", {0.5f, 0.5f}, {0, -20}, {kPanelWidth, notice.regularSize});
@@ -280,31 +270,21 @@ void BuildNotice(engine::GameObject& root) {
 
     // Behind the panel's picture: the rays of good news.
     engine::GameObject& light = panel.CreateChild("Light", {0.5f, 0.0f}, {0, 10}, {640, 640});
-    auto& lightImage = light.AddComponent<engine::Image>();
-    UseSprite(lightImage, kLightSprite, false);
-    lightImage.preserveAspect(true);
-    lightImage.raycastTarget(false);
+    AddPicture(light, kLightSprite, false, true, false);
 
-    engine::GameObject& back = panel.CreateChild("Background");
-    back.transform().Stretch();
-    UseSprite(back.AddComponent<engine::Image>(), sprites::kPanel, true);
+    AddPicture(ui::Fill(panel, "Background"), sprites::kPanel, true);
 
     engine::GameObject& stars = panel.CreateChild("Stars", {0.5f, 0.0f}, {0, -6}, {300, 90});
     const struct { float x, y, size; } starPlaces[] = {{-95, 10, 64}, {0, -8, 88}, {95, 10, 64}};
     for (const auto& place : starPlaces) {
         engine::GameObject& star =
             stars.CreateChild("Star", {0.5f, 0.5f}, {place.x, place.y}, {place.size, place.size});
-        auto& image = star.AddComponent<engine::Image>();
-        UseSprite(image, sprites::kStar, false);
-        image.preserveAspect(true);
-        image.raycastTarget(false);
+        AddPicture(star, sprites::kStar, false, true, false);
     }
 
     engine::GameObject& titleObject = panel.CreateChild("Title", {0.5f, 0.0f}, {0, 92}, {520, 64});
-    engine::Text& titleText =
-        Label(titleObject, 42, kTitleColor, true, engine::TextAnchor::MiddleCenter);
-    titleText.bestFit(true);
-    titleText.bestFitSizes(24, 42);
+    engine::Text& titleText = ui::AddText(
+        titleObject, "", {.size = 42, .color = ui::kTitleInk, .bold = true, .minSize = 24});
 
     engine::GameObject& contentObject = panel.CreateChild("Content");
     {
@@ -315,41 +295,36 @@ void BuildNotice(engine::GameObject& root) {
         rt.size({-80, -290});
         rt.anchoredPosition({0, 140});
     }
-    engine::Text& contentText =
-        Label(contentObject, 32, kContentColor, false, engine::TextAnchor::UpperCenter);
-    contentText.lineSpacing(1.15f);
     // Long translations shrink rather than run into the button.
-    contentText.bestFit(true);
-    contentText.bestFitSizes(20, 32);
+    engine::Text& contentText = ui::AddText(contentObject, "",
+                                            {.size = 32,
+                                             .alignment = engine::TextAnchor::UpperCenter,
+                                             .color = ui::kBodyInk,
+                                             .minSize = 20,
+                                             .lineSpacing = 1.15f});
 
     engine::GameObject& confirm =
         panel.CreateChild("ConfirmButton", {0.5f, 1.0f}, {0, -88}, {280, 96});
-    auto& confirmImage = confirm.AddComponent<engine::Image>();
-    UseSprite(confirmImage, sprites::kButtonGreen, true);
-    auto& confirmButton = confirm.AddComponent<engine::Button>();
-    confirmButton.targetGraphic(&confirmImage);
-    engine::GameObject& confirmLabel = confirm.CreateChild("Text");
-    confirmLabel.transform().Stretch();
-    engine::Text& okText =
-        Label(confirmLabel, 38, engine::Color::White(), true, engine::TextAnchor::MiddleCenter);
+    auto& confirmButton = ui::AddButton(confirm, &AddPicture(confirm, sprites::kButtonGreen, true));
+    engine::GameObject& confirmLabel = ui::Fill(confirm, "Text");
     // The key; the label follows the language, also while the notice is open.
-    okText.text("OK");
+    ui::AddText(confirmLabel, "OK",
+                {.size = 38,
+                 .bold = true,
+                 .outline = engine::TextOutline{engine::Color::Hex(0x2E7D32), 2.0f}});
     confirmLabel.AddComponent<DynLocaliztion>();
-    okText.outline(engine::TextOutline{engine::Color::Hex(0x2E7D32), 2.0f});
 
     engine::GameObject& close = panel.CreateChild("CloseButton", {1.0f, 0.0f}, {-22, 22}, {76, 76});
-    auto& closeImage = close.AddComponent<engine::Image>();
-    UseSprite(closeImage, sprites::kClose, false);
-    closeImage.preserveAspect(true);
-    close.AddComponent<engine::Button>().targetGraphic(&closeImage);
+    auto& closeButton = ui::AddButton(close, &AddPicture(close, sprites::kClose, false, true));
 
+    // The notice connects both buttons' listeners itself.
     notice.panel.Reset(&panel);
     notice.confirmBtn.Reset(&confirmButton);
-    notice.closeBtn.Reset(close.GetComponent<engine::Button>());
+    notice.closeBtn.Reset(&closeButton);
     notice.Stars.Reset(&stars);
     notice.Light.Reset(&light);
     notice.title.Reset(&titleText);
-    notice.content.Reset(contentObject.GetComponent<engine::Text>());
+    notice.content.Reset(&contentText);
 }
 
 }  // namespace

@@ -72,6 +72,10 @@ class NoticeUI : public SingletonDialog<NoticeUI, BaseUI> {
     // again later." titled "Umm...".
     static void OpenVideoNotReady(Callback onClose = {});
 
+    // Connects the buttons: the confirm button closes a notice and confirms a confirmation, the
+    // close button (shown only on a confirmation) closes.
+    void Awake() override;
+
     // Hides, closes in the queue, runs onClose (once), forgets both callbacks, then asks for an
     // interstitial. Ignored while the notice is not open.
     void OnCloseClick();

@@ -22,6 +22,7 @@
 #include "game/ui/settings_ui.hpp"
 #include "game/ui/toast_utils.hpp"
 #include "game/ui/ui_components.hpp"
+#include "game/ui/ui_kit.hpp"
 
 namespace wumble {
 
@@ -39,21 +40,6 @@ constexpr std::string_view kLanguageItem = "LanguageItem";
 
 const Color kInk = Color::Hex(0x4a3222);
 const Color kOutline = Color::Hex(0x3b2a1a);
-
-// Keeps a button's click listener connected for as long as the button's object lives.
-class ClickBinding final : public engine::Component {
-  public:
-    engine::Connection connection;
-};
-
-void OnClick(GameObject& object, std::function<void()> action) {
-    auto* button = object.GetComponent<engine::Button>();
-    if (button == nullptr) {
-        button = &object.AddComponent<engine::Button>();
-    }
-    auto& binding = object.AddComponent<ClickBinding>();
-    binding.connection = button->onClick.Connect(binding.Lifetime(), std::move(action));
-}
 
 // Shows the chosen country's code, following later choices.
 class CountryLabel final : public engine::Component {
@@ -73,32 +59,14 @@ const engine::Sprite* Sprite(std::string_view path) {
     return engine::Resources::Instance().LoadSprite(path);
 }
 
-engine::Image& AddImage(GameObject& object, std::string_view path, Color fallback) {
-    auto& image = object.AddComponent<engine::Image>();
-    if (const engine::Sprite* sprite = Sprite(path)) {
-        image.sprite(*sprite);
-        image.type(engine::Image::Type::Sliced);
-    } else {
-        image.color(fallback);
-    }
-    return image;
+// The page's pictures are nine-sliced; without its sprite a picture shows `missing`.
+engine::Image& AddImage(GameObject& object, std::string_view path, Color missing) {
+    return ui::AddImage(object, path, {.missing = missing, .sliced = true});
 }
 
-// A label whose text is a language-table key, translated when it starts.
-engine::Text& AddLabel(GameObject& object, std::string key, float size, engine::TextAnchor align,
-                       Color color, engine::LayoutGroup* layout = nullptr) {
-    auto& text = object.AddComponent<engine::Text>();
-    text.text(std::move(key));
-    text.fontSize(size);
-    text.alignment(align);
-    text.color(color);
-    text.bold(true);
-    text.raycastTarget(false);
-    text.horizontalOverflow(engine::Text::HorizontalOverflow::Overflow);
-    auto& localized = object.AddComponent<Localiztion>();
-    localized.text.Reset(&text);
-    localized.layout.Reset(layout);
-    return text;
+// The look of the page's labels: bold on one line.
+ui::TextLook Label(float size, engine::TextAnchor alignment, Color color) {
+    return {.size = size, .alignment = alignment, .color = color, .bold = true, .wrap = false};
 }
 
 // A button with a picture and a translated caption.
@@ -108,15 +76,11 @@ GameObject& TextButton(GameObject& parent, std::string name, std::string_view sp
     GameObject& button = parent.CreateChild(std::move(name), anchor, position, size);
     AddImage(button, sprite, Color::Hex(0x4aa3df));
     button.AddComponent<ButtonScale>();
-    OnClick(button, std::move(action));
-    GameObject& caption = button.CreateChild("Text");
-    caption.transform().Stretch();
-    auto& text =
-        AddLabel(caption, std::move(key), 28, engine::TextAnchor::MiddleCenter, Color::White());
-    text.outline(engine::TextOutline{kOutline, 2.0f});
-    text.bestFit(true);
-    text.bestFitSizes(16, 28);
-    caption.transform().size({-16, -8});
+    ui::AddButton(button, std::move(action));
+    ui::TextLook look = Label(28, engine::TextAnchor::MiddleCenter, Color::White());
+    look.outline = engine::TextOutline{kOutline, 2.0f};
+    look.minSize = 16;
+    ui::AddLabel(ui::Fill(button, "Text", {-16, -8}), std::move(key), look);
     return button;
 }
 
@@ -127,14 +91,12 @@ Switch& SwitchRow(GameObject& rows, std::string name, std::string key,
     GameObject& row = rows.CreateChild(std::move(name));
     row.transform().size({520, 88});
     GameObject& caption = row.CreateChild("Text", {0, 0.5f}, {150, 0}, {300, 60});
-    AddLabel(caption, std::move(key), 34, engine::TextAnchor::MiddleLeft, kInk, layout);
+    ui::AddLabel(caption, std::move(key), Label(34, engine::TextAnchor::MiddleLeft, kInk), layout);
 
     GameObject& toggle = row.CreateChild("Switch", {1, 0.5f}, {-70, 0}, {124, 60});
     auto& image = AddImage(toggle, sprites::kButtonGreen, Color::Hex(0x6cc644));
     GameObject& knob = toggle.CreateChild("Knob", {1, 0.5f}, {-6, 0}, {48, 48});
-    auto& knobImage = knob.AddComponent<engine::Image>();
-    knobImage.color(Color::White());
-    knobImage.raycastTarget(false);
+    ui::AddImage(knob, "", {.hits = false});
     auto& sw = toggle.AddComponent<Switch>();
     sw.image.Reset(&image);
     sw.knob.Reset(&knob);
@@ -145,7 +107,7 @@ Switch& SwitchRow(GameObject& rows, std::string name, std::string key,
         sw.spriteOff = *off;
     }
     toggle.AddComponent<ButtonScale>();
-    OnClick(toggle, std::move(action));
+    ui::AddButton(toggle, std::move(action));
     return sw;
 }
 
@@ -153,32 +115,26 @@ void BuildLanguageItem(GameObject& root) {
     root.name(std::string(kLanguageItem));
     root.transform().size({500, 58});
     AddImage(root, sprites::kButtonBlue, Color::Hex(0x4aa3df));
-    root.AddComponent<engine::Button>();
+    ui::AddButton(root);
     root.AddComponent<ButtonScale>();
-    GameObject& label = root.CreateChild("Text");
-    label.transform().Stretch();
-    auto& text = label.AddComponent<engine::Text>();
-    text.fontSize(26);
-    text.alignment(engine::TextAnchor::MiddleCenter);
-    text.color(Color::White());
-    text.bold(true);
-    text.outline(engine::TextOutline{kOutline, 2.0f});
-    text.raycastTarget(false);
+    auto& text =
+        ui::AddText(ui::Fill(root, "Text"), "",
+                    {.size = 26, .bold = true, .outline = engine::TextOutline{kOutline, 2.0f}});
+    // The row connects its own listener.
     root.AddComponent<LanguageItem>().item.Reset(&text);
 }
 
 MultilingualSwitching& BuildCountryChooser(GameObject& page) {
-    GameObject& chooser = page.CreateChild("CountryChooser");
-    chooser.transform().Stretch();
-    auto& dim = chooser.AddComponent<engine::Image>();
-    dim.color(Color{0, 0, 0, 0.6f});
+    GameObject& chooser = ui::Fill(page, "CountryChooser");
+    ui::AddDim(chooser, 0.6f);
     GameObject& panel = chooser.CreateChild("Panel", {0.5f, 0.5f}, {0, 0}, {580, 1080});
     AddImage(panel, sprites::kPanel, Color::Hex(0xfff3d6));
     GameObject& title = panel.CreateChild("Title", {0.5f, 0}, {0, 50}, {480, 60});
-    AddLabel(title, "Choose your country", 36, engine::TextAnchor::MiddleCenter, kInk);
+    ui::AddLabel(title, "Choose your country", Label(36, engine::TextAnchor::MiddleCenter, kInk));
     GameObject& close = chooser.CreateChild("CloseUI", {0.5f, 0.5f}, {250, -500}, {72, 72});
     AddImage(close, sprites::kClose, Color::Hex(0xd9534f));
-    close.AddComponent<engine::Button>();
+    // The chooser connects the close button's listener.
+    ui::AddButton(close);
     close.AddComponent<CloseButton>();
     GameObject& list = chooser.CreateChild("LayoutGroup", {0.5f, 0.5f}, {0, 40}, {520, 940});
     auto& layout = list.AddComponent<engine::VerticalLayoutGroup>();
@@ -214,12 +170,10 @@ SettingsUI& InstallSettingsPage(engine::Scene& scene) {
     engine::Runtime* runtime = engine::Runtime::Current();
     pt.size(runtime != nullptr ? runtime->options().designSize : Vec2{720, 1280});
     page.AddComponent<engine::Canvas>().sortingOrder(kSettingsSortingOrder);
-    auto& ui = page.AddComponent<SettingsUI>();
+    auto& settings = page.AddComponent<SettingsUI>();
 
-    GameObject& backdrop = page.CreateChild("Backdrop");
-    backdrop.transform().Stretch();
-    auto& dim = backdrop.AddComponent<engine::Image>();
-    dim.color(Color{0, 0, 0, MaskFadeIn::kAlpha});
+    GameObject& backdrop = ui::Fill(page, "Backdrop");
+    ui::AddDim(backdrop, MaskFadeIn::kAlpha);
     backdrop.AddComponent<MaskFadeIn>().setUpdate = true;
 
     GameObject& panel = page.CreateChild("Panel", {0.5f, 0.5f}, {0, 0}, {620, 820});
@@ -228,27 +182,31 @@ SettingsUI& InstallSettingsPage(engine::Scene& scene) {
     panel.AddComponent<BaseDialog>().setUpdate = true;
 
     GameObject& title = panel.CreateChild("Title", {0.5f, 0}, {0, 64}, {460, 70});
-    AddLabel(title, "Settings", 46, engine::TextAnchor::MiddleCenter, kInk);
+    ui::AddLabel(title, "Settings", Label(46, engine::TextAnchor::MiddleCenter, kInk));
     GameObject& close = panel.CreateChild("CloseButton", {1, 0}, {-46, 46}, {76, 76});
     AddImage(close, sprites::kClose, Color::Hex(0xd9534f));
     close.AddComponent<CloseButton>().setUpdate = true;
-    OnClick(close, [&ui] { ui.OnClose(); });
+    ui::AddButton<&SettingsUI::OnClose>(close, settings);
 
     GameObject& rows = panel.CreateChild("Rows", {0.5f, 0}, {0, 130}, {540, 400});
     rows.transform().pivot({0.5f, 0});
     auto& layout = rows.AddComponent<engine::VerticalLayoutGroup>();
     layout.spacing(8);
     layout.childAlignment(engine::TextAnchor::UpperCenter);
-    ui.soundSwitch.Reset(&SwitchRow(rows, "SoundRow", "Sound", [&ui] { ui.OnSoundClick(); }));
-    ui.musicSwitch.Reset(&SwitchRow(rows, "MusicRow", "Music", [&ui] { ui.OnMusicClick(); }));
-    Switch& haptic = SwitchRow(rows, "HapticRow", "Vibration", [&ui] { ui.OnHapticClick(); });
-    ui.hapticSwitch.Reset(&haptic);
-    ui.hapticButton.Reset(haptic.gameObject().parent());
+    settings.soundSwitch.Reset(
+        &SwitchRow(rows, "SoundRow", "Sound", [&settings] { settings.OnSoundClick(); }));
+    settings.musicSwitch.Reset(
+        &SwitchRow(rows, "MusicRow", "Music", [&settings] { settings.OnMusicClick(); }));
+    Switch& haptic =
+        SwitchRow(rows, "HapticRow", "Vibration", [&settings] { settings.OnHapticClick(); });
+    settings.hapticSwitch.Reset(&haptic);
+    settings.hapticButton.Reset(haptic.gameObject().parent());
 
     GameObject& countryRow = rows.CreateChild("CountryRow");
     countryRow.transform().size({520, 88});
     GameObject& countryCaption = countryRow.CreateChild("Text", {0, 0.5f}, {150, 0}, {300, 60});
-    AddLabel(countryCaption, "Country", 34, engine::TextAnchor::MiddleLeft, kInk, &layout);
+    ui::AddLabel(countryCaption, "Country", Label(34, engine::TextAnchor::MiddleLeft, kInk),
+                 &layout);
     GameObject& countryButton =
         TextButton(countryRow, "CountryButton", sprites::kButtonOrange, "", {1, 0.5f}, {-80, 0},
                    {150, 64}, [] {
@@ -260,35 +218,25 @@ SettingsUI& InstallSettingsPage(engine::Scene& scene) {
     countryLabel.text.Reset(countryButton.Find("Text")->GetComponent<engine::Text>());
 
     TextButton(panel, "PrivacyButton", sprites::kButtonBlue, "Privacy Policy", {0.5f, 1},
-               {-135, -250}, {250, 80}, [&ui] { ui.OpenPrivacyPolicy(); });
+               {-135, -250}, {250, 80}, [&settings] { settings.OpenPrivacyPolicy(); });
     TextButton(panel, "UserButton", sprites::kButtonBlue, "User Agreement", {0.5f, 1}, {135, -250},
-               {250, 80}, [&ui] { ui.OpenUserAgreement(); });
+               {250, 80}, [&settings] { settings.OpenUserAgreement(); });
     TextButton(panel, "FeedbackButton", sprites::kButtonGreen, "Feedback", {0.5f, 1}, {0, -150},
-               {300, 80}, [&ui] { ui.OnFeedbackClick(); });
+               {300, 80}, [&settings] { settings.OnFeedbackClick(); });
 
     GameObject& version = panel.CreateChild("Version", {0.5f, 1}, {0, -60}, {500, 40});
-    auto& versionText = version.AddComponent<engine::Text>();
-    versionText.fontSize(24);
-    versionText.alignment(engine::TextAnchor::MiddleCenter);
-    versionText.color(Color::Hex(0x8a6d55));
-    versionText.raycastTarget(false);
-    ui.version.Reset(&versionText);
+    settings.version.Reset(&ui::AddText(version, "", {.size = 24, .color = Color::Hex(0x8a6d55)}));
 
     chooserRef.Reset(&BuildCountryChooser(page));
     page.SetActive(false);
-    return ui;
+    return settings;
 }
 
 GameObject& AddSettingsButton(GameObject& parent, SettingsUI& page) {
     GameObject& button = parent.CreateChild("SettingsButton", {1, 0}, {-56, 236}, {84, 84});
     AddImage(button, sprites::kSettings, Color::Hex(0x7f8c8d)).type(engine::Image::Type::Simple);
     button.AddComponent<ButtonScale>();
-    engine::WeakRef<SettingsUI> target(&page);
-    OnClick(button, [target] {
-        if (SettingsUI* ui = target.get()) {
-            ui->OnOpenBtnClick();
-        }
-    });
+    ui::AddButton<&SettingsUI::OnOpenBtnClick>(button, page);
     return button;
 }
 

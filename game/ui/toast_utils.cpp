@@ -6,13 +6,13 @@
 #include "engine/core/time.hpp"
 #include "engine/log/log.hpp"
 #include "engine/render/color.hpp"
-#include "engine/resources/resources.hpp"
 #include "engine/runtime/runtime.hpp"
 #include "engine/scene/game_object.hpp"
 #include "engine/scene/scene.hpp"
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/graphic.hpp"
 #include "game/art/sprite_paths.hpp"
+#include "game/ui/ui_kit.hpp"
 #include "platform/android/android_side.hpp"
 #include "platform/android/desktop_android_side.hpp"
 
@@ -133,24 +133,12 @@ ToastView& InstallToastView(engine::Scene& scene) {
     pt.anchors({0.5f, 1.0f}, {0.5f, 1.0f});
     pt.anchoredPosition({0, -190});
     pt.size({620, 96});
-    auto& back = panel.AddComponent<engine::Image>();
-    if (const engine::Sprite* sprite = engine::Resources::Instance().LoadSprite(sprites::kPanel)) {
-        back.sprite(*sprite);
-        back.type(engine::Image::Type::Sliced);
-    }
-    back.color(engine::Color::Hex(0x2b2b2b, 0.88f));
-    back.raycastTarget(false);
+    const engine::Color shade = engine::Color::Hex(0x2b2b2b, 0.88f);
+    ui::AddImage(panel, sprites::kPanel,
+                 {.color = shade, .missing = shade, .sliced = true, .hits = false});
     auto& group = panel.AddComponent<engine::CanvasGroup>();
 
-    engine::GameObject& textObject = panel.CreateChild("Text");
-    textObject.transform().Stretch();
-    textObject.transform().size({-40, -16});
-    auto& text = textObject.AddComponent<engine::Text>();
-    text.alignment(engine::TextAnchor::MiddleCenter);
-    text.color(engine::Color::White());
-    text.bestFit(true);
-    text.bestFitSizes(18, 30);
-    text.raycastTarget(false);
+    auto& text = ui::AddText(ui::Fill(panel, "Text", {-40, -16}), "", {.size = 30, .minSize = 18});
 
     auto& view = root.AddComponent<ToastView>();
     view.panel.Reset(&panel);
