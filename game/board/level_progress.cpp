@@ -270,27 +270,28 @@ void ADUpgradeSlotDialog::Awake() {
 }
 
 void ADUpgradeSlotDialog::Start() {
-    if (videoButton != nullptr) {
-        video_ = videoButton->onClick.Connect(Lifetime(), [this] { OnVideoButton(); });
+    if (engine::Button* video = videoButton.get()) {
+        video_ = video->onClick.Connect(Lifetime(), [this] { OnVideoButton(); });
     }
-    if (closeButton != nullptr) {
-        close_ = closeButton->onClick.Connect(Lifetime(), [this] { Hide(); });
+    if (engine::Button* close = closeButton.get()) {
+        close_ = close->onClick.Connect(Lifetime(), [this] { Hide(); });
     }
 }
 
 bool ADUpgradeSlotDialog::shown() const {
-    return panel != nullptr && panel->activeSelf();
+    const engine::GameObject* p = panel.get();
+    return p != nullptr && p->activeSelf();
 }
 
 void ADUpgradeSlotDialog::Show() {
-    if (panel != nullptr) {
-        panel->SetActive(true);
+    if (engine::GameObject* p = panel.get()) {
+        p->SetActive(true);
     }
 }
 
 void ADUpgradeSlotDialog::Hide() {
-    if (panel != nullptr) {
-        panel->SetActive(false);
+    if (engine::GameObject* p = panel.get()) {
+        p->SetActive(false);
     }
 }
 

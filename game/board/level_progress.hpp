@@ -8,6 +8,7 @@
 #include "engine/ui/layout.hpp"
 #include "engine/ui/selectable.hpp"
 #include "engine/ui/signal.hpp"
+#include "engine/ui/weak_ref.hpp"
 #include "game/core/event_manager.hpp"
 
 namespace wumble {
@@ -81,9 +82,9 @@ class ADUpgradeSlotDialog : public engine::Component {
     static constexpr const char* kPlacement = "orchel_new_kennel_R";
     std::int32_t index = 0;
     // The dialog's visible part; the component's own object stays active to keep listening.
-    engine::GameObject* panel = nullptr;
-    engine::Button* videoButton = nullptr;
-    engine::Button* closeButton = nullptr;
+    engine::WeakObject panel;
+    engine::WeakRef<engine::Button> videoButton;
+    engine::WeakRef<engine::Button> closeButton;
 
     void Awake() override;
     void Start() override;

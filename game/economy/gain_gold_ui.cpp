@@ -33,8 +33,8 @@ std::string LanguageText(const std::string& key) {
 }
 
 void GainGoldUI::Start() {
-    if (lightImage != nullptr) {
-        engine::RectTransform& light = lightImage->transform();
+    if (engine::GameObject* image = lightImage.get()) {
+        engine::RectTransform& light = image->transform();
         spin_ = engine::DORotate(BoardTweens(), light, light.rotation() - 360.0f, kLightTurnSeconds)
                     .SetEase(engine::Ease::Linear)
                     .SetLoops(-1, engine::LoopType::Restart);
@@ -51,15 +51,16 @@ void GainGoldUI::OpenGainGoldUI(float glodnum) {
         "Velmora_coin_get", {{"record", engine::format::Fixed2(glodnum)},
                              {"level", std::to_string(BoardCity().currentCity().discover)},
                              {"type", "random_reward"}});
-    if (winText != nullptr) {
-        winText->text(engine::format::Composite(LanguageText("Win {0}"),
-                                                {StaticDataGetter::CurrencyConversion(glodnum)}));
+    if (engine::Text* win = winText.get()) {
+        win->text(engine::format::Composite(LanguageText("Win {0}"),
+                                            {StaticDataGetter::CurrencyConversion(glodnum)}));
     }
-    if (titleText != nullptr) {
-        titleText->text(LanguageText("Random Rewards"));
+    if (engine::Text* title = titleText.get()) {
+        title->text(LanguageText("Random Rewards"));
     }
-    if (balanceText != nullptr && CoinDataManager::Instance != nullptr) {
-        balanceText->text(
+    if (engine::Text* balance = balanceText.get();
+        balance != nullptr && CoinDataManager::Instance != nullptr) {
+        balance->text(
             StaticDataGetter::CurrencyConversion(CoinDataManager::Instance->GetCurrentCoin()));
     }
     gameObject().SetActive(true);

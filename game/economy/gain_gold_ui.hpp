@@ -5,6 +5,7 @@
 #include "engine/scene/component.hpp"
 #include "engine/tween/tween.hpp"
 #include "engine/ui/graphic.hpp"
+#include "engine/ui/weak_ref.hpp"
 
 namespace wumble {
 
@@ -20,10 +21,10 @@ class GainGoldUI : public engine::Component {
     static constexpr int kCashOutGuideDiscover = 2;
     static constexpr int kRatingMinDiscover = 4;
 
-    engine::GameObject* lightImage = nullptr;  // turns endlessly
-    engine::Text* winText = nullptr;           // "Win {0}"
-    engine::Text* titleText = nullptr;         // "Random Rewards"
-    engine::Text* balanceText = nullptr;       // the cash balance
+    engine::WeakObject lightImage;              // turns endlessly
+    engine::WeakRef<engine::Text> winText;      // "Win {0}"
+    engine::WeakRef<engine::Text> titleText;    // "Random Rewards"
+    engine::WeakRef<engine::Text> balanceText;  // the cash balance
 
     // Starts the light's endless turn (scene references are set by then).
     void Start() override;

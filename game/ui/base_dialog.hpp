@@ -28,9 +28,9 @@ class BaseDialog : public engine::Component {
     static constexpr float kStartScale = 0.1f;
 
     // Without a start object the dialog does not fly, it only fades and grows.
-    engine::WeakObject startFromTheObject;
+    engine::WeakObject startFromTheObject{engine::kOptionalReference};
     // Kept for the scene; the animation does not read it.
-    engine::WeakObject startFromTheObject2;
+    engine::WeakObject startFromTheObject2{engine::kOptionalReference};
     bool setUpdate = false;
 
     void OnEnable() override;

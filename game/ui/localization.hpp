@@ -38,7 +38,7 @@ Lang ApplySystemLanguage();
 class Localiztion : public engine::Component {
   public:
     engine::WeakRef<engine::Text> text;
-    engine::WeakRef<engine::LayoutGroup> layout;
+    engine::WeakRef<engine::LayoutGroup> layout{engine::kOptionalReference};
 
     void Awake() override;
     void Start() override;

@@ -57,7 +57,7 @@ class SettingsUI : public engine::Component {
     static SettingsUI* instance;
 
     // The object carrying the sound and haptic managers; unset: the managers' own instances.
-    engine::WeakObject manager;
+    engine::WeakObject manager{engine::kOptionalReference};
     engine::WeakRef<Switch> soundSwitch;
     engine::WeakRef<Switch> musicSwitch;
     engine::WeakRef<Switch> hapticSwitch;

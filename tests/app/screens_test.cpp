@@ -1,0 +1,185 @@
+// Every screen and dialog, built as the game builds it, holds every reference it needs and hears
+// every control it shows.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/console.hpp"
+#include "app/demo_scene.hpp"
+#include "app/game_hooks.hpp"
+#include "app/wumble_app.hpp"
+#include "engine/log/log.hpp"
+#include "engine/runtime/runtime.hpp"
+#include "engine/scene/scene.hpp"
+#include "engine/ui/selectable.hpp"
+#include "engine/ui/weak_ref.hpp"
+#include "game/board/level_progress.hpp"
+#include "game/core/type_name.hpp"
+#include "game/economy/gain_gold_ui.hpp"
+#include "game/scene/scene_settings.hpp"
+#include "game/tasks/notice_ui.hpp"
+#include "game/ui/settings_ui.hpp"
+#include "tests/support/temp_dir.hpp"
+
+namespace app {
+namespace {
+
+// What is wrong with a built screen: a reference field left unset (optional ones aside), a button
+// or toggle nobody listens to. One line each, naming the object and the component.
+std::vector<std::string> Problems(engine::GameObject& root) {
+    std::vector<std::string> problems;
+    root.VisitDepthFirst([&problems](engine::GameObject& object) {
+        for (const auto& component : object.components()) {
+            const std::string where =
+                object.Path() + " " + wumble::UnqualifiedTypeName(typeid(*component));
+            int index = 0;
+            component->ForEachReference([&](const engine::ReferenceField& field) {
+                ++index;
+                if (!field.optional() && !field.isSet()) {
+                    problems.push_back(where + ": reference field " + std::to_string(index) +
+                                       " is unset");
+                }
+            });
+            if (const auto* button = dynamic_cast<const engine::Button*>(component.get());
+                button != nullptr && button->onClick.listenerCount() == 0) {
+                problems.push_back(where + ": no listener");
+            }
+            if (const auto* toggle = dynamic_cast<const engine::Toggle*>(component.get());
+                toggle != nullptr && toggle->onValueChanged.listenerCount() == 0) {
+                problems.push_back(where + ": no listener");
+            }
+        }
+    });
+    return problems;
+}
+
+// One screen or dialog: made (or opened) as the game makes it, answering its root.
+struct Screen {
+    const char* name;
+    std::function<engine::GameObject*(engine::Scene&)> make;
+};
+
+engine::GameObject* Root(engine::Scene& scene, std::string_view path) {
+    return scene.Find(path);
+}
+
+// Every screen and dialog of the game. A new one adds its line here.
+const std::vector<Screen>& Screens() {
+    static const std::vector<Screen> screens = {
+        {"MainScene", [](engine::Scene& s) { return Root(s, wumble::scene::kRootName); }},
+        {"MergeHouse",
+         [](engine::Scene& s) {
+             return s.Instantiate(wumble::scene::kHouseTemplate, s.Find(wumble::scene::kDragLayer));
+         }},
+        {"ADUpgradeSlotDialog",
+         [](engine::Scene& s) {
+             engine::GameObject* dialog = s.Find("ADUpgradeSlotDialog");
+             dialog->GetComponent<wumble::ADUpgradeSlotDialog>()->Show();
+             return dialog;
+         }},
+        {"GainGoldUI",
+         [](engine::Scene& s) {
+             engine::GameObject* dialog = s.Find("GainGoldUI");
+             dialog->GetComponent<wumble::GainGoldUI>()->OpenGainGoldUI(1.0f);
+             return dialog;
+         }},
+        {"SettingsPage",
+         [](engine::Scene& s) {
+             wumble::SettingsUI::instance->OnOpenBtnClick();
+             return Root(s, "SettingsPage");
+         }},
+        {"NoticeUI",
+         [](engine::Scene&) {
+             wumble::NoticeUI::OpenConfirm("Content", "Title", {}, {});
+             wumble::NoticeUI* notice = wumble::NoticeUI::instance();
+             return notice != nullptr ? &notice->gameObject() : nullptr;
+         }},
+        {"ToastCanvas", [](engine::Scene& s) { return Root(s, "ToastCanvas"); }},
+        {"Demo",
+         [](engine::Scene& s) { return &BuildDemoScene(s, engine::Runtime::Current()->tweens()); }},
+    };
+    return screens;
+}
+
+// The game as it ships, run through a script: two frames so that every part has started, then
+// each screen made and checked after a frame of its own.
+TEST(Screens, EveryScreenHoldsItsReferencesAndHearsItsControls) {
+    const wumble::test::TempDir folder("wumble-screens");
+    const auto script = folder.path() / "script.txt";
+    std::ofstream(script) << "frames 2\n"
+                             "check\n";
+    Options options;
+    options.script = script.string();
+    options.headless = true;
+    options.dataDir = folder.path() / "data";
+    ::setenv("XDG_STATE_HOME", (folder.path() / "state").c_str(), 1);
+
+    std::vector<std::string> checked;
+    std::vector<std::string> problems;
+    AppHooks hooks = GameHooks();
+    const auto extend = hooks.extendConsole;
+    hooks.extendConsole = [&](Console& console) {
+        extend(console);
+        console.Register("check", [&](const CommandLine&) {
+            engine::Runtime& runtime = *engine::Runtime::Current();
+            for (const Screen& screen : Screens()) {
+                engine::GameObject* root = screen.make(runtime.scene());
+                runtime.StepVirtualFrame();
+                if (root == nullptr) {
+                    problems.push_back(std::string(screen.name) + ": not made");
+                    continue;
+                }
+                checked.emplace_back(screen.name);
+                // A dialog inside a screen is checked with both: each problem counts once.
+                for (std::string& problem : Problems(*root)) {
+                    if (std::find(problems.begin(), problems.end(), problem) == problems.end()) {
+                        problems.push_back(std::move(problem));
+                    }
+                }
+            }
+            return Reply::Ok();
+        });
+    };
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(RunWumble(options, out, err, hooks), 0) << err.str();
+    engine::log::ConfigureStderrLog();
+    ::unsetenv("XDG_STATE_HOME");
+
+    EXPECT_EQ(checked.size(), Screens().size()) << out.str();
+    EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
+}
+
+// The check itself: a screen with an unset field and a silent button is caught.
+class Holder : public engine::Component {
+  public:
+    engine::WeakRef<engine::Text> label;
+    engine::WeakObject panel;
+    engine::WeakRef<engine::Image> icon{engine::kOptionalReference};
+};
+
+TEST(Screens, TheCheckNamesUnsetReferencesAndSilentControls) {
+    engine::Scene scene;
+    engine::GameObject& root = scene.CreateObject("Dialog");
+    auto& holder = root.AddComponent<Holder>();
+    holder.panel.Reset(&root.CreateChild("Panel"));
+    root.CreateChild("OkButton").AddComponent<engine::Button>();
+    auto& heard = root.CreateChild("CloseButton").AddComponent<engine::Button>();
+    const engine::Connection connection = heard.onClick.Connect([] {});
+    root.CreateChild("Switch").AddComponent<engine::Toggle>();
+    EXPECT_EQ(Problems(root), (std::vector<std::string>{
+                                  "Dialog Holder: reference field 1 is unset",
+                                  "Dialog/OkButton Button: no listener",
+                                  "Dialog/Switch Toggle: no listener",
+                              }));
+}
+
+}  // namespace
+}  // namespace app
