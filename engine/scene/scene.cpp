@@ -70,29 +70,42 @@ GameObject* Scene::Find(std::string_view pathOrName) const {
 }
 
 std::vector<GameObject*> Scene::FindAll(std::string_view path) const {
+    // The objects matched so far: first every object named by the first segment, then, segment
+    // by segment, every descendant of a match that the next segment names.
     std::vector<GameObject*> matches;
-    while (!path.empty() && path.front() == '/') {
-        path.remove_prefix(1);
-    }
-    if (path.empty()) {
-        return matches;
-    }
-    const auto slash = path.find('/');
-    const std::string_view first = path.substr(0, slash);
-    const std::string_view rest =
-        slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
-    for (const auto& root : roots_) {
-        if (root->destroyed_) {
+    bool first = true;
+    while (!path.empty()) {
+        const auto slash = path.find('/');
+        const std::string_view segment = path.substr(0, slash);
+        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+        if (segment.empty()) {
             continue;
         }
-        root->VisitDepthFirst([&](GameObject& object) {
-            if (object.destroyed_ || object.name_ != first) {
-                return;
+        std::vector<GameObject*> next;
+        const auto collect = [&next, segment](GameObject& below) {
+            below.VisitDepthFirst([&next, segment](GameObject& object) {
+                if (!object.destroyed_ && object.name_ == segment &&
+                    std::find(next.begin(), next.end(), &object) == next.end()) {
+                    next.push_back(&object);
+                }
+            });
+        };
+        if (first) {
+            for (const auto& root : roots_) {
+                collect(*root);
             }
-            if (GameObject* found = object.Find(rest)) {
-                matches.push_back(found);
+        } else {
+            for (GameObject* match : matches) {
+                for (const auto& child : match->children_) {
+                    collect(*child);
+                }
             }
-        });
+        }
+        first = false;
+        matches = std::move(next);
+        if (matches.empty()) {
+            break;
+        }
     }
     return matches;
 }

@@ -30,11 +30,11 @@ class Scene {
     // By slash path from a root ("Canvas/Board/ItemSlot_3"), else the first object with that
     // name anywhere (depth first). Objects marked for destruction are not found.
     [[nodiscard]] GameObject* Find(std::string_view pathOrName) const;
-    // Every object a path names, depth first: its first segment is the name of any object of the
-    // scene (a root or one deeper down), the rest a slash path below that object
-    // ("ADUpgradeSlotDialog/VideoButton", "MainScene/TopBar"). More than one match means the path
-    // is ambiguous; callers that need one object treat that as an error and show the matches'
-    // Path(). Objects marked for destruction are not found.
+    // Every object a path names, in hierarchy order: its first segment is the name of any object
+    // of the scene (a root or one deeper down), each later segment the name of an object anywhere
+    // below the previous one ("ADUpgradeSlotDialog/VideoButton", "MainScene/TopBar/CoinLabel").
+    // More than one match means the path is ambiguous; callers that need one object treat that as
+    // an error and show the matches' Path(). Objects marked for destruction are not found.
     [[nodiscard]] std::vector<GameObject*> FindAll(std::string_view path) const;
 
     // Templates: named factories that build an object tree under a fresh root object.

@@ -256,14 +256,17 @@ TEST_F(SceneTest, FindAllStartsAPathAtAnyNamedObject) {
     };
     const Case cases[] = {
         {"ADUpgradeSlotDialog/Panel/VideoButton", {&video}},   // starts below a root
+        {"ADUpgradeSlotDialog/VideoButton", {&video}},         // a later name lies anywhere below
         {"MainScene/GainGoldUI/Frame/ClaimButton", {&claim}},  // starts at a root
-        {"GainGoldUI/Frame/ClaimButton", {&claim}},
+        {"MainScene/ClaimButton", {&claim}},
         {"ClaimButton", {&claim}},
         {"/GainGoldUI/Frame", {gain.Find("Frame")}},
-        {"Frame/Title", {&extraTitle, &gainTitle}},  // ambiguous: every match, depth first
+        {"GainGoldUI/Title", {&gainTitle}},
+        {"Frame/Title", {&extraTitle, &gainTitle}},  // ambiguous: every match, in order
         {"Title", {&extraTitle, &gainTitle, &settingsTitle}},
-        {"GainGoldUI/Title", {}},
+        {"MainScene/Title", {&extraTitle, &gainTitle}},
         {"Panel/ClaimButton", {}},
+        {"ClaimButton/Frame", {}},
         {"Gone", {}},
         {"", {}},
     };
