@@ -42,6 +42,7 @@ Runtime::Runtime(RuntimeOptions options)
       events_(std::make_unique<EventSystem>(*scene_)),
       previous_(g_current) {
     g_current = this;
+    scene_->runtime_ = this;
     // A runtime starts a new time line: frame count, game time and time scale as in a new process.
     Time::Instance().Reset();
     steadyStart_ = SteadySeconds();

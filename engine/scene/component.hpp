@@ -9,6 +9,7 @@ namespace engine {
 
 class Component;
 class GameObject;
+class Runtime;
 class RectTransform;
 
 // Marks a reference field that a built screen may leave empty (see ReferenceField).
@@ -83,6 +84,8 @@ class Component {
 
     [[nodiscard]] GameObject& gameObject() const { return *owner_; }
     [[nodiscard]] RectTransform& transform() const;
+    // The frame loop that drives the component's scene (Scene::runtime); nullptr when none does.
+    [[nodiscard]] Runtime* runtime() const;
 
     [[nodiscard]] bool enabled() const { return enabled_; }
     void enabled(bool value);

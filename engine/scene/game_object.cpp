@@ -78,6 +78,10 @@ void Component::enabled(bool value) {
     }
 }
 
+Runtime* Component::runtime() const {
+    return owner_->scene().runtime();
+}
+
 bool Component::isActiveAndEnabled() const {
     return enabled_ && owner_ != nullptr && owner_->activeInHierarchy();
 }

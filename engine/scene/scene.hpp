@@ -11,6 +11,8 @@
 
 namespace engine {
 
+class Runtime;
+
 // The objects of the running game and their lifecycle. One scene is current at a time
 // (Scene::Current()); the frame loop drives it through the phase methods below.
 class Scene {
@@ -68,6 +70,10 @@ class Scene {
     // before its memory goes (the frame loop kills the subtree's tweens here).
     void AddReleaseListener(std::function<void(GameObject&)> listener);
 
+    // The frame loop that drives this scene, for components that reach its services (tweens, the
+    // design size, the screen); nullptr for a scene that no runtime drives.
+    [[nodiscard]] Runtime* runtime() const { return runtime_; }
+
     // Number of components that received Update in the last RunUpdates.
     [[nodiscard]] std::size_t lastUpdateCount() const { return lastUpdateCount_; }
 
@@ -75,6 +81,7 @@ class Scene {
     friend class GameObject;
     friend class Component;
     friend void Destroy(GameObject&);
+    friend class Runtime;
 
     void QueueAwake(Component& component);
     void AwakenAndEnable(Component& component);
@@ -92,6 +99,7 @@ class Scene {
     void ForEachActiveComponent(F&& f);
 
     std::vector<std::unique_ptr<GameObject>> roots_;
+    Runtime* runtime_ = nullptr;
     std::map<std::string, TemplateFactory, std::less<>> templates_;
     int constructionDepth_ = 0;
     std::vector<Component*> pendingAwake_;

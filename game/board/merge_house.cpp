@@ -30,8 +30,8 @@ void HideWhenDone(float& seconds, float dt, engine::GameObject* effect) {
 
 }  // namespace
 
-engine::TweenManager& BoardTweens() {
-    engine::Runtime* runtime = engine::Runtime::Current();
+engine::TweenManager& BoardTweens(const engine::GameObject& object) {
+    engine::Runtime* runtime = object.scene().runtime();
     if (runtime == nullptr) {
         // Without a frame loop tweens never advance; a process-wide manager keeps calls valid.
         static engine::TweenManager idle;
@@ -134,7 +134,7 @@ void MergeHouse::OnDestroy() {
     beginDrag_ = {};
     endDrag_ = {};
     sell_ = {};
-    engine::TweenManager& tweens = BoardTweens();
+    engine::TweenManager& tweens = BoardTweens(gameObject());
     if (wireframeImage != nullptr) {
         tweens.KillTarget(&wireframeImage->transform());
     }
@@ -368,7 +368,7 @@ void MergeHouse::PlayLevelUpEffect() {
     if (visual == nullptr) {
         return;
     }
-    engine::TweenManager& tweens = BoardTweens();
+    engine::TweenManager& tweens = BoardTweens(gameObject());
     auto& t = visual->transform();
     tweens.KillTarget(&t);
     t.localScale({1, 1});
@@ -414,7 +414,7 @@ void MergeHouse::OnBeginDrag(void* /*sender*/, const BeginDragArgs* drag) {
         wireframeImage->sprite(*manager->highlightSprite);
     }
     wireframeImage->gameObject().SetActive(true);
-    engine::TweenManager& tweens = BoardTweens();
+    engine::TweenManager& tweens = BoardTweens(gameObject());
     auto& t = wireframeImage->transform();
     tweens.KillTarget(&t);
     engine::DOScale(tweens, t, 1.08f, 0.4f)
@@ -428,7 +428,7 @@ void MergeHouse::OnEndHighlight(void* /*sender*/, const EventArgs* /*args*/) {
         return;
     }
     auto& t = wireframeImage->transform();
-    BoardTweens().KillTarget(&t);
+    BoardTweens(gameObject()).KillTarget(&t);
     t.localScale({1, 1});
     wireframeImage->gameObject().SetActive(false);
 }

@@ -21,8 +21,8 @@ class TweenManager;
 
 namespace wumble {
 
-// The tweens of the running frame loop.
-[[nodiscard]] engine::TweenManager& BoardTweens();
+// The tweens of the frame loop that drives `object`'s scene (an idle manager when none does).
+[[nodiscard]] engine::TweenManager& BoardTweens(const engine::GameObject& object);
 
 // The creature picture of a piece: a sprite image (and a skeletal view this game does not draw).
 class BuildingObject : public engine::Component {

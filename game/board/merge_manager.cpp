@@ -38,7 +38,7 @@ void ScaleImage(engine::Image* image, float to, float seconds, engine::Ease ease
     if (image == nullptr) {
         return;
     }
-    engine::TweenManager& tweens = BoardTweens();
+    engine::TweenManager& tweens = BoardTweens(image->gameObject());
     auto& t = image->transform();
     tweens.KillTarget(&t);
     engine::DOScale(tweens, t, to, seconds).SetEase(ease);
@@ -60,7 +60,7 @@ void PlaceAtCentre(engine::GameObject& piece, engine::GameObject& slot) {
 }
 
 void StopMovements(engine::GameObject& piece) {
-    BoardTweens().KillTarget(&piece.transform());
+    BoardTweens(piece).KillTarget(&piece.transform());
 }
 
 engine::Vec2 Up(engine::Vec2 p, float units) {
@@ -287,7 +287,7 @@ engine::Routine ItemSlot::TipsRoutine() {
     const engine::Sprite* hint =
         engine::Resources::Instance().LoadSprite("Sprites/GameScreen/ic_grid_ad_unlock_tips");
     while (true) {
-        engine::TweenManager& tweens = BoardTweens();
+        engine::TweenManager& tweens = BoardTweens(gameObject());
         tweens.KillTarget(tipsImage);
         if (hint != nullptr) {
             tipsImage->sprite(*hint);
@@ -306,7 +306,7 @@ void ItemSlot::StopMoreSlotTipsAnim() {
     StopRoutine(tips_);
     tips_ = {};
     if (tipsImage != nullptr) {
-        BoardTweens().KillTarget(tipsImage);
+        BoardTweens(gameObject()).KillTarget(tipsImage);
         tipsImage->gameObject().SetActive(false);
     }
     if (image != nullptr) {
@@ -338,7 +338,7 @@ void ItemSlot::OnDrop(engine::PointerEventData& /*data*/) {
     if (manager == nullptr || start == nullptr) {
         return;
     }
-    engine::TweenManager& tweens = BoardTweens();
+    engine::TweenManager& tweens = BoardTweens(gameObject());
     engine::GameObject& d = dragged->gameObject();
     MergeHouse* target = item();
     if (target == nullptr) {
@@ -501,7 +501,7 @@ void DragHandler::OnPointerDown(engine::PointerEventData& data) {
     Reparent(gameObject(), manager->dragParent);
     Tag(manager->dragParent, true);
     manager->SetHouseSwaping(true);
-    engine::TweenManager& tweens = BoardTweens();
+    engine::TweenManager& tweens = BoardTweens(gameObject());
     if (piece->visual != nullptr) {
         auto& v = piece->visual->transform();
         tweens.KillTarget(&v);
@@ -561,7 +561,7 @@ void DragHandler::OnPointerUp(engine::PointerEventData& /*data*/) {
     }
     ScaleImage(start->image, 1.0f, kSlotScaleSeconds, engine::Ease::OutQuad);
     RaiseEndDrag(this);
-    engine::TweenManager& tweens = BoardTweens();
+    engine::TweenManager& tweens = BoardTweens(gameObject());
     if (piece->visual != nullptr) {
         auto& v = piece->visual->transform();
         tweens.KillTarget(&v);
@@ -577,7 +577,7 @@ void DragHandler::OnPointerUp(engine::PointerEventData& /*data*/) {
 
 void DragHandler::ReturnToStart() {
     SetReceivesHits(gameObject(), false);
-    engine::TweenManager& tweens = BoardTweens();
+    engine::TweenManager& tweens = BoardTweens(gameObject());
     StopMovements(gameObject());
     engine::WeakRef<DragHandler> self(this);
     engine::WeakRef<ItemSlot> start(startParent.get());
@@ -685,7 +685,7 @@ void BuildingTrash::OnDrop(engine::PointerEventData& /*data*/) {
     }
     StopMovements(dragged->gameObject());
     engine::Destroy(dragged->gameObject());
-    engine::TweenManager& tweens = BoardTweens();
+    engine::TweenManager& tweens = BoardTweens(gameObject());
     tweens.KillTarget(&transform());
     engine::DOScale(tweens, transform(), 1.0f, kTrashSeconds);
     if (earningsText != nullptr) {
@@ -706,7 +706,7 @@ void BuildingTrash::OnDrop(engine::PointerEventData& /*data*/) {
 }
 
 void BuildingTrash::OnBeginDrag(void* /*sender*/, const EventArgs* /*args*/) {
-    engine::TweenManager& tweens = BoardTweens();
+    engine::TweenManager& tweens = BoardTweens(gameObject());
     tweens.KillTarget(&transform());
     engine::DOScale(tweens, transform(), 1.2f, kTrashSeconds);
     if (trashMove != nullptr) {
@@ -716,7 +716,7 @@ void BuildingTrash::OnBeginDrag(void* /*sender*/, const EventArgs* /*args*/) {
 }
 
 void BuildingTrash::OnEndDrag(void* /*sender*/, const EventArgs* /*args*/) {
-    engine::TweenManager& tweens = BoardTweens();
+    engine::TweenManager& tweens = BoardTweens(gameObject());
     tweens.KillTarget(&transform());
     engine::DOScale(tweens, transform(), 1.0f, kTrashSeconds);
     if (trashMove != nullptr) {

@@ -24,7 +24,7 @@ void CoinParticle::Play() {
     if (coinIcon == nullptr) {
         return;
     }
-    engine::TweenManager& tweens = BoardTweens();
+    engine::TweenManager& tweens = BoardTweens(gameObject());
     const engine::Vec2 target = coinIcon->transform().worldPosition();
     const float gap =
         coinsPerBurst > 1 ? spreadSeconds / static_cast<float>(coinsPerBurst - 1) : 0.0f;
@@ -51,7 +51,7 @@ void CoinParticle::OnArrive(engine::GameObject& coin) {
     pulse_.Kill();
     engine::RectTransform& icon = coinIcon->transform();
     icon.localScale({1.0f, 1.0f});
-    pulse_ = engine::DOScale(BoardTweens(), icon, kIconPulseScale, kIconPulseSeconds)
+    pulse_ = engine::DOScale(BoardTweens(gameObject()), icon, kIconPulseScale, kIconPulseSeconds)
                  .SetLoops(2, engine::LoopType::Yoyo);
 }
 

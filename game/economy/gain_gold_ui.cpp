@@ -35,7 +35,8 @@ std::string LanguageText(const std::string& key) {
 void GainGoldUI::Start() {
     if (engine::GameObject* image = lightImage.get()) {
         engine::RectTransform& light = image->transform();
-        spin_ = engine::DORotate(BoardTweens(), light, light.rotation() - 360.0f, kLightTurnSeconds)
+        spin_ = engine::DORotate(BoardTweens(gameObject()), light, light.rotation() - 360.0f,
+                                 kLightTurnSeconds)
                     .SetEase(engine::Ease::Linear)
                     .SetLoops(-1, engine::LoopType::Restart);
     }

@@ -113,7 +113,7 @@ void RedDotItem::UpdatePhoneRedDot() {
         small->SetActive(false);
     }
     engine::GameObject* phone = phoneSelf.get();
-    engine::Runtime* runtime = engine::Runtime::Current();
+    engine::Runtime* runtime = this->runtime();
     if (phone == nullptr || runtime == nullptr) {
         return;
     }

@@ -13,7 +13,7 @@ void BaseDialog::OnEnable() {
         restPosition_ = t.anchoredPosition();
         restScale_ = t.localScale();
     }
-    engine::Runtime* runtime = engine::Runtime::Current();
+    engine::Runtime* runtime = this->runtime();
     if (runtime == nullptr) {
         return;
     }
@@ -41,7 +41,7 @@ void BaseDialog::OnEnable() {
 }
 
 void BaseDialog::OnDisable() {
-    if (engine::Runtime* runtime = engine::Runtime::Current()) {
+    if (engine::Runtime* runtime = this->runtime()) {
         StopAnimation(runtime->tweens());
     }
 }

@@ -20,15 +20,15 @@ bool HasArea(engine::Vec2 v) {
     return v.x > 0 && v.y > 0 && std::isfinite(v.x) && std::isfinite(v.y);
 }
 
-engine::Vec2 DesignSize() {
-    if (engine::Runtime* runtime = engine::Runtime::Current()) {
+engine::Vec2 DesignSize(const engine::Component& component) {
+    if (engine::Runtime* runtime = component.runtime()) {
         return runtime->options().designSize;
     }
     return kReferenceResolution;
 }
 
-engine::Vec2 ScreenSize() {
-    if (engine::Runtime* runtime = engine::Runtime::Current()) {
+engine::Vec2 ScreenSize(const engine::Component& component) {
+    if (engine::Runtime* runtime = component.runtime()) {
         return runtime->screenSize();
     }
     return kReferenceResolution;
@@ -68,11 +68,11 @@ void CameraScaler::Start() {
     defaultWidth = 2.5f;
     defaultHeight = 5.0f;
     started_ = true;
-    Apply(DesignSize());
+    Apply(DesignSize(*this));
 }
 
 void CameraScaler::Update() {
-    const engine::Vec2 design = DesignSize();
+    const engine::Vec2 design = DesignSize(*this);
     if (started_ && !(design == appliedFor_)) {
         Apply(design);
     }
@@ -110,7 +110,7 @@ engine::Vec2 CanvasScaler::CanvasSize(engine::Vec2 screen, engine::Vec2 referenc
 }
 
 void CanvasScaler::Update() {
-    engine::Runtime* runtime = engine::Runtime::Current();
+    engine::Runtime* runtime = this->runtime();
     if (runtime == nullptr) {
         return;
     }
@@ -168,13 +168,13 @@ void CanvasScalerAdapt::Start() {
 }
 
 void CanvasScalerAdapt::Update() {
-    if (!(ScreenSize() == lastScreen_)) {
+    if (!(ScreenSize(*this) == lastScreen_)) {
         Choose();
     }
 }
 
 void CanvasScalerAdapt::Choose() {
-    lastScreen_ = ScreenSize();
+    lastScreen_ = ScreenSize(*this);
     if (CanvasScaler* scaler = canvasScaler.get()) {
         scaler->matchWidthOrHeight =
             MatchFor(lastScreen_, phoneMatchWidthOrHeight, padMatchWidthOrHeight);

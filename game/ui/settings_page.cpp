@@ -167,7 +167,7 @@ SettingsUI& InstallSettingsPage(engine::Scene& scene) {
     auto& pt = page.transform();
     pt.anchors({0, 0}, {0, 0});
     pt.pivot({0, 0});
-    engine::Runtime* runtime = engine::Runtime::Current();
+    engine::Runtime* runtime = scene.runtime();
     pt.size(runtime != nullptr ? runtime->options().designSize : Vec2{720, 1280});
     page.AddComponent<engine::Canvas>().sortingOrder(kSettingsSortingOrder);
     auto& settings = page.AddComponent<SettingsUI>();

@@ -120,7 +120,7 @@ ToastView& InstallToastView(engine::Scene& scene) {
     auto& rt = root.transform();
     rt.anchors({0, 0}, {0, 0});
     rt.pivot({0, 0});
-    engine::Runtime* runtime = engine::Runtime::Current();
+    engine::Runtime* runtime = scene.runtime();
     rt.size(runtime != nullptr ? runtime->options().designSize : engine::Vec2{720, 1280});
     auto& canvas = root.AddComponent<engine::Canvas>();
     canvas.sortingOrder(kToastSortingOrder);

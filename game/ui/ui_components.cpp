@@ -18,8 +18,8 @@ namespace wumble {
 
 namespace {
 
-engine::TweenManager* Tweens() {
-    engine::Runtime* runtime = engine::Runtime::Current();
+engine::TweenManager* Tweens(const engine::Component& component) {
+    engine::Runtime* runtime = component.runtime();
     return runtime != nullptr ? &runtime->tweens() : nullptr;
 }
 
@@ -44,7 +44,7 @@ void BtnAnim::Update() {
 }
 
 void BtnAnim::Pulse() {
-    engine::TweenManager* tweens = Tweens();
+    engine::TweenManager* tweens = Tweens(*this);
     if (tweens == nullptr) {
         return;
     }
@@ -55,7 +55,7 @@ void BtnAnim::Pulse() {
 }
 
 void ButtonScale::ScaleTo(float scale) {
-    if (engine::TweenManager* tweens = Tweens()) {
+    if (engine::TweenManager* tweens = Tweens(*this)) {
         tweens->KillTarget(&transform());
         engine::DOScale(*tweens, transform(), scale, kSeconds);
     }
@@ -71,14 +71,14 @@ void ButtonScale::OnPointerUp(engine::PointerEventData&) {
 
 void ButtonScale::OnDisable() {
     // A button hidden while pressed comes back at its full size.
-    if (engine::TweenManager* tweens = Tweens()) {
+    if (engine::TweenManager* tweens = Tweens(*this)) {
         tweens->KillTarget(&transform());
     }
     transform().localScale({1, 1});
 }
 
 void ButtonScaleYoYo::OnEnable() {
-    engine::TweenManager* tweens = Tweens();
+    engine::TweenManager* tweens = Tweens(*this);
     if (tweens == nullptr) {
         return;
     }
@@ -89,7 +89,7 @@ void ButtonScaleYoYo::OnEnable() {
 }
 
 void ButtonScaleYoYo::OnDisable() {
-    if (engine::TweenManager* tweens = Tweens()) {
+    if (engine::TweenManager* tweens = Tweens(*this)) {
         tweens->KillTarget(&transform());
     }
 }
@@ -101,7 +101,7 @@ void CloseButton::OnEnable() {
         restScale_ = t.localScale();
         restRotation_ = t.rotation();
     }
-    engine::TweenManager* tweens = Tweens();
+    engine::TweenManager* tweens = Tweens(*this);
     if (tweens == nullptr) {
         return;
     }
@@ -119,7 +119,7 @@ void CloseButton::OnEnable() {
 }
 
 void CloseButton::OnDisable() {
-    if (engine::TweenManager* tweens = Tweens()) {
+    if (engine::TweenManager* tweens = Tweens(*this)) {
         tweens->KillTarget(&transform());
     }
     transform().localScale(restScale_);
@@ -128,7 +128,7 @@ void CloseButton::OnDisable() {
 
 void MaskFadeIn::OnEnable() {
     auto* image = gameObject().GetComponent<engine::Image>();
-    engine::TweenManager* tweens = Tweens();
+    engine::TweenManager* tweens = Tweens(*this);
     if (image == nullptr || tweens == nullptr) {
         return;
     }
@@ -139,7 +139,7 @@ void MaskFadeIn::OnEnable() {
 
 void MaskFadeIn::OnDisable() {
     if (auto* image = gameObject().GetComponent<engine::Image>()) {
-        if (engine::TweenManager* tweens = Tweens()) {
+        if (engine::TweenManager* tweens = Tweens(*this)) {
             tweens->KillTarget(engine::TweenTargetOf(*image));
         }
     }
@@ -238,7 +238,7 @@ void ObjectRotate::Update() {
 
 void ShakeTween::Start() {
     engine::GameObject* object = target.get();
-    engine::TweenManager* tweens = Tweens();
+    engine::TweenManager* tweens = Tweens(*this);
     if (object == nullptr || tweens == nullptr) {
         return;
     }

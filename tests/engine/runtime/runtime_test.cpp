@@ -220,6 +220,20 @@ TEST(RuntimeFrame, LayoutGroupsPlaceTheirChildrenEveryFrame) {
         << "a child added later is placed in the next frame";
 }
 
+TEST(RuntimeFrame, ComponentsReachTheRuntimeThatDrivesTheirScene) {
+    Runtime first;
+    Runtime second;  // the latest: Runtime::Current()
+    Scene loose;     // driven by no runtime
+    Component& inFirst = first.scene().CreateObject("A").AddComponent<Component>();
+    Component& inSecond = second.scene().CreateObject("B").AddComponent<Component>();
+    Component& inLoose = loose.CreateObject("C").AddComponent<Component>();
+    EXPECT_EQ(Runtime::Current(), &second);
+    EXPECT_EQ(inFirst.runtime(), &first);
+    EXPECT_EQ(inSecond.runtime(), &second);
+    EXPECT_EQ(inLoose.runtime(), nullptr);
+    EXPECT_EQ(first.scene().runtime(), &first);
+}
+
 TEST(RuntimeClock, AnEarlierRuntimeEndingLeavesTheLaterOnesClock) {
     auto first = std::make_unique<Runtime>(Virtual(1000));
     Runtime second(Virtual(5000));

@@ -24,7 +24,7 @@ class CoinParticleTest : public EconomyFixture {
         particle->coinIcon = icon;
     }
     void TearDown() override {
-        BoardTweens().KillAll();
+        BoardTweens(particle->gameObject()).KillAll();
         EconomyFixture::TearDown();
     }
 
@@ -33,7 +33,7 @@ class CoinParticleTest : public EconomyFixture {
         const float dt = 1.0f / 60.0f;
         for (int i = 0; i < static_cast<int>(seconds * 60.0 + 0.5); ++i) {
             Frame(dt);
-            BoardTweens().Step(dt, dt);
+            BoardTweens(particle->gameObject()).Step(dt, dt);
         }
     }
 

@@ -30,7 +30,7 @@ class GainGoldUITest : public EconomyFixture {
     }
 
     void TearDown() override {
-        BoardTweens().KillAll();
+        BoardTweens(dialog->gameObject()).KillAll();
         EconomyFixture::TearDown();
     }
 
@@ -58,12 +58,12 @@ TEST_F(GainGoldUITest, LightTurnsOnceEveryFourSeconds) {
     const float dt = 1.0f / 60.0f;
     for (int i = 0; i < 60; ++i) {
         Frame(dt);
-        BoardTweens().Step(dt, dt);
+        BoardTweens(dialog->gameObject()).Step(dt, dt);
     }
     EXPECT_NEAR(dialog->lightImage->transform().rotation(), -90.0f, 3.0f);
     for (int i = 0; i < 60 * 4; ++i) {
         Frame(dt);
-        BoardTweens().Step(dt, dt);
+        BoardTweens(dialog->gameObject()).Step(dt, dt);
     }
     // Five seconds: one full turn and a quarter of the next.
     EXPECT_NEAR(dialog->lightImage->transform().rotation(), -90.0f, 3.0f);
