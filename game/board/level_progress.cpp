@@ -240,7 +240,9 @@ void LevelProgress::SetUpBoard() {
         // Design space grows downwards, so the offsets of a y-up layout change sign.
         const float y = originalGridLGPos_.y + h * hidden * 0.5f -
                         h * (scale - 1.0f) * (static_cast<float>(MAX_ROW) - hidden) * 0.5f;
-        gridLGTransform->transform().anchoredPosition({originalGridLGPos_.x + slotOffsetX[row], y});
+        // The grid scales about its centre, so it stays centred at every row without the
+        // table's x offsets, which move a board that grows from its left edge.
+        gridLGTransform->transform().anchoredPosition({originalGridLGPos_.x, y});
         // Shown and hidden slots reflow now, so that slot positions are right for the
         // pointer in the same frame.
         gridLayoutGroup->Apply(true);

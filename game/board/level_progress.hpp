@@ -24,6 +24,7 @@ class LevelProgress : public engine::Component {
     static constexpr std::array<std::int32_t, 6> levelRange = {1, 2, 5, 8, 12, 16};
     static constexpr std::array<float, 6> slotViewSize = {5.0f / 3.0f, 10.0f / 7.0f, 1.25f,
                                                           1.25f,       1.0f,         1.0f};
+    // Not applied: this board scales about its centre (see SetUpBoard).
     static constexpr std::array<float, 6> slotOffsetX = {0, 45, 0, 0, 0, 0};
     static constexpr std::array<std::int32_t, 6> bottomGridHidden = {3, 2, 2, 1, 1, 0};
 

@@ -28,9 +28,9 @@ inline constexpr std::array<std::int32_t, 25> kSlotLevelToUnlock = {
 inline constexpr std::int32_t kBoardColumns = 5;
 inline constexpr engine::Vec2 kCellSize{88.0f, 88.0f};
 inline constexpr engine::Vec2 kCellSpacing{0.0f, 0.0f};
-// The grid's placement: its top edge's centre, from the canvas centre. Half of the layout row 1
-// x offset to the left, so that both the new player's board and the later ones stay on screen.
-inline constexpr engine::Vec2 kGridPosition{-22.5f, -235.0f};
+// The grid's placement: its top edge's centre, from the canvas centre. The board scales about
+// this point, so it is centred on the screen at every grid level.
+inline constexpr engine::Vec2 kGridPosition{0.0f, -235.0f};
 // The piece's picture inside its cell.
 inline constexpr engine::Vec2 kPieceSize{82.0f, 82.0f};
 

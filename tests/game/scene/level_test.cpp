@@ -113,6 +113,22 @@ TEST_F(BoardScene, EveryGridLevelShowsTheRowsOfItsLayoutRow) {
     }
 }
 
+TEST_F(BoardScene, TheBoardIsCentredOnTheScreenAtEveryGridLevel) {
+    Place({});
+    Build();
+    LevelProgress& progress = *LevelProgress::instance;
+    const float middle = runtime().options().designSize.x * 0.5f;
+    for (std::int32_t grid = 1; grid <= 25; ++grid) {
+        progress.ADLevel(grid);
+        progress.SetUpBoard();
+        Frames(1);
+        // The outer columns of the first row, which every grid level shows.
+        const float left = SlotObject(0).transform().WorldRect().x;
+        const engine::Rect right = SlotObject(4).transform().WorldRect();
+        EXPECT_NEAR((left + right.x + right.width) * 0.5f, middle, 0.01f) << "grid level " << grid;
+    }
+}
+
 TEST_F(BoardScene, LevelUpNoticeFollowsTheBoughtSlotsAndLevelTwenty) {
     Place({});
     std::vector<std::string> notices;
