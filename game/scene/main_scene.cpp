@@ -201,8 +201,12 @@ void BuildBoard(GameObject& root, MergeManager& manager) {
         slot.gridSprite = {Sprite(sprites::kSlot), Sprite(sprites::kSlotAd)};
         manager.itemSlots.push_back(&slot);
     }
+}
 
-    // Above the grid with the same placement, so that a piece keeps its size when lifted.
+// Over the grid with its placement, so that a piece keeps its size when lifted; built after the
+// box button and the trash, so that a piece moving over them is drawn above them.
+void BuildDragLayer(GameObject& root, MergeManager& manager) {
+    const GameObject& grid = *root.Find(kGrid);
     GameObject& drag = root.CreateChild(std::string(kDragLayer), {0.5f, 0.5f}, kGridPosition,
                                         grid.transform().size());
     drag.transform().pivot({0.5f, 0});
@@ -352,6 +356,7 @@ void BuildMain(GameObject& root) {
     BuildBoard(root, manager);
     BuildBoxButton(root);
     BuildTrash(root);
+    BuildDragLayer(root, manager);
 
     auto& progress = root.AddComponent<LevelProgress>();
     progress.levelText = root.Find("TopBar/LevelText")->GetComponent<engine::Text>();

@@ -2,8 +2,15 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
+#include <variant>
 
 #include "engine/prefs/memory_pref_store.hpp"
+#include "engine/render/draw_list.hpp"
+#include "engine/resources/resources.hpp"
+#include "engine/ui/ui_renderer.hpp"
+#include "game/art/art.hpp"
+#include "game/art/sprite_paths.hpp"
 #include "game/board/city.hpp"
 #include "game/data/static_data_extensions.hpp"
 #include "game/economy/currency_manager.hpp"
@@ -193,6 +200,72 @@ TEST_F(BoardScene, ASaleStoresThePriceAndTheCityWithoutThePieceInOneTransaction)
     ASSERT_NE(CurrencyManager::instance, nullptr);
     EXPECT_EQ(store.GetString("ShanghaiCOINS"), std::to_string(CurrencyManager::instance->coins));
     engine::SetPrefStore(std::move(fixtureStore));
+}
+
+// Where each of `paths` is drawn last in the frame's draw list; absent when not drawn.
+std::map<std::string, std::size_t> DrawOrder(const engine::Scene& scene,
+                                             const std::vector<std::string>& paths) {
+    std::map<const engine::Bitmap*, std::string> pictures;
+    for (const std::string& path : paths) {
+        if (const engine::Sprite* sprite = engine::Resources::Instance().LoadSprite(path)) {
+            pictures[sprite->bitmap.get()] = path;
+        }
+    }
+    engine::DrawList list;
+    engine::BuildDrawList(scene, list);
+    std::map<std::string, std::size_t> order;
+    const auto commands = list.commands();
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        const auto* image = std::get_if<engine::DrawImage>(&commands[i]);
+        if (image != nullptr && image->sprite) {
+            if (const auto it = pictures.find(image->sprite->bitmap.get()); it != pictures.end()) {
+                order[it->second] = i;
+            }
+        }
+    }
+    return order;
+}
+
+TEST_F(BoardScene, APieceDraggedOverTheTrashOrTheBoxButtonIsDrawnAboveThem) {
+    RegisterAllSprites(1.0f);
+    Place({{0, 10005}});
+    Build();
+    const std::string creature = sprites::CreaturePath(5);
+    for (const engine::Vec2 target :
+         {TrashCentre(), root().Find("BoxButton")->transform().WorldCenter()}) {
+        SCOPED_TRACE(::testing::Message() << "held at " << target.x << ", " << target.y);
+        const engine::Vec2 from = SlotCentre(0);
+        runtime().ScriptPointerDown(from);
+        Frames(1);
+        for (int k = 1; k <= 6; ++k) {
+            const float t = static_cast<float>(k) / 6.0f;
+            runtime().ScriptPointerMove(
+                {from.x + (target.x - from.x) * t, from.y + (target.y - from.y) * t});
+            Frames(1);
+        }
+        Frames(10);
+        const std::vector<std::string> below = {std::string(sprites::kTrashClosed),
+                                                std::string(sprites::kTrashOpen),
+                                                std::string(sprites::kBoxButton)};
+        std::vector<std::string> paths = below;
+        paths.push_back(creature);
+        const auto order = DrawOrder(runtime().scene(), paths);
+        ASSERT_TRUE(order.contains(creature));
+        ASSERT_TRUE(order.contains(std::string(sprites::kBoxButton)));
+        ASSERT_TRUE(order.contains(below[0]) || order.contains(below[1]));
+        for (const std::string& path : below) {
+            if (const auto it = order.find(path); it != order.end()) {
+                EXPECT_GT(order.at(creature), it->second) << path;
+            }
+        }
+        // Back to its slot: released away from the trash.
+        runtime().ScriptPointerMove(from);
+        Frames(1);
+        runtime().ScriptPointerUp(from);
+        Frames(30);
+        ASSERT_EQ(StoredId(0), 10005);
+    }
+    engine::Resources::Instance().ClearSprites();
 }
 
 TEST_F(BoardScene, APressWhileASwapAnimatesStartsNoDrag) {
