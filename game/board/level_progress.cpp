@@ -271,13 +271,8 @@ void ADUpgradeSlotDialog::Awake() {
         EventHandler::Bind<&ADUpgradeSlotDialog::OnGridUpgradeClick>(*this));
 }
 
-void ADUpgradeSlotDialog::Start() {
-    if (engine::Button* video = videoButton.get()) {
-        video_ = video->onClick.Connect(Lifetime(), [this] { OnVideoButton(); });
-    }
-    if (engine::Button* close = closeButton.get()) {
-        close_ = close->onClick.Connect(Lifetime(), [this] { Hide(); });
-    }
+void ADUpgradeSlotDialog::OnCloseButton() {
+    Hide();
 }
 
 bool ADUpgradeSlotDialog::shown() const {

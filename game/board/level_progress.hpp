@@ -77,28 +77,26 @@ class LevelProgress : public engine::Component {
     std::int32_t layoutRow_ = -1;
 };
 
-// The extra-slot offer: a rewarded video buys the ad slot one level early.
+// The extra-slot offer: a rewarded video buys the ad slot one level early. Its buttons are bound
+// to OnVideoButton and OnCloseButton where the dialog is built.
 class ADUpgradeSlotDialog : public engine::Component {
   public:
     static constexpr const char* kPlacement = "orchel_new_kennel_R";
     std::int32_t index = 0;
     // The dialog's visible part; the component's own object stays active to keep listening.
     engine::WeakObject panel;
-    engine::WeakRef<engine::Button> videoButton;
-    engine::WeakRef<engine::Button> closeButton;
 
     void Awake() override;
-    void Start() override;
     void Show();
     void Hide();
     void OnVideoButton();
+    // Hides.
+    void OnCloseButton();
     [[nodiscard]] bool shown() const;
 
   private:
     void OnGridUpgradeClick(void* sender, const GridUpgradeArgs* args);
     EventConnection gridUpgrade_;
-    engine::Connection video_;
-    engine::Connection close_;
 };
 
 }  // namespace wumble

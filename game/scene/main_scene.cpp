@@ -285,7 +285,8 @@ GameObject& DialogButton(GameObject& frame, std::string name, std::string_view s
 
 void BuildExtraSlotDialog(GameObject& root) {
     GameObject& dialogObject = ui::Fill(root, "ADUpgradeSlotDialog");
-    GameObject& panel = ui::Fill(dialogObject, "Panel");
+    auto& dialog = dialogObject.AddComponent<ADUpgradeSlotDialog>();
+    GameObject& panel = ui::Fill(dialogObject, "panel");
     ui::AddDim(panel, 0.55f);
     GameObject& frame =
         ui::AddPanel(panel, "Frame", {0.5f, 0.5f}, {0, 0}, {560, 420}, sprites::kPanel);
@@ -293,15 +294,15 @@ void BuildExtraSlotDialog(GameObject& root) {
     ui::AddLabel(title, "More ponds", Ink(40, ui::kTitleInk));
     GameObject& body = frame.CreateChild("Body", {0.5f, 0}, {0, 160}, {480, 90});
     ui::AddLabel(body, "Watch a video to open one more pond now.", Ink(28, ui::kBodyInk));
-    auto& dialog = dialogObject.AddComponent<ADUpgradeSlotDialog>();
-    dialog.panel = &panel;
-    // The dialog connects both buttons' listeners itself.
     GameObject& video =
         DialogButton(frame, "VideoButton", sprites::kButtonGreen, "Watch", {0, 110}, {260, 90});
-    dialog.videoButton = &ui::AddButton(video, video.GetComponent<engine::Image>());
+    ui::AddButton<&ADUpgradeSlotDialog::OnVideoButton>(video, dialog,
+                                                       video.GetComponent<engine::Image>());
     GameObject& close =
         DialogButton(frame, "CloseButton", sprites::kClose, "", {250, -180}, {64, 64});
-    dialog.closeButton = &ui::AddButton(close, close.GetComponent<engine::Image>());
+    ui::AddButton<&ADUpgradeSlotDialog::OnCloseButton>(close, dialog,
+                                                       close.GetComponent<engine::Image>());
+    dialog.panel = &panel;
     panel.SetActive(false);
 }
 
@@ -310,16 +311,16 @@ void BuildGainGold(GameObject& root, CoinDataManager& cash) {
     ui::AddDim(dialogObject, 0.55f);
     auto& dialog = dialogObject.AddComponent<GainGoldUI>();
     GameObject& light =
-        ui::AddPanel(dialogObject, "Light", {0.5f, 0.5f}, {0, -60}, {420, 420}, sprites::kCoinBurst,
-                     {.color = Color{1, 1, 1, 0.6f}, .hits = false});
+        ui::AddPanel(dialogObject, "lightImage", {0.5f, 0.5f}, {0, -60}, {420, 420},
+                     sprites::kCoinBurst, {.color = Color{1, 1, 1, 0.6f}, .hits = false});
     GameObject& frame =
         ui::AddPanel(dialogObject, "Frame", {0.5f, 0.5f}, {0, 60}, {560, 440}, sprites::kPanel);
-    GameObject& title = frame.CreateChild("Title", {0.5f, 0}, {0, 60}, {500, 50});
+    GameObject& title = frame.CreateChild("titleText", {0.5f, 0}, {0, 60}, {500, 50});
     auto& titleText = ui::AddLabel(title, "Random Rewards", Fixed(40));
-    GameObject& win = frame.CreateChild("Win", {0.5f, 0}, {0, 160}, {500, 60});
+    GameObject& win = frame.CreateChild("winText", {0.5f, 0}, {0, 160}, {500, 60});
     auto& winText =
         ui::AddText(win, "", Bold(44, engine::TextAnchor::MiddleCenter, Color::Hex(0xffe066)));
-    GameObject& balance = frame.CreateChild("Balance", {0.5f, 0}, {0, 240}, {500, 40});
+    GameObject& balance = frame.CreateChild("balanceText", {0.5f, 0}, {0, 240}, {500, 40});
     auto& balanceText = ui::AddText(balance, "", Bold(28));
     GameObject& claim =
         DialogButton(frame, "ClaimButton", sprites::kButtonOrange, "Claim", {0, 140}, {260, 90});

@@ -264,7 +264,7 @@ void BuildNotice(engine::GameObject& root) {
     ui::AddDim(ui::Fill(root, "Mask"), 0.7f);
 
     engine::GameObject& panel =
-        root.CreateChild("Panel", {0.5f, 0.5f}, {0, -20}, {kPanelWidth, notice.regularSize});
+        root.CreateChild("panel", {0.5f, 0.5f}, {0, -20}, {kPanelWidth, notice.regularSize});
     panel.AddComponent<engine::CanvasGroup>();
     panel.AddComponent<BaseDialog>().setUpdate = true;
 
@@ -282,11 +282,11 @@ void BuildNotice(engine::GameObject& root) {
         AddPicture(star, sprites::kStar, false, true, false);
     }
 
-    engine::GameObject& titleObject = panel.CreateChild("Title", {0.5f, 0.0f}, {0, 92}, {520, 64});
+    engine::GameObject& titleObject = panel.CreateChild("title", {0.5f, 0.0f}, {0, 92}, {520, 64});
     engine::Text& titleText = ui::AddText(
         titleObject, "", {.size = 42, .color = ui::kTitleInk, .bold = true, .minSize = 24});
 
-    engine::GameObject& contentObject = panel.CreateChild("Content");
+    engine::GameObject& contentObject = panel.CreateChild("content");
     {
         engine::RectTransform& rt = contentObject.transform();
         rt.anchors({0, 0}, {1, 1});
@@ -304,7 +304,7 @@ void BuildNotice(engine::GameObject& root) {
                                              .lineSpacing = 1.15f});
 
     engine::GameObject& confirm =
-        panel.CreateChild("ConfirmButton", {0.5f, 1.0f}, {0, -88}, {280, 96});
+        panel.CreateChild("confirmBtn", {0.5f, 1.0f}, {0, -88}, {280, 96});
     auto& confirmButton = ui::AddButton(confirm, &AddPicture(confirm, sprites::kButtonGreen, true));
     engine::GameObject& confirmLabel = ui::Fill(confirm, "Text");
     // The key; the label follows the language, also while the notice is open.
@@ -314,7 +314,7 @@ void BuildNotice(engine::GameObject& root) {
                  .outline = engine::TextOutline{engine::Color::Hex(0x2E7D32), 2.0f}});
     confirmLabel.AddComponent<DynLocaliztion>();
 
-    engine::GameObject& close = panel.CreateChild("CloseButton", {1.0f, 0.0f}, {-22, 22}, {76, 76});
+    engine::GameObject& close = panel.CreateChild("closeBtn", {1.0f, 0.0f}, {-22, 22}, {76, 76});
     auto& closeButton = ui::AddButton(close, &AddPicture(close, sprites::kClose, false, true));
 
     // The notice connects both buttons' listeners itself.

@@ -319,9 +319,9 @@ TEST_F(BoardScene, TappingTheAdSlotOffersTheExtraSlotAndAVideoWithoutFillShowsTh
     Build();
     Tap(SlotCentre(kAdSlot));
     EXPECT_EQ(Count(EventDefine::GridUpgradeClick), 1);
-    engine::GameObject* panel = root().Find("ADUpgradeSlotDialog/Panel");
+    engine::GameObject* panel = root().Find("ADUpgradeSlotDialog/panel");
     ASSERT_TRUE(panel->activeSelf());
-    Tap(root().Find("ADUpgradeSlotDialog/Panel/Frame/VideoButton")->transform().WorldCenter());
+    Tap(root().Find("ADUpgradeSlotDialog/panel/Frame/VideoButton")->transform().WorldCenter());
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices[0], "Umm...|Sorry, the video is not ready, please try again later.");
     EXPECT_TRUE(panel->activeSelf());
@@ -330,7 +330,7 @@ TEST_F(BoardScene, TappingTheAdSlotOffersTheExtraSlotAndAVideoWithoutFillShowsTh
     // A video that pays buys the slot: it becomes usable and the next one is the ad slot.
     BoardSeams::Instance().Ads.ShowRewardedAD = [](std::string_view, std::function<void()> reward,
                                                    std::function<void()>) { reward(); };
-    Tap(root().Find("ADUpgradeSlotDialog/Panel/Frame/VideoButton")->transform().WorldCenter());
+    Tap(root().Find("ADUpgradeSlotDialog/panel/Frame/VideoButton")->transform().WorldCenter());
     EXPECT_FALSE(panel->activeSelf());
     EXPECT_EQ(LevelProgress::instance->ADLevel(), 2);
     EXPECT_TRUE(SlotObject(kAdSlot).GetComponent<ItemSlot>()->IsEnable());

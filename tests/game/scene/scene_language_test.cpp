@@ -99,11 +99,11 @@ TEST_P(SceneLanguage, NoVisibleLabelShowsAnEnglishKey) {
     // The labels the check relies on are on screen, in this language.
     const std::vector<std::pair<std::string, std::string>> expected = {
         {"MainScene/BoxButton/FullText", "Full"},
-        {"MainScene/ADUpgradeSlotDialog/Panel/Frame/Title", "More ponds"},
-        {"MainScene/ADUpgradeSlotDialog/Panel/Frame/Body",
+        {"MainScene/ADUpgradeSlotDialog/panel/Frame/Title", "More ponds"},
+        {"MainScene/ADUpgradeSlotDialog/panel/Frame/Body",
          "Watch a video to open one more pond now."},
-        {"MainScene/ADUpgradeSlotDialog/Panel/Frame/VideoButton/Text", "Watch"},
-        {"MainScene/GainGoldUI/Frame/Title", "Random Rewards"},
+        {"MainScene/ADUpgradeSlotDialog/panel/Frame/VideoButton/Text", "Watch"},
+        {"MainScene/GainGoldUI/Frame/titleText", "Random Rewards"},
         {"MainScene/GainGoldUI/Frame/ClaimButton/Text", "Claim"},
     };
     for (const auto& [path, key] : expected) {

@@ -146,7 +146,7 @@ TEST_F(BoardScene, BoxButtonTapShortensTheCountdownAndAFullBoardOffersTheAdSlot)
     ASSERT_TRUE(Spawner().GetGridFull());
     Tap(root().Find("BoxButton")->transform().WorldCenter());
     EXPECT_EQ(Count(EventDefine::GridUpgradeClick), 1);
-    EXPECT_TRUE(root().Find("ADUpgradeSlotDialog/Panel")->activeSelf());
+    EXPECT_TRUE(root().Find("ADUpgradeSlotDialog/panel")->activeSelf());
 }
 
 TEST_F(BoardScene, MysteryLevelsFirstFromDiscoveryThenFromTheTable) {
