@@ -78,20 +78,20 @@ void RedDotItem::Update() {
     const float dt = engine::Time::Instance().deltaTime();
     if (redDotType == RedDotType::double_income && seams.CityManager.discoverRebuild() > 4) {
         if (!seams.DoubleIncome.IsDoubleCoin()) {
-            doubleIncomeShowTime += dt;
-            if (doubleIncomeShowTime >= kIdleSeconds && !dotShown()) {
+            doubleIncomeClock_.Add(doubleIncomeShowTime, dt);
+            if (PeriodTimer::Reached(doubleIncomeShowTime, kIdleSeconds) && !dotShown()) {
                 Flash();
-                doubleIncomeShowTime = 0.0f;
+                doubleIncomeClock_.Restart(doubleIncomeShowTime);
             }
         } else if (!isShowIn3Second) {
             SetDot(false);
         }
     }
     if (redDotType == RedDotType::shop && seams.CityManager.discoverRebuild() > 5) {
-        shopShowTime += dt;
-        if (shopShowTime >= kIdleSeconds && !dotShown()) {
+        shopClock_.Add(shopShowTime, dt);
+        if (PeriodTimer::Reached(shopShowTime, kIdleSeconds) && !dotShown()) {
             Flash();
-            shopShowTime = 0.0f;
+            shopClock_.Restart(shopShowTime);
         }
     }
 }

@@ -6,6 +6,7 @@
 #include "engine/scene/component.hpp"
 #include "engine/ui/weak_ref.hpp"
 #include "game/core/mono_singleton.hpp"
+#include "game/core/period_timer.hpp"
 
 namespace engine {
 class Text;
@@ -75,6 +76,9 @@ class RedDotItem : public engine::Component {
     void Flash();
     static engine::Routine Poll(engine::WeakRef<RedDotItem> item);
     static engine::Routine DismissLater(engine::WeakRef<RedDotItem> item);
+
+    PeriodTimer doubleIncomeClock_;  // adds the frame times to doubleIncomeShowTime
+    PeriodTimer shopClock_;          // adds the frame times to shopShowTime
 };
 
 }  // namespace wumble

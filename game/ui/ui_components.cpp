@@ -31,11 +31,11 @@ void BtnAnim::Start() {
 }
 
 void BtnAnim::Update() {
-    time_ += engine::Time::Instance().deltaTime();
-    if (time_ < animatorTime) {
+    clock_.Add(time_, engine::Time::Instance().deltaTime());
+    if (!PeriodTimer::Reached(time_, animatorTime)) {
         return;
     }
-    time_ = 0.0f;
+    clock_.Restart(time_);
     if (btnAnimator) {
         btnAnimator("play");
     } else {

@@ -9,6 +9,7 @@
 #include "engine/tween/tween.hpp"
 #include "engine/ui/event_system.hpp"
 #include "engine/ui/weak_ref.hpp"
+#include "game/core/period_timer.hpp"
 
 namespace engine {
 class CanvasGroup;
@@ -37,6 +38,8 @@ class BtnAnim : public engine::Component {
 
   private:
     void Pulse();
+
+    PeriodTimer clock_;  // adds the frame times to time_
 };
 
 // Presses its object down to 0.95 while the pointer holds it, back to 1 on release, 0.1 s each.
