@@ -9,7 +9,7 @@
 #include "engine/prefs/pref_store.hpp"
 #include "game/economy/economy_seams.hpp"
 #include "game/economy/gain_gold_ui.hpp"
-#include "tests/game/scene/board_fixture.hpp"
+#include "tests/game/board/board_fixture.hpp"
 
 namespace wumble::testing {
 namespace {

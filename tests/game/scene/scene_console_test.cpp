@@ -1,6 +1,6 @@
 #include "game/scene/scene_console.hpp"
 #include "game/board/city.hpp"
-#include "tests/game/scene/board_fixture.hpp"
+#include "tests/game/board/board_fixture.hpp"
 
 namespace wumble::testing {
 namespace {

@@ -8,7 +8,7 @@
 #include "game/data/static_data_manager.hpp"
 #include "game/economy/gain_gold_ui.hpp"
 #include "game/ui/localization.hpp"
-#include "tests/game/scene/board_fixture.hpp"
+#include "tests/game/board/board_fixture.hpp"
 
 namespace wumble::testing {
 namespace {

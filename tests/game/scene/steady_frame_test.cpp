@@ -1,4 +1,4 @@
-#include "tests/game/scene/board_fixture.hpp"
+#include "tests/game/board/board_fixture.hpp"
 #include "tests/support/alloc_counter.hpp"
 
 namespace wumble::testing {

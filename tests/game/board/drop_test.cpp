@@ -14,7 +14,7 @@
 #include "game/board/city.hpp"
 #include "game/data/static_data_extensions.hpp"
 #include "game/economy/currency_manager.hpp"
-#include "tests/game/scene/board_fixture.hpp"
+#include "tests/game/board/board_fixture.hpp"
 
 namespace wumble::testing {
 namespace {

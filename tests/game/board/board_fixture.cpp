@@ -1,4 +1,4 @@
-#include "tests/game/scene/board_fixture.hpp"
+#include "tests/game/board/board_fixture.hpp"
 
 #include "engine/core/random.hpp"
 #include "game/board/city_seams.hpp"

@@ -1,6 +1,6 @@
 #include "engine/core/random.hpp"
 #include "game/data/static_data_extensions.hpp"
-#include "tests/game/scene/board_fixture.hpp"
+#include "tests/game/board/board_fixture.hpp"
 
 namespace wumble::testing {
 namespace {

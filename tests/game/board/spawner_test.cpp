@@ -1,5 +1,5 @@
 #include "game/core/event_args.hpp"
-#include "tests/game/scene/board_fixture.hpp"
+#include "tests/game/board/board_fixture.hpp"
 
 namespace wumble::testing {
 namespace {
