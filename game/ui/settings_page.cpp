@@ -35,7 +35,8 @@ using engine::Vec2;
 // Above the home screen (0), below the dialogs (100): a dialog opened from the page shows on
 // top of it.
 constexpr int kSettingsSortingOrder = 90;
-constexpr std::string_view kPageName = "SettingsPage";
+// The page's root is named after its component.
+constexpr std::string_view kPageName = "SettingsUI";
 constexpr std::string_view kLanguageItem = "LanguageItem";
 
 const Color kInk = Color::Hex(0x4a3222);
@@ -85,7 +86,7 @@ GameObject& TextButton(GameObject& parent, std::string name, std::string_view sp
 }
 
 // One row of the page: a caption on the left, a switch on the right.
-Switch& SwitchRow(GameObject& rows, std::string name, std::string key,
+Switch& SwitchRow(GameObject& rows, std::string name, std::string switchName, std::string key,
                   std::function<void()> action) {
     auto* layout = rows.GetComponent<engine::LayoutGroup>();
     GameObject& row = rows.CreateChild(std::move(name));
@@ -93,7 +94,7 @@ Switch& SwitchRow(GameObject& rows, std::string name, std::string key,
     GameObject& caption = row.CreateChild("Text", {0, 0.5f}, {150, 0}, {300, 60});
     ui::AddLabel(caption, std::move(key), Label(34, engine::TextAnchor::MiddleLeft, kInk), layout);
 
-    GameObject& toggle = row.CreateChild("Switch", {1, 0.5f}, {-70, 0}, {124, 60});
+    GameObject& toggle = row.CreateChild(std::move(switchName), {1, 0.5f}, {-70, 0}, {124, 60});
     auto& image = AddImage(toggle, sprites::kButtonGreen, Color::Hex(0x6cc644));
     GameObject& knob = toggle.CreateChild("Knob", {1, 0.5f}, {-6, 0}, {48, 48});
     ui::AddImage(knob, "", {.hits = false});
@@ -183,7 +184,7 @@ SettingsUI& InstallSettingsPage(engine::Scene& scene) {
 
     GameObject& title = panel.CreateChild("Title", {0.5f, 0}, {0, 64}, {460, 70});
     ui::AddLabel(title, "Settings", Label(46, engine::TextAnchor::MiddleCenter, kInk));
-    GameObject& close = panel.CreateChild("CloseButton", {1, 0}, {-46, 46}, {76, 76});
+    GameObject& close = panel.CreateChild("Close", {1, 0}, {-46, 46}, {76, 76});
     AddImage(close, sprites::kClose, Color::Hex(0xd9534f));
     close.AddComponent<CloseButton>().setUpdate = true;
     ui::AddButton<&SettingsUI::OnClose>(close, settings);
@@ -193,12 +194,12 @@ SettingsUI& InstallSettingsPage(engine::Scene& scene) {
     auto& layout = rows.AddComponent<engine::VerticalLayoutGroup>();
     layout.spacing(8);
     layout.childAlignment(engine::TextAnchor::UpperCenter);
-    settings.soundSwitch.Reset(
-        &SwitchRow(rows, "SoundRow", "Sound", [&settings] { settings.OnSoundClick(); }));
-    settings.musicSwitch.Reset(
-        &SwitchRow(rows, "MusicRow", "Music", [&settings] { settings.OnMusicClick(); }));
-    Switch& haptic =
-        SwitchRow(rows, "HapticRow", "Vibration", [&settings] { settings.OnHapticClick(); });
+    settings.soundSwitch.Reset(&SwitchRow(rows, "SoundRow", "soundSwitch", "Sound",
+                                          [&settings] { settings.OnSoundClick(); }));
+    settings.musicSwitch.Reset(&SwitchRow(rows, "MusicRow", "musicSwitch", "Music",
+                                          [&settings] { settings.OnMusicClick(); }));
+    Switch& haptic = SwitchRow(rows, "hapticButton", "hapticSwitch", "Vibration",
+                               [&settings] { settings.OnHapticClick(); });
     settings.hapticSwitch.Reset(&haptic);
     settings.hapticButton.Reset(haptic.gameObject().parent());
 
@@ -217,14 +218,14 @@ SettingsUI& InstallSettingsPage(engine::Scene& scene) {
     auto& countryLabel = countryButton.AddComponent<CountryLabel>();
     countryLabel.text.Reset(countryButton.Find("Text")->GetComponent<engine::Text>());
 
-    TextButton(panel, "PrivacyButton", sprites::kButtonBlue, "Privacy Policy", {0.5f, 1},
+    TextButton(panel, "OpenPrivacyPolicy", sprites::kButtonBlue, "Privacy Policy", {0.5f, 1},
                {-135, -250}, {250, 80}, [&settings] { settings.OpenPrivacyPolicy(); });
-    TextButton(panel, "UserButton", sprites::kButtonBlue, "User Agreement", {0.5f, 1}, {135, -250},
-               {250, 80}, [&settings] { settings.OpenUserAgreement(); });
-    TextButton(panel, "FeedbackButton", sprites::kButtonGreen, "Feedback", {0.5f, 1}, {0, -150},
+    TextButton(panel, "OpenUserAgreement", sprites::kButtonBlue, "User Agreement", {0.5f, 1},
+               {135, -250}, {250, 80}, [&settings] { settings.OpenUserAgreement(); });
+    TextButton(panel, "Feedback", sprites::kButtonGreen, "Feedback", {0.5f, 1}, {0, -150},
                {300, 80}, [&settings] { settings.OnFeedbackClick(); });
 
-    GameObject& version = panel.CreateChild("Version", {0.5f, 1}, {0, -60}, {500, 40});
+    GameObject& version = panel.CreateChild("version", {0.5f, 1}, {0, -60}, {500, 40});
     settings.version.Reset(&ui::AddText(version, "", {.size = 24, .color = Color::Hex(0x8a6d55)}));
 
     chooserRef.Reset(&BuildCountryChooser(page));
@@ -233,7 +234,7 @@ SettingsUI& InstallSettingsPage(engine::Scene& scene) {
 }
 
 GameObject& AddSettingsButton(GameObject& parent, SettingsUI& page) {
-    GameObject& button = parent.CreateChild("SettingsButton", {1, 0}, {-56, 236}, {84, 84});
+    GameObject& button = parent.CreateChild("OpenBtn", {1, 0}, {-56, 236}, {84, 84});
     AddImage(button, sprites::kSettings, Color::Hex(0x7f8c8d)).type(engine::Image::Type::Simple);
     button.AddComponent<ButtonScale>();
     ui::AddButton<&SettingsUI::OnOpenBtnClick>(button, page);

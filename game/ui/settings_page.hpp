@@ -16,7 +16,7 @@ class MultilingualSwitching;
 // button, the effects, music and vibration rows with their switches, the country row (opening
 // the country chooser), the privacy policy, user agreement and feedback links and the version
 // line. Every label is a language-table key translated when the page starts. The page is a root
-// "SettingsPage" drawn above the home screen and below dialogs; it starts hidden. The first call
+// "SettingsUI" drawn above the home screen and below dialogs; it starts hidden. The first call
 // builds it (and its country chooser), later calls answer it.
 SettingsUI& InstallSettingsPage(engine::Scene& scene);
 

@@ -114,7 +114,7 @@ ToastView& InstallToastView(engine::Scene& scene) {
     if (ToastView::instance != nullptr) {
         return *ToastView::instance;
     }
-    engine::GameObject& root = scene.CreateObject("ToastCanvas");
+    engine::GameObject& root = scene.CreateObject("ToastView");
     root.persistent(true);
     // A root of the interface's size, so that the interface scaler keeps it screen-filling.
     auto& rt = root.transform();
@@ -128,7 +128,7 @@ ToastView& InstallToastView(engine::Scene& scene) {
     rootGroup.blocksRaycasts(false);
     rootGroup.interactable(false);
 
-    engine::GameObject& panel = root.CreateChild("Toast");
+    engine::GameObject& panel = root.CreateChild("panel");
     auto& pt = panel.transform();
     pt.anchors({0.5f, 1.0f}, {0.5f, 1.0f});
     pt.anchoredPosition({0, -190});
@@ -138,7 +138,7 @@ ToastView& InstallToastView(engine::Scene& scene) {
                  {.color = shade, .missing = shade, .sliced = true, .hits = false});
     auto& group = panel.AddComponent<engine::CanvasGroup>();
 
-    auto& text = ui::AddText(ui::Fill(panel, "Text", {-40, -16}), "", {.size = 30, .minSize = 18});
+    auto& text = ui::AddText(ui::Fill(panel, "label", {-40, -16}), "", {.size = 30, .minSize = 18});
 
     auto& view = root.AddComponent<ToastView>();
     view.panel.Reset(&panel);

@@ -71,7 +71,7 @@ class ToastView : public PersistentSingleton<ToastView> {
     double shownAt_ = 0.0;
 };
 
-// Builds the toast layer (a persistent root object "ToastCanvas" drawn above everything, which
+// Builds the toast layer (a persistent root object "ToastView" drawn above everything, which
 // never takes pointer hits) and, when the Android side is the desktop stand-in, makes it draw the
 // toasts sent there. Answers the view.
 ToastView& InstallToastView(engine::Scene& scene);

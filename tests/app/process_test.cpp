@@ -202,8 +202,8 @@ TEST_F(ProcessTest, TheCountryThePlayerChoseOutlastsRestartsAndTheDeviceDecidesW
     const auto countryShown = [this](const std::string& device, const std::string& taps) {
         const Outcome run =
             Shell(Env() + Script() + " --country " + device +
-                  " <<'EOF'\nframes 2\ntap SettingsButton\nframes 30\n" + taps +
-                  "find SettingsPage/Panel/Rows/CountryRow/CountryButton\nquit\nEOF\n");
+                  " <<'EOF'\nframes 2\ntap OpenBtn\nframes 30\n" + taps +
+                  "find SettingsUI/Panel/Rows/CountryRow/CountryButton\nquit\nEOF\n");
         EXPECT_EQ(run.status, 0);
         const auto lines = Lines(run.out);
         if (lines.size() < 2) {

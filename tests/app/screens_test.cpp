@@ -90,10 +90,10 @@ const std::vector<Screen>& Screens() {
              dialog->GetComponent<wumble::GainGoldUI>()->OpenGainGoldUI(1.0f);
              return dialog;
          }},
-        {"SettingsPage",
+        {"SettingsUI",
          [](engine::Scene& s) {
              wumble::SettingsUI::instance->OnOpenBtnClick();
-             return Root(s, "SettingsPage");
+             return Root(s, "SettingsUI");
          }},
         {"NoticeUI",
          [](engine::Scene&) {
@@ -101,7 +101,7 @@ const std::vector<Screen>& Screens() {
              wumble::NoticeUI* notice = wumble::NoticeUI::instance();
              return notice != nullptr ? &notice->gameObject() : nullptr;
          }},
-        {"ToastCanvas", [](engine::Scene& s) { return Root(s, "ToastCanvas"); }},
+        {"ToastView", [](engine::Scene& s) { return Root(s, "ToastView"); }},
         {"Demo",
          [](engine::Scene& s) { return &BuildDemoScene(s, engine::Runtime::Current()->tweens()); }},
     };

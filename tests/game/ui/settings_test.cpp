@@ -97,9 +97,7 @@ class SettingsTest : public ::testing::Test {
         EXPECT_NE(found, nullptr) << path;
         return *found;
     }
-    Switch& SwitchOf(std::string_view row) {
-        return *PageObject(std::string(row) + "/Switch").GetComponent<Switch>();
-    }
+    Switch& SwitchOf(std::string_view path) { return *PageObject(path).GetComponent<Switch>(); }
     std::vector<std::string> EventNames() {
         std::vector<std::string> names;
         for (const auto& e : android_->TakeEvents()) {
@@ -118,9 +116,10 @@ class SettingsTest : public ::testing::Test {
     Lang languageBefore_ = Lang::en;
 };
 
-constexpr std::string_view kSoundRow = "Panel/Rows/SoundRow";
-constexpr std::string_view kMusicRow = "Panel/Rows/MusicRow";
-constexpr std::string_view kHapticRow = "Panel/Rows/HapticRow";
+constexpr std::string_view kSoundSwitch = "Panel/Rows/SoundRow/soundSwitch";
+constexpr std::string_view kMusicSwitch = "Panel/Rows/MusicRow/musicSwitch";
+constexpr std::string_view kHapticRow = "Panel/Rows/hapticButton";
+constexpr std::string_view kHapticSwitch = "Panel/Rows/hapticButton/hapticSwitch";
 
 TEST_F(SettingsTest, TheGearOpensThePageAndRecordsTheClick) {
     EXPECT_FALSE(page_->gameObject().activeSelf());
@@ -128,14 +127,14 @@ TEST_F(SettingsTest, TheGearOpensThePageAndRecordsTheClick) {
     Open();
     EXPECT_TRUE(page_->gameObject().activeSelf());
     EXPECT_EQ(EventNames(), std::vector<std::string>{"Homepage_Setting_Click"});
-    Tap(PageObject("Panel/CloseButton"));
+    Tap(PageObject("Panel/Close"));
     EXPECT_FALSE(page_->gameObject().activeSelf());
 }
 
 TEST_F(SettingsTest, FreshInstallShowsEffectsAndMusicOnAndNoHapticRow) {
     Open();
-    EXPECT_TRUE(SwitchOf(kSoundRow).isOn());
-    EXPECT_TRUE(SwitchOf(kMusicRow).isOn());
+    EXPECT_TRUE(SwitchOf(kSoundSwitch).isOn());
+    EXPECT_TRUE(SwitchOf(kMusicSwitch).isOn());
     EXPECT_FALSE(PageObject(kHapticRow).activeSelf());
     EXPECT_EQ(engine::Prefs().GetInt("HAPTIC", -1), 0);
 }
@@ -145,7 +144,7 @@ TEST_F(SettingsTest, TapsFlipTheSwitchesAndTheirPreferences) {
         std::string_view row;
         const char* key;
     };
-    for (const Case c : {Case{kSoundRow, "SOUND"}, Case{kMusicRow, "MUSIC"}}) {
+    for (const Case c : {Case{kSoundSwitch, "SOUND"}, Case{kMusicSwitch, "MUSIC"}}) {
         SCOPED_TRACE(c.key);
         Open();
         Switch& sw = SwitchOf(c.row);
@@ -157,18 +156,18 @@ TEST_F(SettingsTest, TapsFlipTheSwitchesAndTheirPreferences) {
         EXPECT_EQ(engine::Prefs().GetInt(c.key, -1), 0);
     }
     // The managers follow the page.
-    Tap(SwitchOf(kMusicRow).gameObject());
+    Tap(SwitchOf(kMusicSwitch).gameObject());
     EXPECT_FALSE(SoundManager::instance->isMusic);
     EXPECT_TRUE(SoundManager::instance->isSound);
 }
 
 TEST_F(SettingsTest, SwitchesShowTheStoredStateAfterARestart) {
     Open();
-    Tap(SwitchOf(kMusicRow).gameObject());
+    Tap(SwitchOf(kMusicSwitch).gameObject());
     Start();
     Open();
-    EXPECT_FALSE(SwitchOf(kMusicRow).isOn());
-    EXPECT_TRUE(SwitchOf(kSoundRow).isOn());
+    EXPECT_FALSE(SwitchOf(kMusicSwitch).isOn());
+    EXPECT_TRUE(SwitchOf(kSoundSwitch).isOn());
     EXPECT_FALSE(SoundManager::instance->isMusic);
 }
 
@@ -179,7 +178,7 @@ TEST_F(SettingsTest, OfferedHapticRowFlipsHaptics) {
     Start();
     Open();
     ASSERT_TRUE(PageObject(kHapticRow).activeSelf());
-    Switch& sw = SwitchOf(kHapticRow);
+    Switch& sw = SwitchOf(kHapticSwitch);
     EXPECT_TRUE(sw.isOn());  // default 1
     Tap(sw.gameObject());
     EXPECT_FALSE(sw.isOn());
@@ -206,10 +205,10 @@ TEST_F(SettingsTest, ConsoleFlipsAsTheTapsDo) {
     }
     // The page shows what the console did once it opens.
     Open();
-    EXPECT_FALSE(SwitchOf(kSoundRow).isOn());
-    EXPECT_FALSE(SwitchOf(kMusicRow).isOn());
+    EXPECT_FALSE(SwitchOf(kSoundSwitch).isOn());
+    EXPECT_FALSE(SwitchOf(kMusicSwitch).isOn());
     ASSERT_TRUE(FlipSetting("music").on.value_or(false));
-    EXPECT_TRUE(SwitchOf(kMusicRow).isOn());
+    EXPECT_TRUE(SwitchOf(kMusicSwitch).isOn());
 }
 
 TEST_F(SettingsTest, ConsoleRefusesWhatThePageCannotDo) {
@@ -251,9 +250,9 @@ TEST_F(SettingsTest, LinksOpenTheirPages) {
     SettingsSeams::Instance().OpenWebView = [&webView](std::string_view url) {
         webView.emplace_back(url);
     };
-    Tap(PageObject("Panel/PrivacyButton"));
-    Tap(PageObject("Panel/UserButton"));
-    Tap(PageObject("Panel/FeedbackButton"));
+    Tap(PageObject("Panel/OpenPrivacyPolicy"));
+    Tap(PageObject("Panel/OpenUserAgreement"));
+    Tap(PageObject("Panel/Feedback"));
     const SettingsSeams& seams = SettingsSeams::Instance();
     EXPECT_EQ(opened_, (std::vector<std::string>{seams.privacyPolicyUrl, seams.userAgreementUrl}));
     EXPECT_EQ(webView, std::vector<std::string>{seams.feedbackUrl});
