@@ -223,6 +223,28 @@ TEST_F(ProcessTest, TheCountryThePlayerChoseOutlastsRestartsAndTheDeviceDecidesW
     EXPECT_EQ(countryShown("FR", ""), "TH");
 }
 
+TEST_F(ProcessTest, TheBoardIsCentredOnTheScreenAtEveryGridLevelTheConsoleFinds) {
+    for (const int bought : {0, 4, 7, 11, 15}) {  // one of each layout row
+        SCOPED_TRACE("grid level bought " + std::to_string(bought));
+        fs::remove_all(DataDir());
+        Outcome run = Shell(Env() + Script() + " <<'EOF'\npref set ShanghaiLEVLE_AD_GRID int " +
+                            std::to_string(bought) + "\nEOF\n");
+        ASSERT_EQ(run.status, 0);
+        run = Shell(Env() + Script() +
+                    " <<'EOF'\nframes 2\nfind ItemSlot_0\nfind ItemSlot_4\nstate\nEOF\n");
+        ASSERT_EQ(run.status, 0);
+        const auto lines = Lines(run.out);
+        ASSERT_EQ(lines.size(), 4u) << run.out;
+        const json left = json::parse(lines[1]);
+        const json right = json::parse(lines[2]);
+        EXPECT_EQ(json::parse(lines[3])["gridLevel"], std::max(bought, 1));
+        // The outer slots of the top row, which every grid level shows, lie evenly about x 360.
+        EXPECT_NEAR((left["position"][0].get<double>() + right["position"][0].get<double>()) / 2.0,
+                    360.0, 0.01);
+        EXPECT_EQ(left["size"], right["size"]);
+    }
+}
+
 TEST_F(ProcessTest, DataFolderIsPrivate) {
     const Outcome run = Shell(Env() + Script() + " <<'EOF'\npref set K int 1\nEOF\n");
     ASSERT_EQ(run.status, 0);
