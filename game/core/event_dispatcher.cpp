@@ -49,7 +49,8 @@ bool EventConnection::Connected() const {
     return connected_ && !events_.expired();
 }
 
-TEventDispatcher::TEventDispatcher() : m_dicEvents(std::make_shared<Events>()) {}
+TEventDispatcher::TEventDispatcher()
+    : m_dicEvents(std::make_shared<Events>()), dispatches_(std::make_shared<Dispatches>()) {}
 
 void TEventDispatcher::AddEventListener(std::string_view eventID, EventHandler function) {
     auto it = m_dicEvents->find(eventID);
@@ -107,19 +108,21 @@ void TEventDispatcher::DispatchEvent(std::string_view eventID, void* sender,
     }
     // Handlers may add or remove registrations (also of this name), and raise events, while being
     // called: they run over a copy taken now.
-    if (depth_ == snapshots_.size()) {
-        snapshots_.push_back(std::make_unique<std::vector<EventHandler>>());
+    const std::shared_ptr<Dispatches> dispatches = dispatches_;
+    if (dispatches->depth == dispatches->snapshots.size()) {
+        dispatches->snapshots.push_back(std::make_unique<std::vector<EventHandler>>());
     }
-    std::vector<EventHandler>& snapshot = *snapshots_[depth_];
+    std::vector<EventHandler>& snapshot = *dispatches->snapshots[dispatches->depth];
     snapshot.assign(it->second.begin(), it->second.end());
     struct Level {
-        std::size_t& depth;
+        Dispatches& dispatches;
         std::vector<EventHandler>& snapshot;
         ~Level() {
             snapshot.clear();
-            --depth;
+            --dispatches.depth;
         }
-    } level{++depth_, snapshot};
+    } level{*dispatches, snapshot};
+    ++dispatches->depth;
     for (const auto& handler : snapshot) {
         if (!handler.Expired()) {
             handler(sender, param);

@@ -80,9 +80,13 @@ class TEventDispatcher {
     // Shared so that connections can tell whether the bus still exists.
     std::shared_ptr<Events> m_dicEvents;
     // The handler lists of the dispatches under way, one per nesting depth; each buffer keeps its
-    // address while deeper ones are added.
-    std::vector<std::unique_ptr<std::vector<EventHandler>>> snapshots_;
-    std::size_t depth_ = 0;
+    // address while deeper ones are added. Shared with the dispatches under way, so that a handler
+    // may end the bus itself.
+    struct Dispatches {
+        std::vector<std::unique_ptr<std::vector<EventHandler>>> snapshots;
+        std::size_t depth = 0;
+    };
+    std::shared_ptr<Dispatches> dispatches_;
 };
 
 }  // namespace wumble

@@ -257,6 +257,30 @@ TEST(EventBuses, ConnectionOutlivingTheWelfareBusIsHarmless) {
     WelfareCenterEventManager::DestroyInstance();
 }
 
+TEST(EventBuses, HandlerMayEndTheWelfareBusWhileItDispatches) {
+    struct Ender {
+        std::vector<std::string>* journal;
+        void On(void*, const EventArgs*) {
+            journal->push_back("end");
+            WelfareCenterEventManager::DestroyInstance();
+        }
+    };
+    std::vector<std::string> journal;
+    Ender ender{&journal};
+    Recorder after{"after", &journal};
+    WelfareCenterEventManager::CreateInstance();
+    auto& bus = WelfareCenterEventManager::Instance();
+    EventConnection first = bus.Connect(PrizeCenter::EventDefine::Welfare_Reward,
+                                        EventHandler::Bind<&Ender::On>(ender));
+    EventConnection second = bus.Connect(PrizeCenter::EventDefine::Welfare_Reward,
+                                         EventHandler::Bind<&Recorder::OnA>(after));
+    bus.DispatchEvent(PrizeCenter::EventDefine::Welfare_Reward);
+    // The list taken at the start still runs; the connections outlive the bus.
+    EXPECT_EQ(journal, (std::vector<std::string>{"end", "after.A"}));
+    EXPECT_FALSE(WelfareCenterEventManager::HasInstance());
+    EXPECT_FALSE(first.Connected());
+}
+
 TEST(EventBuses, MainAndWelfareBusesAreSeparate) {
     std::vector<std::string> journal;
     Recorder r{"r", &journal};
