@@ -168,7 +168,7 @@ void MultilingualSwitching::Awake() {
         engine::log::Warn("MultilingualSwitching: no CloseUI button");
     }
     engine::GameObject* list = self.Find("LayoutGroup");
-    engine::Scene* scene = engine::Scene::Current();
+    engine::Scene* scene = &self.scene();
     const auto* table = StaticDataGetter::GetTable();
     if (list == nullptr || scene == nullptr || !scene->HasTemplate(itemTemplate)) {
         engine::log::Warn("MultilingualSwitching: no LayoutGroup or no template " + itemTemplate);
