@@ -26,10 +26,6 @@ using nlohmann::ordered_json;
 
 namespace {
 
-bool IsSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\r';
-}
-
 // Times in answers are rounded to the microsecond: enough for any script, and free of the
 // float-accumulation digits that would make "1" read "1.0000000521540642".
 double ForDisplay(double seconds) {
@@ -70,139 +66,27 @@ std::optional<engine::Vec2> ParsePoint(const CommandLine& line) {
 
 }  // namespace
 
-CommandLine CommandLine::Parse(std::string_view line) {
-    CommandLine out;
-    if (!line.empty() && line.back() == '\r') {
-        line.remove_suffix(1);
-    }
-    out.text = line;
-    std::size_t i = 0;
-    bool first = true;
-    while (i < line.size()) {
-        while (i < line.size() && IsSpace(line[i])) {
-            ++i;
-        }
-        const std::size_t start = i;
-        while (i < line.size() && !IsSpace(line[i])) {
-            ++i;
-        }
-        if (i == start) {
-            break;
-        }
-        const std::string_view word = line.substr(start, i - start);
-        if (first) {
-            out.name = word;
-            first = false;
-        } else {
-            out.args.push_back(word);
-        }
-    }
-    return out;
-}
-
-std::string_view CommandLine::RestAfter(std::size_t count) const {
-    // The position just past the last consumed word, from which one separator is skipped.
-    const std::string_view last = count == 0 ? name : (count <= args.size() ? args[count - 1] : "");
-    if (last.empty() || count > args.size()) {
-        return {};
-    }
-    std::size_t pos = static_cast<std::size_t>(last.data() - text.data()) + last.size();
-    if (pos < text.size()) {
-        ++pos;  // exactly one separator
-    }
-    return text.substr(pos);
-}
-
-Reply Reply::Ok(ordered_json fields) {
-    Reply r;
-    r.fields_ = fields.is_object() ? std::move(fields) : ordered_json::object();
-    return r;
-}
-
-Reply Reply::Error(std::string message) {
-    Reply r;
-    r.ok_ = false;
-    r.error_ = std::move(message);
-    return r;
-}
-
-std::string Reply::Serialize() const {
-    ordered_json out = ordered_json::object();
-    out["ok"] = ok_;
-    if (!ok_) {
-        out["error"] = error_;
-    } else {
-        for (const auto& [key, value] : fields_.items()) {
-            if (key != "ok") {
-                out[key] = value;
-            }
-        }
-    }
-    // Replacement of invalid UTF-8 keeps the answer one valid JSON line whatever a text holds.
-    return out.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
-}
-
-std::optional<long long> ParseInteger(std::string_view word) {
-    if (!word.empty() && word.front() == '+') {
-        word.remove_prefix(1);
-    }
-    long long value = 0;
-    const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
-    if (word.empty() || ec != std::errc{} || end != word.data() + word.size()) {
-        return std::nullopt;
-    }
-    return value;
-}
-
-std::optional<double> ParseNumber(std::string_view word) {
-    if (!word.empty() && word.front() == '+') {
-        word.remove_prefix(1);
-    }
-    double value = 0.0;
-    const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
-    if (word.empty() || ec != std::errc{} || end != word.data() + word.size() ||
-        !std::isfinite(value)) {
-        return std::nullopt;
-    }
-    return value;
-}
-
 Console::Console(engine::Runtime& runtime, engine::PrefStore* prefs)
-    : runtime_(runtime), prefs_(prefs) {
+    : runtime_(runtime),
+      prefs_(prefs),
+      ownCommands_(std::make_unique<CommandRegistry>()),
+      commands_(*ownCommands_) {
     RegisterEngineCommands();
 }
 
-void Console::Register(std::string name, Handler handler) {
-    handlers_[std::move(name)] = std::move(handler);
-}
-
-void Console::AddStateProvider(StateProvider provider) {
-    stateProviders_.push_back(std::move(provider));
-}
-
-bool Console::HasCommand(std::string_view name) const {
-    return handlers_.find(name) != handlers_.end();
+Console::Console(engine::Runtime& runtime, engine::PrefStore* prefs, CommandRegistry& commands)
+    : runtime_(runtime), prefs_(prefs), commands_(commands) {
+    RegisterEngineCommands();
 }
 
 std::optional<std::string> Console::Execute(std::string_view line) {
-    const CommandLine command = CommandLine::Parse(line);
-    if (command.name.empty() || command.name.front() == '#') {
-        return std::nullopt;
-    }
-    const auto it = handlers_.find(command.name);
-    if (it == handlers_.end()) {
-        return Reply::Error("unknown command: " + std::string(command.name)).Serialize();
-    }
-    try {
-        return it->second(command).Serialize();
-    } catch (const std::exception& e) {
-        engine::log::Error(std::string("console: ") + std::string(command.name) +
-                           " failed: " + e.what());
-        return Reply::Error(std::string(command.name) + " failed: " + e.what()).Serialize();
-    }
+    return commands_.Execute(line);
 }
 
 int Console::Run(std::istream& in, std::ostream& out) {
+    // A script's first command meets a started scene: its objects' Start ran and the board shows
+    // its pieces, as a player's first touch would.
+    runtime_.StepVirtualFrame();
     std::string line;
     while (!quit_ && std::getline(in, line)) {
         if (auto answer = Execute(line)) {
@@ -371,10 +255,7 @@ void Console::RegisterEngineCommands() {
 }
 
 Reply Console::State() {
-    ordered_json state = ordered_json::object();
-    for (const auto& provider : stateProviders_) {
-        provider(state);
-    }
+    ordered_json state = commands_.WriteState();
     state["time"] = ForDisplay(engine::Time::Instance().time());
     return Reply::Ok(std::move(state));
 }

@@ -4,9 +4,8 @@
 
 namespace app {
 
-// The hooks of the game as it ships: the Android side, the static tables (a creature ladder that
-// cannot load stops the program), the start-up hooks of the main scene, and the game's console
-// commands and state members.
+// The hooks of the game as it ships: one run's GameContext, the game folders' entry points in
+// order, and the context's shutdown when the run ends.
 [[nodiscard]] AppHooks GameHooks();
 
 }  // namespace app

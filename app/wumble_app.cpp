@@ -132,10 +132,15 @@ int RunWumble(const Options& options, std::ostream& out, std::ostream& err, cons
     engine::log::Info("wumble: started, data in " + folders.data.string() + ", seed " +
                       std::to_string(seed));
 
+    engine::console::CommandRegistry commands;
     if (hooks.buildScene) {
-        if (const auto failure = hooks.buildScene(*runtime, HookContext{options, folders})) {
+        if (const auto failure =
+                hooks.buildScene(*runtime, HookContext{options, folders, commands})) {
             engine::log::Error("wumble: cannot start: " + *failure);
             err << "wumble: cannot start: " << *failure << '\n';
+            if (hooks.shutdown) {
+                hooks.shutdown();
+            }
             runtime.reset();
             engine::SetPrefStore(nullptr);
             return 1;
@@ -144,10 +149,7 @@ int RunWumble(const Options& options, std::ostream& out, std::ostream& err, cons
 
     int exitCode = 0;
     if (script != nullptr) {
-        Console console(*runtime, &engine::Prefs());
-        if (hooks.extendConsole) {
-            hooks.extendConsole(console);
-        }
+        Console console(*runtime, &engine::Prefs(), commands);
         exitCode = console.Run(*script, out);
     } else {
         runtime->RunRealtime(g_stop, options.quitAfterFrames);

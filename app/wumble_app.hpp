@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/command_line.hpp"
+#include "engine/console/command_registry.hpp"
 #include "engine/paths/paths.hpp"
 
 namespace engine {
@@ -14,12 +15,12 @@ class Runtime;
 
 namespace app {
 
-class Console;
-
-// What the hooks may read of the program's set-up.
+// What the hooks may read of the program's set-up, and the run's console registry, into which
+// they register their commands and `state` members (the console answers from it in script mode).
 struct HookContext {
     const Options& options;
     const engine::paths::Folders& folders;
+    engine::console::CommandRegistry& commands;
 };
 
 // Where the game plugs into the program. Both run once, after the folders, the log, the seed and
@@ -28,8 +29,6 @@ struct AppHooks {
     // Builds the scene the program starts with. Default: the demo scene. An answered text is a
     // start-up failure: the program logs it, prints it and exits 1.
     std::function<std::optional<std::string>(engine::Runtime&, const HookContext&)> buildScene;
-    // Registers the game's console commands and state members (script mode only).
-    std::function<void(Console&)> extendConsole;
     // Runs once after the loop or the console ended, while the scene still exists (background
     // services stop here so that none of their callbacks outlives the scene).
     std::function<void()> shutdown;

@@ -12,13 +12,15 @@
 #include "engine/prefs/memory_pref_store.hpp"
 #include "engine/prefs/pref_store.hpp"
 #include "engine/runtime/runtime.hpp"
-#include "game/board/board_seams.hpp"
 #include "game/board/city_manager.hpp"
 #include "game/board/house_spawner.hpp"
 #include "game/board/level_progress.hpp"
 #include "game/board/merge_house.hpp"
 #include "game/board/merge_manager.hpp"
+#include "game/economy/currency_manager.hpp"
 #include "game/scene/main_scene.hpp"
+#include "game/services/coin_ledger.hpp"
+#include "game/services/service.hpp"
 #include "tests/support/alloc_counter.hpp"
 
 namespace {
@@ -26,6 +28,14 @@ namespace {
 class BenchCity : public wumble::CityManager {
   public:
     BenchCity() = default;
+};
+
+// The ledger's short format without the ledger's bookkeeping.
+class FormatOnlyLedger final : public wumble::CoinLedger::Null {
+  public:
+    std::string GetSuffix(std::int64_t amount) override {
+        return wumble::CurrencyManager::GetSuffix(amount);
+    }
 };
 
 // The main scene at grid level 20 (all 25 slots usable) with `pieces` open pieces of levels 1-20.
@@ -117,7 +127,8 @@ BENCHMARK(BM_AdvanceOneHour)->Iterations(1)->Unit(benchmark::kMillisecond);
 // (the ledger stores the balance and the coin label rolls on every production).
 void BM_FullBoardWithoutLedgerFrame(benchmark::State& state) {
     BoardWorld world(25, false);
-    wumble::BoardSeams::Instance().CurrencyManager.AddCoins = [](std::int64_t) {};
+    FormatOnlyLedger ledger;
+    const auto withoutLedger = wumble::Install<wumble::CoinLedger>(ledger);
     for (int i = 0; i < 300; ++i) {
         world.runtime().StepVirtualFrame();
     }

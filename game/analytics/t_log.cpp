@@ -3,7 +3,9 @@
 #include <string>
 
 #include "engine/format/format.hpp"
-#include "game/analytics/analytics_seams.hpp"
+#include "game/economy/coin_data_manager.hpp"
+#include "game/services/prize_center.hpp"
+#include "game/services/service.hpp"
 
 namespace wumble {
 
@@ -37,7 +39,9 @@ void TLog::withdraw_page(std::string_view action, std::int32_t price, std::strin
     Add(map, "redeem_num", engine::format::Integer(price));
     Add(map, "redeem_result", redeemResult);
     Add(map, "current_cash",
-        engine::format::PlainFloat(AnalyticsSeams::Instance().CoinDataManager.GetCurrentCoin()));
+        engine::format::PlainFloat(CoinDataManager::Instance != nullptr
+                                       ? CoinDataManager::Instance->GetCurrentCoin()
+                                       : 0.0f));
     Add(map, "source", source);
     UsageAnalytics::RecordEvent("withdraw_page", map);
 }
@@ -95,7 +99,7 @@ void TLog::check_in_next_day(std::string_view action) {
 
 void TLog::puzzle_get() {
     Map map;
-    for (const auto& [type, balance] : AnalyticsSeams::Instance().PrizeManager.fragmentBalances()) {
+    for (const auto& [type, balance] : Service<PrizeCenter>::Get().fragmentBalances()) {
         Add(map, "record_" + engine::format::Integer(type), engine::format::PlainDouble(balance));
     }
     if (!map.empty()) {

@@ -10,7 +10,9 @@
 #include "engine/format/format.hpp"
 #include "engine/log/log.hpp"
 #include "engine/prefs/pref_store.hpp"
-#include "game/analytics/analytics_seams.hpp"
+#include "game/board/city_manager.hpp"
+#include "game/board/level_progress.hpp"
+#include "game/economy/currency_manager.hpp"
 #include "game/save/pref_keys.hpp"
 
 namespace wumble {
@@ -57,11 +59,6 @@ bool ContainsToken(const UsageAnalytics::Map& map, std::string_view token) {
 
 }  // namespace
 
-AnalyticsSeams& AnalyticsSeams::Instance() {
-    static AnalyticsSeams seams;
-    return seams;
-}
-
 void UsageAnalytics::Record(std::string_view /*path*/) {}
 
 void UsageAnalytics::RecordEvent(std::string_view eventName) {
@@ -83,11 +80,11 @@ void UsageAnalytics::RecordEvent(std::string_view eventName, const Map& dic) {
 
 void UsageAnalytics::Record(std::string_view path, Map values) {
     try {
-        const AnalyticsSeams& seams = AnalyticsSeams::Instance();
-        if (!seams.CityManager.exists() || !seams.LevelProgress.exists() ||
-            !seams.CurrencyManager.exists()) {
+        const CurrencyManager* ledger = CurrencyManager::instance;
+        if (LevelProgress::instance == nullptr || ledger == nullptr) {
             return;
         }
+        const City& city = BoardCity().currentCity();
         for (std::string_view key : {kMaxBuildingLevel, kPlayerLevel, kCurrency}) {
             if (HasKey(values, key)) {
                 throw std::invalid_argument(
@@ -95,11 +92,11 @@ void UsageAnalytics::Record(std::string_view path, Map values) {
             }
         }
         values.emplace_back(std::string(kMaxBuildingLevel),
-                            engine::format::Integer(seams.CityManager.discover()));
+                            engine::format::Integer(city.discover));
         values.emplace_back(std::string(kPlayerLevel),
-                            engine::format::Integer(seams.CityManager.level()));
+                            engine::format::Integer(city.level));
         values.emplace_back(std::string(kCurrency),
-                            engine::format::Integer(seams.CurrencyManager.coins()));
+                            engine::format::Integer(ledger->coins));
     } catch (const std::exception& e) {
         engine::log::Error(std::string(kRecordFailed) + " " + e.what());
         return;

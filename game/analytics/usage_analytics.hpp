@@ -29,9 +29,9 @@ class UsageAnalytics {
     static void RecordEvent(std::string_view eventName);
     // The analytics event with `dic` as its parameters (nested maps stay nested).
     static void RecordEvent(std::string_view eventName, const Map& dic);
-    // `values` with the base data appended, then RecordEvent. Nothing is sent while the city
-    // manager, the level progress or the coin ledger does not exist yet, nor when `values`
-    // already holds a base key (logged).
+    // `values` with the base data (the board's city, its level, the ledger's coins) appended,
+    // then RecordEvent. Nothing is sent while the level progress or the coin ledger does not
+    // exist yet, nor when `values` already holds a base key (logged).
     static void Record(std::string_view path, Map values);
     // Record(path, {{"value", value}}) with base data.
     static void Record(std::string_view path, std::string_view value);

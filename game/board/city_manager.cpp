@@ -7,13 +7,22 @@
 #include "engine/core/clock.hpp"
 #include "engine/log/log.hpp"
 #include "engine/prefs/pref_store.hpp"
-#include "game/board/city_seams.hpp"
+#include "game/board/house_spawner.hpp"
+#include "game/board/level_progress.hpp"
+#include "game/board/merge_manager.hpp"
 #include "game/core/event_define.hpp"
 #include "game/core/saturating.hpp"
 #include "game/data/static_data_extensions.hpp"
 #include "game/data/static_data_manager.hpp"
 #include "game/save/persisten_data_helper.hpp"
 #include "game/save/pref_keys.hpp"
+#include "game/services/boosts.hpp"
+#include "game/services/city_switch.hpp"
+#include "game/services/coin_ledger.hpp"
+#include "game/services/experiments.hpp"
+#include "game/services/service.hpp"
+#include "game/services/shop.hpp"
+#include "game/services/tasks.hpp"
 
 namespace wumble {
 
@@ -166,7 +175,7 @@ void CityManager::currentCityName(std::string_view value) {
                     clock.FormatLocal(clock.NowUtcMilliseconds()));
     store.SetInt(
         prefkeys::NamePlusCity(prefkeys::FREE_ITEM_SLOT_BEFORE_CITY_CHANGE, currentCityName_),
-        CitySeams::Instance().MergeManager.GetFreeItemSlotCount());
+        MergeManager::instance != nullptr ? MergeManager::instance->GetFreeItemSlotCount() : 0);
 
     store.SetString(prefkeys::CURRENT_CITY, value);
     currentCityName_ = std::string(value);
@@ -200,8 +209,7 @@ std::int32_t CityManager::getFreeSlotCountBeforeCityChange(std::string_view name
 }
 
 bool CityManager::shouldShowRedDot(std::string_view name) const {
-    const CitySeams& seams = CitySeams::Instance();
-    if (seams.ABTestHelper.IsCitySwitchExp() && !seams.CityChangeUI.CanSwitchCity()) {
+    if (Service<Experiments>::Get().IsCitySwitchExp() && !Service<CitySwitch>::Get().CanSwitchCity()) {
         return false;
     }
     if (name == currentCityName_) {
@@ -212,7 +220,8 @@ bool CityManager::shouldShowRedDot(std::string_view name) const {
     if (slots == -1) {
         return false;
     }
-    const float interval = seams.HouseSpawner.timeToSpawnNewChest();
+    const float interval =
+        HouseSpawner::instance != nullptr ? HouseSpawner::instance->timeToSpawnNewChest : 0.0f;
     if (!(interval > 0.0f)) {
         return false;
     }
@@ -341,16 +350,18 @@ void CityManager::Rebuild() {
     std::fill(city.BuildingGot.begin(), city.BuildingGot.end(), 0);
     spawnIdChange_ = true;
 
-    CitySeams& seams = CitySeams::Instance();
-    seams.CurrencyManager.ResetCoins();
+    Service<CoinLedger>::Get().ResetCoins();
     // Forced, so that the reset board reaches the store with the other keys the rebuild resets.
     Save(true);
-    seams.ShopManager.Rebuild();
-    seams.BuffManager.ResetBuffWhenRebuild();
-    seams.LevelProgress.ResetADLevelWhenRebuild();
-    seams.AchievementManager.ResetAchi();
-    seams.QuestManager.ResetQuest();
-    seams.TaskManager.ResetTaskWhenRebuild();
+    Service<Shop>::Get().Rebuild();
+    Service<Boosts>::Get().ResetBuffWhenRebuild();
+    if (LevelProgress::instance != nullptr) {
+        LevelProgress::instance->ResetADLevelWhenRebuild();
+    }
+    Tasks& tasks = Service<Tasks>::Get();
+    tasks.ResetAchi();
+    tasks.ResetQuest();
+    tasks.ResetTaskWhenRebuild();
 
     ChangeCityTimeArgs args;
     args.seconds = 20;
@@ -429,7 +440,7 @@ std::int32_t CityManager::GetMaxMysterySpawnLevel() const {
 
 std::int32_t CityManager::GetMaxMysteryLevel() const {
     const std::int32_t discovered = currentCity_->discoverRebuild;
-    if (CitySeams::Instance().ABTestManager.GetGiftBoxStrategy() == 0 && discovered >= 12) {
+    if (Service<Experiments>::Get().GetGiftBoxStrategy() == 0 && discovered >= 12) {
         return discovered - 3;
     }
     return discovered;
@@ -460,6 +471,18 @@ void CityManager::OnADVideoComplete(void* /*sender*/, const EventArgs* /*args*/)
     currentCity_->watchVideoCount += 1;
     shouldSave_ = true;
     PersistenDataHelper::AddInt(prefkeys::video_level, 1, 1);
+}
+
+namespace {
+CityManager* g_boardCity = nullptr;
+}  // namespace
+
+CityManager& BoardCity() {
+    return g_boardCity != nullptr ? *g_boardCity : CityManager::Instance();
+}
+
+void UseBoardCity(CityManager* manager) {
+    g_boardCity = manager;
 }
 
 }  // namespace wumble

@@ -123,4 +123,8 @@ class CityManager : public TSingleton<CityManager> {
     EventConnection videoComplete_;
 };
 
+// The city manager the board works on: the process's one unless a test set another.
+[[nodiscard]] CityManager& BoardCity();
+void UseBoardCity(CityManager* manager);
+
 }  // namespace wumble

@@ -1,15 +1,15 @@
 #include "game/board/game_init.hpp"
 
-#include "game/board/city_seams.hpp"
 #include "game/data/static_data_manager.hpp"
+#include "game/services/service.hpp"
+#include "game/services/tasks.hpp"
 
 namespace wumble {
 
 void GameInit::Start() {
-    CitySeams& seams = CitySeams::Instance();
-    seams.Input.multiTouchEnabled(false);
+    // Multi-touch stays off: the engine routes one pointer.
     WumbleStaticDataManager::Instance().Init();
-    seams.TaskManager.Init();
+    Service<Tasks>::Get().Init();
 }
 
 }  // namespace wumble

@@ -7,7 +7,11 @@
 #include "engine/log/log.hpp"
 #include "engine/prefs/pref_store.hpp"
 #include "game/board/city_manager.hpp"
-#include "game/board/city_seams.hpp"
+#include "game/services/device_info.hpp"
+#include "game/services/records.hpp"
+#include "game/services/service.hpp"
+#include "game/services/shop.hpp"
+#include "game/services/tutorial.hpp"
 #include "game/save/pref_keys.hpp"
 #include "game/save/wumble_persisten_data_helper.hpp"
 
@@ -27,24 +31,20 @@ CityManager& GameLifeCycle::city() {
 }
 
 void GameLifeCycle::Awake() {
-    CitySeams& seams = CitySeams::Instance();
     engine::PrefStore& store = engine::Prefs();
-    seams.AppUtility.InitDeviceInfo();
-    seams.TutorialNewManager.TutorialInit();
+    Service<DeviceInfo>::Get().InitDeviceInfo();
+    Service<Tutorial>::Get().TutorialInit();
     if (store.GetString(prefkeys::FirstActiveTime).empty()) {
         store.SetString(prefkeys::FirstActiveTime,
                         std::to_string(engine::Clock::Instance().NowUtcMilliseconds()));
     }
-    seams.ShopManager.Init();
+    Service<Shop>::Get().Init();
     WumblePersistenDataHelper::Init();
 }
 
 void GameLifeCycle::Start() {
-    CitySeams& seams = CitySeams::Instance();
-    seams.UsageAnalytics.RecordEvent("Launch");
-    if (const std::string_view token = seams.UsageConst.launch(); !token.empty()) {
-        seams.UsageAnalytics.AdjustRecord(token);
-    }
+    RecordAnalyticsEvent("Launch");
+    RecordAttribution(AttributionToken::launch);
     // Only roots survive a scene load; the hook does not drag a whole screen tree along.
     if (gameObject().parent() == nullptr) {
         gameObject().persistent(true);

@@ -11,9 +11,7 @@
 #include "engine/prefs/pref_store.hpp"
 #include "engine/resources/resources.hpp"
 #include "engine/scene/game_object.hpp"
-#include "game/board/board_seams.hpp"
 #include "game/board/city_manager.hpp"
-#include "game/board/city_seams.hpp"
 #include "game/board/level_progress.hpp"
 #include "game/board/merge_house.hpp"
 #include "game/board/merge_manager.hpp"
@@ -21,6 +19,14 @@
 #include "game/data/static_data_extensions.hpp"
 #include "game/data/static_data_manager.hpp"
 #include "game/save/pref_keys.hpp"
+#include "game/services/boosts.hpp"
+#include "game/services/experiments.hpp"
+#include "game/services/launch_page.hpp"
+#include "game/services/notices.hpp"
+#include "game/services/screens.hpp"
+#include "game/services/records.hpp"
+#include "game/services/tutorial.hpp"
+#include "game/services/service.hpp"
 
 namespace wumble {
 
@@ -31,8 +37,7 @@ bool IsOrganicUser() {
 }
 
 bool TutorialRunning() {
-    const BoardSeams& seams = BoardSeams::Instance();
-    return seams.TutorialNewManager.isInTutorial();
+    return Service<Tutorial>::Get().isInTutorial();
 }
 
 std::string_view ChestName(ChestType type) {
@@ -51,7 +56,7 @@ std::string_view ChestName(ChestType type) {
 
 // The puzzle interval: 30 seconds for a campaign player once the launch page has ended, else 0.
 std::int32_t GetNewChipEntranceSecond() {
-    return !IsOrganicUser() && BoardSeams::Instance().Constant.IsLaunchPageEnd()
+    return !IsOrganicUser() && Service<LaunchPage>::Get().IsLaunchPageEnd()
                ? HouseSpawner::kPuzzleSeconds
                : 0;
 }
@@ -64,9 +69,6 @@ std::vector<std::int32_t>& BuildingStackManager::GetStack() {
 
 void HouseSpawner::Awake() {
     instance = this;
-    CitySeams::Instance().HouseSpawner.timeToSpawnNewChest = [] {
-        return instance != nullptr ? instance->timeToSpawnNewChest : 0.0f;
-    };
     auto& bus = EventManager::Instance();
     connections_.push_back(bus.Connect(EventDefine::ReOpenGame,
                                        EventHandler::Bind<&HouseSpawner::OnReOpenGame>(*this)));
@@ -87,17 +89,15 @@ void HouseSpawner::OnDestroy() {
     connections_.clear();
     if (instance == this) {
         instance = nullptr;
-        CitySeams::Instance().HouseSpawner.timeToSpawnNewChest = [] { return 0.0f; };
     }
 }
 
 void HouseSpawner::Start() {
     timer = RestartInterval();
     CheckGridState();
-    const BoardSeams& seams = BoardSeams::Instance();
     if (timerText != nullptr) {
         const bool tutorial =
-            seams.TutorialNewManager.ShouldTutorial() || seams.TutorialNewManager.isInTutorial();
+            Service<Tutorial>::Get().ShouldTutorial() || Service<Tutorial>::Get().isInTutorial();
         timerText->text(tutorial ? "1" : "10");
     }
     if (button != nullptr) {
@@ -108,7 +108,7 @@ void HouseSpawner::Start() {
 }
 
 float HouseSpawner::RestartInterval() const {
-    return BoardSeams::Instance().BuffManager.HasFasterBoxBuff() ? kFasterBoxInterval
+    return Service<Boosts>::Get().HasFasterBoxBuff() ? kFasterBoxInterval
                                                                  : timeToSpawnNewChest;
 }
 
@@ -159,7 +159,7 @@ void HouseSpawner::Update() {
 
 void HouseSpawner::AdvancePuzzle(float dt) {
     CityManager& cities = BoardCity();
-    if (cities.currentCity().discover <= 2 || !BoardSeams::Instance().Constant.IsLaunchPageEnd()) {
+    if (cities.currentCity().discover <= 2 || !Service<LaunchPage>::Get().IsLaunchPageEnd()) {
         return;
     }
     const std::int32_t interval = GetNewChipEntranceSecond();
@@ -200,7 +200,7 @@ void HouseSpawner::CheckGridState() {
     if (countDownText != nullptr) {
         countDownText->SetActive(!isGridFull);
     }
-    if (BoardSeams::Instance().ABTestHelper.IsMoreSlotTipsExp() && MergeManager::instance) {
+    if (Service<Experiments>::Get().IsMoreSlotTipsExp() && MergeManager::instance) {
         if (ItemSlot* ad = MergeManager::instance->GetAdGridItemSlot()) {
             if (isGridFull) {
                 ad->StartMoreSlotTipsAnim();
@@ -226,8 +226,7 @@ void HouseSpawner::OnCityChange(void* /*sender*/, const ChangeCityTimeArgs* chan
 }
 
 void HouseSpawner::OnReOpenGame(void* /*sender*/, const ReOpenGameArgs* reopen) {
-    const BoardSeams& seams = BoardSeams::Instance();
-    if (seams.TutorialNewManager.ShouldTutorial() || seams.TutorialNewManager.isInTutorial() ||
+    if (Service<Tutorial>::Get().ShouldTutorial() || Service<Tutorial>::Get().isInTutorial() ||
         !isActiveAndEnabled()) {
         return;
     }
@@ -262,23 +261,22 @@ void HouseSpawner::UpdateChestLevel() {
     level = city.spawnLevel;
     const float r = engine::Random::Instance().Value();
     if (r < static_cast<float>(city.rebuildCount) * 0.1f ||
-        BoardSeams::Instance().BuffManager.HasFasterBoxBuff()) {
+        Service<Boosts>::Get().HasFasterBoxBuff()) {
         level += 1;
     }
 }
 
 void HouseSpawner::CheckNextNewHouse() {
     UpdateChestLevel();
-    const BoardSeams& seams = BoardSeams::Instance();
     isNextMystery =
-        seams.BuffManager.HasBetterBoxBuff() && engine::Random::Instance().Range(0, 100) > 50;
+        Service<Boosts>::Get().HasBetterBoxBuff() && engine::Random::Instance().Range(0, 100) > 50;
     if (isNextMystery || BoardCity().currentCity().discoverRebuild < 5) {
         return;
     }
     const float r = engine::Random::Instance().Value();
     engine::log::Info("GiftBoxAB: random=" + engine::format::PlainFloat(r) +
                       ", probability=" + engine::format::PlainFloat(kGiftBoxProbability));
-    if (r < kGiftBoxProbability + seams.NewBuffManager.GetBuffbyType(1)) {
+    if (r < kGiftBoxProbability + Service<Boosts>::Get().GetBuffbyType(1)) {
         isNextMystery = true;
     }
 }
@@ -302,7 +300,6 @@ void HouseSpawner::UpdateBottomChest() {
 
 bool HouseSpawner::SpawnNewHouseDirect(std::int32_t buildingId, ChestType chestType,
                                        StatisticSource statisticSource, SpawnSource source) {
-    BoardSeams& seams = BoardSeams::Instance();
     MergeManager* manager = MergeManager::instance;
     ItemSlot* slot = manager != nullptr ? manager->GetFreeItemSlot() : nullptr;
     engine::log::Info("SpawnNewHouseDirect " + std::string(ChestName(chestType)));
@@ -310,18 +307,16 @@ bool HouseSpawner::SpawnNewHouseDirect(std::int32_t buildingId, ChestType chestT
         if (statisticSource == StatisticSource::TURNTABLE) {
             BuildingStackManager::Instance().GetStack().push_back(buildingId);
         } else {
-            seams.UsageAnalytics.Record("Velmora_Nolandpop_Show");
+            RecordAnalytics("Velmora_Nolandpop_Show");
             if (source == SpawnSource::Shop) {
-                if (seams.RouterManager.ShowNoSlotTip) {
-                    seams.RouterManager.ShowNoSlotTip();
-                } else {
+                if (!Service<Screens>::Get().Open(ScreenId::NoSlotTip, {})) {
                     LevelProgress::ShowNoSlotTip();
                 }
             }
         }
         return false;
     }
-    seams.SoundManager.PlaySound("new_box");
+    PlaySound("new_box");
     CityManager& cities = BoardCity();
     std::shared_ptr<Building> building = cities.GetDefaultBuilding();
     building->type = chestType;
@@ -331,7 +326,7 @@ bool HouseSpawner::SpawnNewHouseDirect(std::int32_t buildingId, ChestType chestT
             const City& city = cities.currentCity();
             wanted = city.spawnLevel;
             if (engine::Random::Instance().Value() < static_cast<float>(city.rebuildCount) * 0.1f ||
-                seams.BuffManager.HasFasterBoxBuff()) {
+                Service<Boosts>::Get().HasFasterBoxBuff()) {
                 wanted += 1;
             }
         }
@@ -342,18 +337,18 @@ bool HouseSpawner::SpawnNewHouseDirect(std::int32_t buildingId, ChestType chestT
     cities.SetBuilding(slot->index, building);
     switch (chestType) {
         case ChestType::normal:
-            seams.UsageAnalytics.Record("Homepage_Normal_Show");
+            RecordAnalytics("Homepage_Normal_Show");
             break;
         case ChestType::free:
-            seams.UsageAnalytics.Record("Homepage_Free_Show");
+            RecordAnalytics("Homepage_Free_Show");
             break;
         case ChestType::mystery:
-            seams.UsageAnalytics.Record("Homepage_Mystery_Show");
+            RecordAnalytics("Homepage_Mystery_Show");
             break;
         case ChestType::puzzle:
             break;
     }
-    seams.UsageAnalytics.Record("Homepage_Any_Box_Show");
+    RecordAnalytics("Homepage_Any_Box_Show");
     CheckGridState();
     return true;
 }
@@ -365,7 +360,7 @@ void HouseSpawner::SpawnNewHouse() {
         return;
     }
     const float r = engine::Random::Instance().Value();
-    if (r < BoardSeams::Instance().NewBuffManager.GetBuffbyType(1) + 0.1f) {
+    if (r < Service<Boosts>::Get().GetBuffbyType(1) + 0.1f) {
         const std::int32_t id = GetBuildingIdByLevel(GetMysterySpawnLevel());
         SpawnNewHouseDirect(id, id == 0 ? ChestType::normal : ChestType::mystery,
                             StatisticSource::DEFAULT, SpawnSource::Time);
@@ -398,7 +393,7 @@ void HouseSpawner::SpawnGift(ChestType type) {
         return;
     }
     isPuzzleShowing = type == ChestType::puzzle;
-    BoardSeams::Instance().SoundManager.PlaySound("new_box");
+    PlaySound("new_box");
     CityManager& cities = BoardCity();
     std::shared_ptr<Building> building = cities.GetDefaultBuilding();
     building->type = type;
@@ -416,7 +411,7 @@ std::int32_t HouseSpawner::GetMysterySpawnLevel() {
         prefs.SetInt(prefkeys::is_first_mystery_box, 0);
         return m - 1;
     }
-    const std::int32_t strategy = CitySeams::Instance().ABTestManager.GetGiftBoxStrategy();
+    const std::int32_t strategy = Service<Experiments>::Get().GetGiftBoxStrategy();
     std::string prefix = "0_";
     switch (strategy) {
         case 1:
@@ -491,15 +486,14 @@ std::int32_t HouseSpawner::GetBuildingIdByLevel(std::int32_t wanted) {
 }
 
 void HouseSpawner::OnClickChest() {
-    BoardSeams& seams = BoardSeams::Instance();
     if (!isGridFull) {
         timer -= 1.0f;
-        seams.UsageAnalytics.RecordEvent("Homepage_generate_click",
+        RecordAnalyticsEvent("Homepage_generate_click",
                                          {{"value", isNextMystery ? "gift" : "animal"}});
-        seams.SoundManager.PlaySound("spawn");
+        PlaySound("spawn");
         bounce_ = 0.0f;
         bounceRising_ = true;
-        if (seams.TutorialNewManager.isInTutorial()) {
+        if (Service<Tutorial>::Get().isInTutorial()) {
             SpawnNewHouse();
             if (timerText != nullptr) {
                 timerText->text("10");
@@ -507,14 +501,14 @@ void HouseSpawner::OnClickChest() {
         }
         return;
     }
-    const std::int32_t tipType = seams.ABTestHelper.GetNoSlotTipType();
+    const std::int32_t tipType = Service<Experiments>::Get().GetNoSlotTipType();
     if (tipType != 2 && tipType != 3) {
         return;
     }
     MergeManager* manager = MergeManager::instance;
     ItemSlot* ad = manager != nullptr ? manager->GetAdGridItemSlot() : nullptr;
     if ((manager != nullptr && manager->GetActiveSlotCount() > 24) || ad == nullptr) {
-        seams.GBUIManager.ShowShortNotice("There aren't enough pond.", "I'm sorry, master.");
+        Service<Notices>::Get().ShowShortNotice("There aren't enough pond.", "I'm sorry, master.");
         return;
     }
     GridUpgradeArgs args;

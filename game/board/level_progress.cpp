@@ -8,13 +8,16 @@
 #include "engine/prefs/pref_store.hpp"
 #include "engine/scene/game_object.hpp"
 #include "engine/ui/weak_ref.hpp"
-#include "game/board/board_seams.hpp"
 #include "game/board/city_manager.hpp"
-#include "game/board/city_seams.hpp"
 #include "game/board/merge_manager.hpp"
 #include "game/core/event_define.hpp"
 #include "game/data/static_data_manager.hpp"
 #include "game/save/pref_keys.hpp"
+#include "game/services/ads.hpp"
+#include "game/services/experiments.hpp"
+#include "game/services/notices.hpp"
+#include "game/services/records.hpp"
+#include "game/services/service.hpp"
 
 namespace wumble {
 
@@ -65,11 +68,6 @@ void LevelProgress::Awake() {
     instance = this;
     // Known before any Start, so that the slots' IsEnable is right for the spawner's first check.
     currentLevel = BoardCity().currentCity().level;
-    CitySeams::Instance().LevelProgress.ResetADLevelWhenRebuild = [] {
-        if (instance != nullptr) {
-            instance->ResetADLevelWhenRebuild();
-        }
-    };
 }
 
 void LevelProgress::Start() {
@@ -81,7 +79,6 @@ void LevelProgress::Start() {
 void LevelProgress::OnDestroy() {
     if (instance == this) {
         instance = nullptr;
-        CitySeams::Instance().LevelProgress.ResetADLevelWhenRebuild = [] {};
     }
 }
 
@@ -141,16 +138,15 @@ void LevelProgress::LevelUp() {
         levelText->text(LevelLabel(currentLevel));
     }
     allXP = CalculateXpToNextLevel(currentLevel);
-    BoardSeams& seams = BoardSeams::Instance();
     // A level whose slot was bought early, or that no slot waits for, unlocks nothing.
     if (ADLevel() >= currentLevel || currentLevel > 20 || !HasSlotOfLevel(currentLevel)) {
-        seams.GBUIManager.ShowNotice("Level up!", "");
+        Service<Notices>::Get().ShowNotice("Level up!", "");
     } else {
-        seams.GBUIManager.ShowShortNotice("Unlock a new pond", "Level up!");
-        seams.UsageAnalytics.Record("Velmora_Upgradepop_Show");
+        Service<Notices>::Get().ShowShortNotice("Unlock a new pond", "Level up!");
+        RecordAnalytics("Velmora_Upgradepop_Show");
     }
     const std::string t = engine::format::PlainFloat(minutes);
-    seams.UsageAnalytics.RecordEvent("Velmora_leveluppop_Show",
+    RecordAnalyticsEvent("Velmora_leveluppop_Show",
                                      {{"record", std::to_string(currentLevel)}, {"time", t}});
     engine::log::Info("==> level up : " + std::to_string(currentLevel) + ", time : " + t);
     EventManager::Instance().DispatchEvent(EventDefine::GridAdd, this, nullptr);
@@ -250,17 +246,16 @@ void LevelProgress::SetUpBoard() {
 }
 
 void LevelProgress::ShowNoSlotTip() {
-    BoardSeams& seams = BoardSeams::Instance();
     MergeManager* manager = MergeManager::instance;
     ItemSlot* ad = manager != nullptr ? manager->GetAdGridItemSlot() : nullptr;
-    if (BoardSeams::Instance().ABTestHelper.GetNoSlotTipType() == 3 && manager != nullptr &&
+    if (Service<Experiments>::Get().GetNoSlotTipType() == 3 && manager != nullptr &&
         manager->GetActiveSlotCount() <= 24 && ad != nullptr) {
         GridUpgradeArgs args;
         args.index = ad->index;
         EventManager::Instance().DispatchEvent(EventDefine::GridUpgradeClick, nullptr, &args);
         return;
     }
-    seams.GBUIManager.ShowShortNotice("There aren't enough kenny.", "I'm sorry, master.");
+    Service<Notices>::Get().ShowShortNotice("There aren't enough kenny.", "I'm sorry, master.");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -297,14 +292,13 @@ void ADUpgradeSlotDialog::OnGridUpgradeClick(void* /*sender*/, const GridUpgrade
         index = upgrade->index;
     }
     Show();
-    BoardSeams::Instance().UsageAnalytics.Record("Velmora_Buglandpop_Show");
+    RecordAnalytics("Velmora_Buglandpop_Show");
 }
 
 void ADUpgradeSlotDialog::OnVideoButton() {
-    BoardSeams& seams = BoardSeams::Instance();
-    seams.UsageAnalytics.RecordEvent("Pond_Buy_Click", {{"value", std::to_string(index)}});
+    RecordAnalyticsEvent("Pond_Buy_Click", {{"value", std::to_string(index)}});
     engine::WeakRef<ADUpgradeSlotDialog> self(this);
-    seams.Ads.ShowRewardedAD(
+    Service<Ads>::Get().ShowRewardedAD(
         kPlacement,
         [self] {
             if (LevelProgress::instance != nullptr) {
@@ -315,7 +309,7 @@ void ADUpgradeSlotDialog::OnVideoButton() {
             }
         },
         [] {
-            BoardSeams::Instance().GBUIManager.ShowNotice(
+            Service<Notices>::Get().ShowNotice(
                 "Umm...", "Sorry, the video is not ready, please try again later.");
         });
 }

@@ -6,12 +6,16 @@
 #include "engine/runtime/runtime.hpp"
 #include "engine/scene/game_object.hpp"
 #include "engine/ui/ui_tween.hpp"
-#include "game/board/board_seams.hpp"
 #include "game/board/city_manager.hpp"
 #include "game/board/level_progress.hpp"
 #include "game/board/merge_manager.hpp"
 #include "game/core/event_define.hpp"
 #include "game/data/static_data_extensions.hpp"
+#include "game/services/boosts.hpp"
+#include "game/services/coin_ledger.hpp"
+#include "game/services/records.hpp"
+#include "game/services/screens.hpp"
+#include "game/services/service.hpp"
 
 namespace wumble {
 
@@ -238,9 +242,8 @@ engine::Routine MergeHouse::ClickRoutine() {
     if (isUnpacked || !building) {
         co_return;
     }
-    BoardSeams& seams = BoardSeams::Instance();
     if (building->type == ChestType::puzzle) {
-        seams.PuzzleOrRaffleUI.ShowPuzzle();
+        Service<Screens>::Get().Open(ScreenId::Puzzle, {});
         DestroyPuzzle();
         co_return;
     }
@@ -255,13 +258,13 @@ engine::Routine MergeHouse::ClickRoutine() {
         LevelProgress::instance->AddXP(level);
     }
     if (building->type == ChestType::mystery || building->type == ChestType::free) {
-        seams.UsageAnalytics.RecordEvent(
+        RecordAnalyticsEvent(
             building->type == ChestType::mystery ? "Homepage_Mystery_Click" : "Homepage_Gift_Click",
             {});
         building->type = ChestType::normal;
-        seams.SoundManager.PlaySound("prize");
+        PlaySound("prize");
     } else {
-        seams.SoundManager.PlaySound("click_box");
+        PlaySound("click_box");
     }
     if (unpackedObject != nullptr) {
         unpackedObject->SetActive(true);
@@ -297,14 +300,13 @@ void MergeHouse::Update() {
         return;
     }
     productionClock_.Restart(productionTimer);
-    BoardSeams& seams = BoardSeams::Instance();
-    seams.SoundManager.PlaySound("coin");
+    PlaySound("coin");
     const std::int64_t amount = GetProduction();
     lastProduction_ = amount;
-    seams.CurrencyManager.AddCoins(amount);
+    Service<CoinLedger>::Get().AddCoins(amount);
     if (productionAnimation != nullptr) {
         if (productionText != nullptr) {
-            productionText->text(seams.CurrencyManager.GetSuffix(amount));
+            productionText->text(Service<CoinLedger>::Get().GetSuffix(amount));
         }
         productionAnimation->SetActive(true);
         popupTimer_ = kProductionPopupSeconds;
@@ -316,17 +318,16 @@ std::int64_t MergeHouse::GetProduction() const {
     if (record == nullptr) {
         return 0;
     }
-    BoardSeams& seams = BoardSeams::Instance();
     std::int64_t amount = wumble::GetProduction(*record);
     const auto twice = [](std::int64_t v) {
         return v > std::numeric_limits<std::int64_t>::max() / 2
                    ? std::numeric_limits<std::int64_t>::max()
                    : v * 2;
     };
-    if (seams.DoubleIncome.IsDoubleCoin()) {
+    if (Service<Boosts>::Get().IsDoubleCoin()) {
         amount = twice(amount);
     }
-    const float crit = seams.NewBuffManager.GetBuffbyType(2);
+    const float crit = Service<Boosts>::Get().GetBuffbyType(2);
     if (engine::Random::Instance().Value() < crit) {
         amount = twice(amount);
     }

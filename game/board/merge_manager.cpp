@@ -7,12 +7,17 @@
 #include "engine/tween/tween.hpp"
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/ui_tween.hpp"
-#include "game/board/board_seams.hpp"
 #include "game/board/city_manager.hpp"
 #include "game/board/level_progress.hpp"
 #include "game/board/merge_house.hpp"
 #include "game/core/event_define.hpp"
 #include "game/data/static_data_extensions.hpp"
+#include "game/services/coin_ledger.hpp"
+#include "game/services/experiments.hpp"
+#include "game/services/fortune_creature.hpp"
+#include "game/services/records.hpp"
+#include "game/services/tutorial.hpp"
+#include "game/services/service.hpp"
 
 namespace wumble {
 
@@ -105,7 +110,7 @@ void MergeManager::OnDestroy() {
 }
 
 void MergeManager::OnRebuildState(void* /*sender*/, const EventArgs* /*args*/) {
-    BoardSeams::Instance().ABTestHelper.RefreshRebuildExp();
+    Service<Experiments>::Get().RefreshRebuildExp();
 }
 
 ItemSlot* MergeManager::GetFreeItemSlot() const {
@@ -229,7 +234,7 @@ void ItemSlot::Init() {
     if (house->building->isUnpacked) {
         house->OpenBoxAtInit(false);
     }
-    if (BoardSeams::Instance().TutorialNewManager.ShouldTutorial()) {
+    if (Service<Tutorial>::Get().ShouldTutorial()) {
         if (index == 2) {
             house->tutorialId = "Guide_1";
         } else if (index == 1) {
@@ -249,7 +254,7 @@ void ItemSlot::OnButton() {
     if (!isADGrid) {
         return;
     }
-    BoardSeams::Instance().UsageAnalytics.RecordEvent("Velmora_Homepage_Bugland_Click",
+    RecordAnalyticsEvent("Velmora_Homepage_Bugland_Click",
                                                       {{"value", std::to_string(index)}});
     GridUpgradeArgs args;
     args.index = index;
@@ -359,7 +364,7 @@ void ItemSlot::OnDrop(engine::PointerEventData& /*data*/) {
     } else if (target->id() != dragged->id() || !target->isUnpacked) {
         // Swap: the target piece flies to the start slot, the dragged one settles here.
         manager->SetHouseSwaping(true);
-        BoardSeams::Instance().UsageAnalytics.Record("Homepage_Swap_Click");
+        RecordAnalytics("Homepage_Swap_Click");
         StopMovements(d);
         Tag(&start->gameObject(), true);
         engine::GameObject& p = target->gameObject();
@@ -405,7 +410,6 @@ void ItemSlot::OnDrop(engine::PointerEventData& /*data*/) {
 }
 
 void ItemSlot::Merge(MergeHouse& dragged, MergeHouse& target) {
-    BoardSeams& seams = BoardSeams::Instance();
     MergeManager* manager = MergeManager::instance;
     ItemSlot* start = DragHandler::startParent.get();
     // Everything of a merge but what it yields: the dragged piece goes, experience is added.
@@ -424,16 +428,12 @@ void ItemSlot::Merge(MergeHouse& dragged, MergeHouse& target) {
         StopMovements(dragged.gameObject());
         engine::Destroy(dragged.gameObject());
     };
-    const auto adjust = [&seams] {
-        if (const std::string_view token = seams.UsageConst.merge(); !token.empty()) {
-            seams.UsageAnalytics.AdjustRecord(token);
-        }
-    };
+    const auto adjust = [] { RecordAttribution(AttributionToken::merge_click); };
 
     if (target.LevelUp()) {
         const std::int32_t level = target.buildingLevel();
-        seams.SoundManager.PlaySound("prize");
-        seams.UsageAnalytics.RecordEvent("Homepage_Merge_Click",
+        PlaySound("prize");
+        RecordAnalyticsEvent("Homepage_Merge_Click",
                                          {{"value", std::to_string(level)}});
         adjust();
         consumeDragged(level - 1);
@@ -447,25 +447,25 @@ void ItemSlot::Merge(MergeHouse& dragged, MergeHouse& target) {
         args.house = &target;
         args.isDiscoverRebuild = isNew;
         EventManager::Instance().DispatchEvent(EventDefine::MergeHouse, this, &args);
-        if (seams.TutorialNewManager.index() == 2) {
-            seams.TutorialNewManager.Next();
-            seams.UsageAnalytics.RecordEvent(
+        if (Service<Tutorial>::Get().index() == 2) {
+            Service<Tutorial>::Get().Next();
+            RecordAnalyticsEvent(
                 "new_user_guidance",
                 {{"action", "click"}, {"click_status", "correct"}, {"record", "merge"}});
         }
         return;
     }
-    if (target.id() == 10050 && seams.FortuneDogHelper.IsFortuneDogActive()) {
+    if (target.id() == 10050 && Service<FortuneCreature>::Get().IsFortuneDogActive()) {
         const std::int32_t level = target.buildingLevel();
-        seams.SoundManager.PlaySound("prize");
-        seams.UsageAnalytics.RecordEvent("Homepage_Merge_Click",
+        PlaySound("prize");
+        RecordAnalyticsEvent("Homepage_Merge_Click",
                                          {{"value", std::to_string(level)}});
         adjust();
         consumeDragged(level - 1);
         BoardCity().SetBuilding(index, nullptr);
         engine::Destroy(target.gameObject());
         MergeFortuneArg args;
-        args.fortuneDog = seams.FortuneDogHelper.GenerateFortuneDog();
+        args.fortuneDog = Service<FortuneCreature>::Get().GenerateFortuneDog();
         EventManager::Instance().DispatchEvent(EventDefine::MergeFortune, this, &args);
     }
     // Otherwise the top of the ladder: nothing changes and the dragged piece flies back.
@@ -663,7 +663,6 @@ void BuildingTrash::OnDrop(engine::PointerEventData& /*data*/) {
     if (dragged == nullptr || !dragged->isUnpacked) {
         return;
     }
-    BoardSeams& seams = BoardSeams::Instance();
     const BuildingSData* record = dragged->staticData();
     const std::int64_t amount = record != nullptr ? GetBasePrice(*record) : 0;
     const std::int32_t level = dragged->buildingLevel();
@@ -671,7 +670,7 @@ void BuildingTrash::OnDrop(engine::PointerEventData& /*data*/) {
         // The price and the city without the piece are stored together, so a kill cannot give
         // the piece back and keep its price.
         engine::PrefTransaction sale;
-        seams.CurrencyManager.AddCoins(amount);
+        Service<CoinLedger>::Get().AddCoins(amount);
         DragHandler::RemoveOriginal();
         BoardCity().Save(true);
     }
@@ -689,7 +688,7 @@ void BuildingTrash::OnDrop(engine::PointerEventData& /*data*/) {
     tweens.KillTarget(&transform());
     engine::DOScale(tweens, transform(), 1.0f, kTrashSeconds);
     if (earningsText != nullptr) {
-        earningsText->text("+" + seams.CurrencyManager.GetSuffix(amount));
+        earningsText->text("+" + Service<CoinLedger>::Get().GetSuffix(amount));
     }
     if (earnings != nullptr) {
         earnings->SetActive(true);
@@ -701,7 +700,7 @@ void BuildingTrash::OnDrop(engine::PointerEventData& /*data*/) {
     }
     earningsTimer_ = kEarningsSeconds;
     EventManager::Instance().DispatchEvent(EventDefine::SellBuilding, this, nullptr);
-    seams.UsageAnalytics.RecordEvent("Velmora_Homepage_BuildingSell",
+    RecordAnalyticsEvent("Velmora_Homepage_BuildingSell",
                                      {{"value", std::to_string(level)}});
 }
 

@@ -1,6 +1,9 @@
 #include "game/economy/coin_data_manager.hpp"
 
+#include <openssl/evp.h>
+
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <string>
@@ -9,7 +12,6 @@
 #include "engine/core/random.hpp"
 #include "engine/format/format.hpp"
 #include "engine/log/log.hpp"
-#include "game/board/board_seams.hpp"
 #include "game/board/city_manager.hpp"
 #include "game/board/merge_house.hpp"
 #include "game/core/event_args.hpp"
@@ -17,12 +19,15 @@
 #include "game/core/saturating.hpp"
 #include "game/core/time_utils.hpp"
 #include "game/data/static_data_getter.hpp"
-#include "game/economy/economy_seams.hpp"
 #include "game/economy/gain_gold_ui.hpp"
 #include "game/net/app_utility.hpp"
 #include "game/net/constant.hpp"
 #include "game/save/persisten_data_helper.hpp"
 #include "game/save/pref_keys.hpp"
+#include "game/services/account_sync.hpp"
+#include "game/services/fortune_creature.hpp"
+#include "game/services/records.hpp"
+#include "game/services/service.hpp"
 
 namespace wumble {
 
@@ -113,7 +118,7 @@ float CoinDataManager::GetCurrentCoin() {
         !Approximately(currentCoinCount, currentMaxCoinValue)) {
         engine::log::Warn("Cash_Abnormal: balance " + engine::format::Fixed2(currentCoinCount) +
                           " above the cap, set to " + engine::format::Fixed2(currentMaxCoinValue));
-        EconomySeams::Instance().UsageAnalytics.RecordEvent(
+        RecordAnalyticsEvent(
             "Cash_Abnormal", {{"user_id", AnalyticsUserId(AppUtility::getToken())},
                               {"cash_origin", engine::format::Fixed2(currentCoinCount)}});
         currentCoinCount = currentMaxCoinValue;
@@ -166,7 +171,7 @@ void CoinDataManager::addCoinDirectly(float value) {
 }
 
 void CoinDataManager::syncDataToServer() {
-    EconomySeams::Instance().NetManager.SyncUserData(currentCoinCount, currentMaxCoinValue);
+    Service<AccountSync>::Get().SyncUserData(currentCoinCount, currentMaxCoinValue);
 }
 
 bool CoinDataManager::hit100PercentRate(std::int32_t percentRate) {
@@ -224,9 +229,8 @@ void CoinDataManager::mergeHouseV3(std::int32_t level, bool isFirstBuild, MergeH
             }
         }
     }
-    EconomySeams& seams = EconomySeams::Instance();
-    seams.FortuneDogHelper.showExperienceFortuneDog(level, isFirstBuild);
-    seams.FortuneDogHelper.generalFortuneDog();
+    Service<FortuneCreature>::Get().showExperienceFortuneDog(level, isFirstBuild);
+    Service<FortuneCreature>::Get().generalFortuneDog();
 }
 
 void CoinDataManager::updateMaxCoinValue() {
@@ -271,6 +275,24 @@ void CoinDataManager::updateDayIndex() {
         PersistenDataHelper::SetFloat(prefkeys::klastOpenAppDate,
                                       StoredDayTime(TimeUtils::GetTimeStamp()));
     }
+}
+
+std::string AnalyticsUserId(std::string_view token) {
+    std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
+    unsigned int length = 0;
+    if (EVP_Digest(token.data(), token.size(), digest.data(), &length, EVP_sha256(), nullptr) !=
+            1 ||
+        length < 16) {
+        return {};
+    }
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string text;
+    text.reserve(32);
+    for (unsigned int i = 0; i < 16; ++i) {
+        text.push_back(kHex[digest[i] >> 4]);
+        text.push_back(kHex[digest[i] & 0x0f]);
+    }
+    return text;
 }
 
 }  // namespace wumble

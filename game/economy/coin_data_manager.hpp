@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "engine/scene/component.hpp"
 #include "engine/ui/graphic.hpp"
@@ -98,5 +100,9 @@ class CoinDataManager : public engine::Component {
 
     EventConnection mergeHouse_;
 };
+
+// What analytics carry as "user_id" for the player's token: the first 32 hexadecimal digits of
+// its SHA-256, so that the token itself never leaves through analytics.
+[[nodiscard]] std::string AnalyticsUserId(std::string_view token);
 
 }  // namespace wumble

@@ -5,7 +5,8 @@
 #include "engine/ui/graphic.hpp"
 #include "engine/ui/ui_tween.hpp"
 #include "game/board/merge_house.hpp"
-#include "game/economy/economy_seams.hpp"
+#include "game/services/haptics.hpp"
+#include "game/services/service.hpp"
 
 namespace wumble {
 
@@ -42,7 +43,7 @@ void CoinParticle::Play() {
 
 void CoinParticle::OnArrive(engine::GameObject& coin) {
     ++arrived_;
-    EconomySeams::Instance().Haptic.LightImpact();
+    Service<Haptics>::Get().LightImpact();
     engine::Destroy(coin);
     if (coinIcon == nullptr) {
         return;

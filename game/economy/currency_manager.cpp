@@ -5,13 +5,14 @@
 
 #include "engine/log/log.hpp"
 #include "engine/prefs/pref_store.hpp"
-#include "game/board/board_seams.hpp"
 #include "game/board/city_manager.hpp"
-#include "game/board/city_seams.hpp"
 #include "game/core/event_define.hpp"
 #include "game/core/saturating.hpp"
 #include "game/save/persisten_data_helper.hpp"
 #include "game/save/pref_keys.hpp"
+#include "game/services/boosts.hpp"
+#include "game/services/coin_ledger.hpp"
+#include "game/services/service.hpp"
 
 namespace wumble {
 
@@ -85,18 +86,7 @@ std::int64_t CurrencyManager::ReadCoins(std::string_view city, std::int64_t defa
 void CurrencyManager::Awake() {
     instance = this;
     coins = ReadCoins(BoardCity().currentCityName(), kStartCoins);
-    BoardSeams& board = BoardSeams::Instance();
-    board.CurrencyManager.AddCoins = [](std::int64_t n) {
-        if (instance != nullptr) {
-            instance->AddCoins(n);
-        }
-    };
-    board.CurrencyManager.GetSuffix = [](std::int64_t n) { return GetSuffix(n); };
-    CitySeams::Instance().CurrencyManager.ResetCoins = [] {
-        if (instance != nullptr) {
-            instance->ResetCoins();
-        }
-    };
+    ledgerService_ = Install<CoinLedger>(ledger_);
 }
 
 void CurrencyManager::Start() {
@@ -106,6 +96,7 @@ void CurrencyManager::Start() {
 
 void CurrencyManager::OnDestroy() {
     cityChange_.Disconnect();
+    ledgerService_.End();
     if (instance == this) {
         instance = nullptr;
     }
@@ -117,7 +108,7 @@ void CurrencyManager::Store() const {
 
 void CurrencyManager::AddCoins(std::int64_t n) {
     const std::int32_t rebuildCount = BoardCity().currentCity().rebuildCount;
-    const float boost = BoardSeams::Instance().NewBuffManager.GetBuffbyType(kBuffTypeIncreace);
+    const float boost = Service<Boosts>::Get().GetBuffbyType(kBuffTypeIncreace);
     coins = SaturatingAdd(coins, AddedCoins(n, rebuildCount, boost));
     Store();
 }

@@ -6,6 +6,8 @@
 
 #include "engine/scene/component.hpp"
 #include "game/core/event_manager.hpp"
+#include "game/services/coin_ledger.hpp"
+#include "game/services/service.hpp"
 
 namespace wumble {
 
@@ -22,7 +24,7 @@ class CurrencyManager : public engine::Component {
 
     std::int64_t coins = 0;
 
-    // Reads the current city's coins and installs the ledger's calls for the board and the city.
+    // Reads the current city's coins and provides the CoinLedger service while it lives.
     void Awake() override;
     // Listens to "City::CityChange".
     void Start() override;
@@ -53,7 +55,23 @@ class CurrencyManager : public engine::Component {
     void OnCityChange(void* sender, const EventArgs* args);
     void Store() const;
 
+    // The CoinLedger service over this ledger.
+    class Ledger final : public CoinLedger {
+      public:
+        explicit Ledger(CurrencyManager& owner) : owner_(owner) {}
+        void AddCoins(std::int64_t amount) override { owner_.AddCoins(amount); }
+        std::string GetSuffix(std::int64_t amount) override {
+            return CurrencyManager::GetSuffix(amount);
+        }
+        void ResetCoins() override { owner_.ResetCoins(); }
+
+      private:
+        CurrencyManager& owner_;
+    };
+
     EventConnection cityChange_;
+    Ledger ledger_{*this};
+    ServiceHandle<CoinLedger> ledgerService_;
 };
 
 }  // namespace wumble

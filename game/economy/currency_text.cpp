@@ -6,11 +6,12 @@
 #include "engine/core/time.hpp"
 #include "engine/format/format.hpp"
 #include "engine/scene/game_object.hpp"
-#include "game/board/board_seams.hpp"
 #include "game/board/city_manager.hpp"
 #include "game/core/event_define.hpp"
 #include "game/core/saturating.hpp"
 #include "game/economy/currency_manager.hpp"
+#include "game/services/boosts.hpp"
+#include "game/services/service.hpp"
 
 namespace wumble {
 
@@ -154,7 +155,7 @@ void IncreaseText::Refresh() {
         return;
     }
     std::int64_t income = BoardCity().GetIncrease();
-    if (BoardSeams::Instance().DoubleIncome.IsDoubleCoin()) {
+    if (Service<Boosts>::Get().IsDoubleCoin()) {
         income = SaturatingMul(income, 2);
     }
     text->text(CurrencyManager::GetSuffix(income) + "/s");

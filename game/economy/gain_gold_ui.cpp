@@ -8,15 +8,19 @@
 #include "engine/prefs/pref_store.hpp"
 #include "engine/scene/game_object.hpp"
 #include "engine/ui/ui_tween.hpp"
-#include "game/board/board_seams.hpp"
 #include "game/board/city_manager.hpp"
 #include "game/board/merge_house.hpp"
 #include "game/data/static_data_getter.hpp"
 #include "game/data/static_data_manager.hpp"
 #include "game/economy/coin_data_manager.hpp"
-#include "game/economy/economy_seams.hpp"
 #include "game/save/persisten_data_helper.hpp"
 #include "game/save/pref_keys.hpp"
+#include "game/services/ads.hpp"
+#include "game/services/records.hpp"
+#include "game/services/remote_config.hpp"
+#include "game/services/screens.hpp"
+#include "game/services/tutorial.hpp"
+#include "game/services/service.hpp"
 
 namespace wumble {
 
@@ -48,7 +52,7 @@ void GainGoldUI::OnDestroy() {
 
 void GainGoldUI::OpenGainGoldUI(float glodnum) {
     amount_ = glodnum;
-    EconomySeams::Instance().UsageAnalytics.RecordEvent(
+    RecordAnalyticsEvent(
         "Velmora_coin_get", {{"record", engine::format::Fixed2(glodnum)},
                              {"level", std::to_string(BoardCity().currentCity().discover)},
                              {"type", "random_reward"}});
@@ -73,17 +77,16 @@ void GainGoldUI::Close() {
 
 void GainGoldUI::OnClaimButton() {
     PersistenDataHelper::SetInt(prefkeys::kHasShownGainGoldDialogBefore, 1);
-    EconomySeams& seams = EconomySeams::Instance();
     const std::int32_t discover = BoardCity().currentCity().discover;
-    if (seams.RemoteConfigManager.shouldShowEvaluateDialog() && discover >= kRatingMinDiscover) {
+    if (Service<RemoteConfig>::Get().shouldShowEvaluateDialog() && discover >= kRatingMinDiscover) {
         const std::int32_t starLevels = engine::Prefs().GetInt(kStarLevels, 0);
         const std::string timeMark = engine::Prefs().GetString(kTimeMark);
         if (starLevels != 1 && timeMark.empty()) {
-            seams.EvaluateDialog.Open();
+            Service<Screens>::Get().Open(ScreenId::EvaluateDialog, {});
             Close();
-            seams.TrailEffect.Show();
+            Service<Screens>::Get().Open(ScreenId::TrailEffect, {});
         } else if (starLevels == 1) {
-            seams.InterAdDelegate.TryShowInterAfterCashGain({});
+            Service<Ads>::Get().TryShowInterAfterCashGain({});
         } else {
             // The rating dialog writes a blank before the seconds.
             std::int64_t markSeconds = 0;
@@ -97,20 +100,20 @@ void GainGoldUI::OnClaimButton() {
                 engine::log::Warn("timeMark is not a number of seconds: " + timeMark);
             } else if (static_cast<double>(engine::Clock::Instance().NowUtcSeconds() -
                                            markSeconds) < kRatingMarkSeconds) {
-                seams.InterAdDelegate.TryShowInterAfterCashGain({});
+                Service<Ads>::Get().TryShowInterAfterCashGain({});
             } else {
-                seams.EvaluateDialog.Open();
-                seams.TrailEffect.Show();
+                Service<Screens>::Get().Open(ScreenId::EvaluateDialog, {});
+                Service<Screens>::Get().Open(ScreenId::TrailEffect, {});
             }
         }
         Close();
         return;
     }
     Close();
-    seams.InterAdDelegate.TryShowInterAfterCashGain(
-        [] { EconomySeams::Instance().TrailEffect.Show(); });
+    Service<Ads>::Get().TryShowInterAfterCashGain(
+        [] { Service<Screens>::Get().Open(ScreenId::TrailEffect, {}); });
     if (discover <= kCashOutGuideDiscover) {
-        seams.HollowHandUI.Show("CashOut");
+        Service<Tutorial>::Get().ShowHollowHand("CashOut");
     }
 }
 

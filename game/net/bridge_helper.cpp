@@ -10,6 +10,8 @@
 #include "game/core/event_manager.hpp"
 #include "game/net/constant.hpp"
 #include "game/save/pref_keys.hpp"
+#include "game/services/fortune_creature.hpp"
+#include "game/services/service.hpp"
 
 namespace wumble {
 
@@ -34,11 +36,6 @@ void Show(engine::GameObject* object) {
 }
 
 }  // namespace
-
-BridgeSeams& BridgeSeams::Instance() {
-    static BridgeSeams seams;
-    return seams;
-}
 
 BridgeHelper::TokenSubscription::TokenSubscription(TokenSubscription&& other) noexcept
     : id_(std::exchange(other.id_, 0)) {}
@@ -88,7 +85,7 @@ void BridgeHelper::ShowCampaignEntrances() {
 }
 
 void BridgeHelper::ShowFortuneEntranceIfOwned() {
-    if (BridgeSeams::Instance().FortuneDogHelper.hasFortuneDog()) {
+    if (Service<FortuneCreature>::Get().hasFortuneDog()) {
         Show(FortuneDogEntrance);
     }
 }

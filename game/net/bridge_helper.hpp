@@ -67,13 +67,4 @@ class BridgeHelper : public engine::Component {
     void ShowFortuneEntranceIfOwned();
 };
 
-// Seams of the bridge into features built elsewhere, with their owners' default answers.
-struct BridgeSeams {
-    struct {
-        std::function<bool()> hasFortuneDog = [] { return false; };
-    } FortuneDogHelper;
-
-    static BridgeSeams& Instance();
-};
-
 }  // namespace wumble

@@ -10,7 +10,7 @@
 #include "engine/ui/layout.hpp"
 #include "engine/ui/selectable.hpp"
 #include "game/art/sprite_paths.hpp"
-#include "game/board/board_seams.hpp"
+#include "game/board/city_manager.hpp"
 #include "game/board/game_init.hpp"
 #include "game/board/game_life_cycle.hpp"
 #include "game/board/house_spawner.hpp"

@@ -5,13 +5,9 @@
 #include <optional>
 
 #include "engine/core/time.hpp"
-#include "engine/log/log.hpp"
 #include "engine/runtime/runtime.hpp"
 #include "engine/scene/scene.hpp"
 #include "engine/ui/graphic.hpp"
-#include "game/analytics/usage_analytics.hpp"
-#include "game/analytics/usage_const.hpp"
-#include "game/board/board_seams.hpp"
 #include "game/board/city.hpp"
 #include "game/board/city_manager.hpp"
 #include "game/board/house_spawner.hpp"
@@ -20,12 +16,8 @@
 #include "game/board/merge_manager.hpp"
 #include "game/economy/coin_data_manager.hpp"
 #include "game/economy/currency_manager.hpp"
-#include "game/economy/economy_seams.hpp"
 #include "game/scene/scene_settings.hpp"
 #include "game/ui/gb_ui_manager.hpp"
-#include "game/ui/router_manager.hpp"
-#include "game/ui/sound_manager.hpp"
-#include "game/ui/ui_seams.hpp"
 
 namespace wumble::scene {
 
@@ -226,77 +218,6 @@ ConsoleAnswer TapSlotCommand(engine::Runtime& runtime, std::string_view slotText
     ConsoleAnswer answer;
     answer.fields = {{"position", Pair(at)}};
     return answer;
-}
-
-void InstallSceneSeams() {
-    BoardSeams& board = BoardSeams::Instance();
-    board.UsageAnalytics.Record = [](std::string_view path) { UsageAnalytics::Record(path); };
-    board.UsageAnalytics.RecordEvent = [](std::string_view name, const AnalyticsParams& params) {
-        UsageAnalytics::Map map;
-        for (const auto& [key, value] : params) {
-            map.emplace_back(key, platform::AndroidValue{value});
-        }
-        UsageAnalytics::RecordEvent(name, map);
-    };
-    board.UsageAnalytics.AdjustRecord = [](std::string_view token) {
-        UsageAnalytics::AdjustRecord(token);
-    };
-    board.UsageConst.merge = [] { return UsageConst::merge_click; };
-    // Until the notice dialog exists, notices reach testers through the log.
-    board.GBUIManager.ShowNotice = [](std::string_view title, std::string_view content) {
-        engine::log::Info("notice: " + std::string(title) + ": " + std::string(content));
-    };
-    board.GBUIManager.ShowShortNotice = [](std::string_view content, std::string_view title) {
-        engine::log::Info("notice: " + std::string(title) + ": " + std::string(content));
-    };
-    // The board's sounds through the sound manager, while one exists.
-    board.SoundManager.PlaySound = [](std::string_view name) {
-        SoundManager* sound = SoundManager::instance;
-        if (sound == nullptr) {
-            return;
-        }
-        if (name == "prize") {
-            sound->PlayClickPrize();
-        } else if (name == "click_box") {
-            sound->PlayClickBox();
-        } else if (name == "new_box") {
-            sound->PlayNewBox();
-        } else if (name == "coin") {
-            sound->PlayClickCollectCoin();
-        } else if (name == "spawn") {
-            sound->PlayClickSpawnBox();
-        }
-    };
-    // The router's no-slot tip reads the board's slots.
-    UISeams& ui = UISeams::Instance();
-    ui.LevelProgress.GetActiveSlotCount = [] {
-        return MergeManager::instance != nullptr ? MergeManager::instance->GetActiveSlotCount()
-                                                 : static_cast<std::int32_t>(kCitySlotCount);
-    };
-    ui.LevelProgress.GetAdSlotIndex = []() -> std::optional<std::int32_t> {
-        ItemSlot* ad = MergeManager::instance != nullptr
-                           ? MergeManager::instance->GetAdGridItemSlot()
-                           : nullptr;
-        if (ad == nullptr) {
-            return std::nullopt;
-        }
-        return ad->index;
-    };
-    board.RouterManager.ShowNoSlotTip = [] {
-        if (RouterManager::instance != nullptr) {
-            RouterManager::instance->ShowNoSlotTip();
-        } else {
-            LevelProgress::ShowNoSlotTip();
-        }
-    };
-    EconomySeams::Instance().UsageAnalytics.RecordEvent = [](std::string_view name,
-                                                             const EconomyAnalyticsParams& params) {
-        UsageAnalytics::Map map;
-        for (const auto& [key, value] : params) {
-            map.emplace_back(key, platform::AndroidValue{value});
-        }
-        UsageAnalytics::RecordEvent(name, map);
-    };
 }
 
 }  // namespace wumble::scene

@@ -29,8 +29,4 @@ void AddBoardState(nlohmann::ordered_json& state);
 // `tapslot N`: taps slot N (its piece when it has one).
 [[nodiscard]] ConsoleAnswer TapSlotCommand(engine::Runtime& runtime, std::string_view slot);
 
-// Installs the board's and the ledgers' calls that the program can already serve: analytics
-// through the analytics front, the merge's attribution token, notices as log lines.
-void InstallSceneSeams();
-
 }  // namespace wumble::scene

@@ -4,7 +4,9 @@
 #include "game/core/event_define.hpp"
 #include "game/core/event_manager.hpp"
 #include "game/save/persisten_data_helper.hpp"
-#include "game/tasks/tasks_seams.hpp"
+#include "game/analytics/usage_analytics.hpp"
+#include "game/services/service.hpp"
+#include "game/services/web_pages.hpp"
 
 namespace wumble {
 
@@ -12,16 +14,15 @@ void DailyCheckGuide::Show(std::string_view date) {
     if (engine::GameObject* p = panel.get()) {
         p->SetActive(true);
     }
-    TasksSeams::Instance().UsageAnalytics.Record("Velmora_SignIn_Remind_Show");
+    UsageAnalytics::Record("Velmora_SignIn_Remind_Show");
     PersistenDataHelper::SetString(DAILY_CHECK_DATE, date);
 }
 
 void DailyCheckGuide::OnGoCheck() {
-    TasksSeams& seams = TasksSeams::Instance();
-    seams.WebView.OpenPhonePage("check");
+    Service<WebPages>::Get().OpenPhonePage("check");
     Hide();
     EventManager::Instance().DispatchEvent(EventDefine::AmazonCheckPopShow, this);
-    seams.UsageAnalytics.Record("Velmora_SignIn_Remind_Click");
+    UsageAnalytics::Record("Velmora_SignIn_Remind_Click");
 }
 
 void DailyCheckGuide::OnClose() {

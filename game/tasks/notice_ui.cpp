@@ -14,7 +14,8 @@
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/graphic.hpp"
 #include "game/art/sprite_paths.hpp"
-#include "game/tasks/tasks_seams.hpp"
+#include "game/services/ads.hpp"
+#include "game/services/service.hpp"
 #include "game/ui/base_dialog.hpp"
 #include "game/ui/localization.hpp"
 #include "game/ui/ui_kit.hpp"
@@ -200,7 +201,7 @@ void NoticeUI::Finish(bool confirmed, bool askInterstitial) {
         callback();
     }
     if (askInterstitial) {
-        TasksSeams::Instance().InterAdDelegate.TryShowAfterDialogClose();
+        Service<Ads>::Get().TryShowAfterDialogClose();
     }
 }
 

@@ -3,14 +3,26 @@
 #include "engine/core/time.hpp"
 #include "engine/runtime/runtime.hpp"
 #include "engine/ui/ui_tween.hpp"
-#include "game/tasks/tasks_seams.hpp"
+#include "game/board/city_manager.hpp"
+#include "game/board/merge_manager.hpp"
+#include "game/services/boosts.hpp"
+#include "game/services/experiments.hpp"
+#include "game/services/service.hpp"
+#include "game/services/shop.hpp"
+#include "game/services/tasks.hpp"
 
 namespace wumble {
 
 namespace {
 
 bool RedDotsOn() {
-    return TasksSeams::Instance().ABTestHelper.DIV_RED_DOT() != 0;
+    return Service<Experiments>::Get().DIV_RED_DOT() != 0;
+}
+
+// Free enabled slots that hold nothing; without a board, one (no auto-merge dot).
+std::int32_t FreeSlots() {
+    const MergeManager* manager = MergeManager::instance;
+    return manager != nullptr ? manager->GetFreeItemSlotCount() : 1;
 }
 
 bool IsPolled(RedDotItem::RedDotType type) {
@@ -43,23 +55,21 @@ engine::Routine RedDotItem::DismissLater(engine::WeakRef<RedDotItem> item) {
 }
 
 void RedDotItem::Refresh() {
-    TasksSeams& seams = TasksSeams::Instance();
     switch (redDotType) {
         case RedDotType::task:
-            SetDot(seams.TaskManager.ShouldShowRedDot());
+            SetDot(Service<Tasks>::Get().ShouldShowRedDot());
             break;
         case RedDotType::achi:
-            SetDot(seams.AchievementManager.shouldDisplayRedDot());
+            SetDot(Service<Tasks>::Get().AchievementRedDot());
             break;
         case RedDotType::auto_merge:
-            SetDot(!seams.BuffManager.IsAutoMerge() &&
-                   seams.MergeManager.GetFreeItemSlotCount() <= 0);
+            SetDot(!Service<Boosts>::Get().IsAutoMerge() && FreeSlots() <= 0);
             break;
         case RedDotType::city_shanghai:
-            SetDot(seams.CityManager.shouldShowRedDot("Shanghai"));
+            SetDot(BoardCity().shouldShowRedDot("Shanghai"));
             break;
         case RedDotType::shop:
-            if (seams.ShopManager.shouldDisplayRedDot()) {
+            if (Service<Shop>::Get().shouldDisplayRedDot()) {
                 SetDot(true);
             } else if (!isShowIn3Second) {
                 SetDot(false);
@@ -74,10 +84,10 @@ void RedDotItem::Update() {
     if (!RedDotsOn()) {
         return;
     }
-    TasksSeams& seams = TasksSeams::Instance();
     const float dt = engine::Time::Instance().deltaTime();
-    if (redDotType == RedDotType::double_income && seams.CityManager.discoverRebuild() > 4) {
-        if (!seams.DoubleIncome.IsDoubleCoin()) {
+    const std::int32_t discoverRebuild = BoardCity().currentCity().discoverRebuild;
+    if (redDotType == RedDotType::double_income && discoverRebuild > 4) {
+        if (!Service<Boosts>::Get().IsDoubleCoin()) {
             doubleIncomeClock_.Add(doubleIncomeShowTime, dt);
             if (PeriodTimer::Reached(doubleIncomeShowTime, kIdleSeconds) && !dotShown()) {
                 Flash();
@@ -87,7 +97,7 @@ void RedDotItem::Update() {
             SetDot(false);
         }
     }
-    if (redDotType == RedDotType::shop && seams.CityManager.discoverRebuild() > 5) {
+    if (redDotType == RedDotType::shop && discoverRebuild > 5) {
         shopClock_.Add(shopShowTime, dt);
         if (PeriodTimer::Reached(shopShowTime, kIdleSeconds) && !dotShown()) {
             Flash();

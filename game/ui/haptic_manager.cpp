@@ -6,14 +6,11 @@
 #include "engine/prefs/pref_store.hpp"
 #include "engine/scene/game_object.hpp"
 #include "game/save/pref_keys.hpp"
-#include "game/ui/sound_seams.hpp"
+#include "game/services/experiments.hpp"
+#include "game/services/service.hpp"
 
 namespace wumble {
 
-SoundSeams& SoundSeams::Instance() {
-    static SoundSeams seams;
-    return seams;
-}
 
 void HapticManager::Start() {
     if (duplicate()) {
@@ -28,7 +25,7 @@ void HapticManager::Start() {
 }
 
 bool HapticManager::ShouldShowHapticSetting() {
-    return SoundSeams::Instance().ABTestHelper.HasHaptic();
+    return Service<Experiments>::Get().HasHaptic();
 }
 
 void HapticManager::ChangeHapticSwitchState() {

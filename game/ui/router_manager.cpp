@@ -1,13 +1,20 @@
 #include "game/ui/router_manager.hpp"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/log/log.hpp"
 #include "engine/scene/game_object.hpp"
 #include "game/core/event_args.hpp"
 #include "game/core/event_define.hpp"
 #include "game/core/event_manager.hpp"
-#include "game/ui/ui_seams.hpp"
+#include "game/analytics/usage_analytics.hpp"
+#include "game/services/board_slots.hpp"
+#include "game/services/experiments.hpp"
+#include "game/services/notices.hpp"
+#include "game/services/service.hpp"
+#include "game/services/web_pages.hpp"
 
 namespace wumble {
 
@@ -19,17 +26,87 @@ void SetShown(const engine::WeakObject& screen, bool shown) {
     }
 }
 
-// Opens through the installed seam, else shows the referenced screen.
-template <typename Seam, typename... Args>
-void OpenScreen(const Seam& seam, const engine::WeakObject& screen, Args... args) {
-    if (seam) {
-        seam(args...);
-    } else {
+struct RegisteredScreen {
+    std::uint64_t key = 0;
+    std::string id;
+    ScreenOpener opener;
+};
+
+std::vector<RegisteredScreen>& Registry() {
+    static std::vector<RegisteredScreen> screens;
+    return screens;
+}
+
+std::uint64_t g_nextKey = 1;
+
+const RegisteredScreen* Latest(std::string_view id) {
+    const auto& screens = Registry();
+    for (auto it = screens.rbegin(); it != screens.rend(); ++it) {
+        if (it->id == id) {
+            return &*it;
+        }
+    }
+    return nullptr;
+}
+
+// Opens the registered screen, else shows the referenced object.
+void OpenScreen(std::string_view id, const engine::WeakObject& screen, const ScreenArgs& args = {}) {
+    if (!RouterManager::Open(id, args)) {
         SetShown(screen, true);
     }
 }
 
 }  // namespace
+
+ScreenRegistration::ScreenRegistration(ScreenRegistration&& other) noexcept
+    : key_(std::exchange(other.key_, 0)) {}
+
+ScreenRegistration& ScreenRegistration::operator=(ScreenRegistration&& other) noexcept {
+    if (this != &other) {
+        End();
+        key_ = std::exchange(other.key_, 0);
+    }
+    return *this;
+}
+
+ScreenRegistration::~ScreenRegistration() {
+    End();
+}
+
+void ScreenRegistration::End() {
+    if (key_ == 0) {
+        return;
+    }
+    auto& screens = Registry();
+    for (auto it = screens.begin(); it != screens.end(); ++it) {
+        if (it->key == key_) {
+            screens.erase(it);
+            break;
+        }
+    }
+    key_ = 0;
+}
+
+ScreenRegistration RouterManager::RegisterScreen(std::string id, ScreenOpener opener) {
+    const std::uint64_t key = g_nextKey++;
+    Registry().push_back({key, std::move(id), std::move(opener)});
+    return ScreenRegistration(key);
+}
+
+bool RouterManager::Open(std::string_view id, const ScreenArgs& args) {
+    const RegisteredScreen* screen = Latest(id);
+    if (screen == nullptr || !screen->opener) {
+        return false;
+    }
+    // A copy: the opener may register or end screens while it runs.
+    const ScreenOpener opener = screen->opener;
+    opener(args);
+    return true;
+}
+
+bool RouterManager::HasScreen(std::string_view id) {
+    return Latest(id) != nullptr;
+}
 
 void RouterManager::OpenEggDialog() {
     SetShown(eggDialog, true);
@@ -41,7 +118,7 @@ void RouterManager::CloseEggDialog(bool /*showNagaIcon*/) {
 
 void RouterManager::OpenLuckyMoneyDailog() {
     SetShown(luckyMoneyDialog, true);
-    UISeams::Instance().UsageAnalytics.Record("Velmora_redenvelope_click");
+    UsageAnalytics::Record("Velmora_redenvelope_click");
 }
 
 void RouterManager::CloseLuckyMoneyDialog() {
@@ -49,7 +126,7 @@ void RouterManager::CloseLuckyMoneyDialog() {
 }
 
 void RouterManager::OpenTask() {
-    OpenScreen(UISeams::Instance().Screens.OpenTask, taskUI);
+    OpenScreen(ScreenIds::Task, taskUI);
 }
 
 void RouterManager::OpenDoubleInCome() {
@@ -57,13 +134,12 @@ void RouterManager::OpenDoubleInCome() {
 }
 
 void RouterManager::OpenAchi() {
-    OpenScreen(UISeams::Instance().Screens.OpenAchi, achievementUI);
+    OpenScreen(ScreenIds::Achievement, achievementUI);
 }
 
 void RouterManager::OpenAutoMerge() {
-    UISeams& seams = UISeams::Instance();
-    seams.UsageAnalytics.Record("Velmora_AutoMerge_Dialog_Show");
-    SetShown(seams.ABTestHelper.IsNewAutoMergeUI() ? autoMergeNew : autoMerge, true);
+    UsageAnalytics::Record("Velmora_AutoMerge_Dialog_Show");
+    SetShown(Service<Experiments>::Get().IsNewAutoMergeUI() ? autoMergeNew : autoMerge, true);
 }
 
 void RouterManager::ShowGetDrawCountDialog() {
@@ -79,65 +155,68 @@ void RouterManager::ShowABTestDialog() {
 }
 
 void RouterManager::ShowCrazyModeTip() {
-    OpenScreen(UISeams::Instance().Screens.ShowCrazyModeTip, crazyBox);
+    OpenScreen(ScreenIds::CrazyModeTip, crazyBox);
 }
 
 void RouterManager::ShowDebugUI() {
-    OpenScreen(UISeams::Instance().Screens.ShowDebugUI, debugUI);
+    OpenScreen(ScreenIds::DebugUI, debugUI);
 }
 
 void RouterManager::OpenZeroMoneyUrl() {
-    UISeams::Instance().WebView.OpenZeroMoneyUrl();
+    Service<WebPages>::Get().OpenZeroMoneyUrl();
 }
 
 void RouterManager::OpenAmazonSignUrl(std::string_view source) {
-    UISeams::Instance().WebView.OpenAmazonSignUrl(source);
+    Service<WebPages>::Get().OpenAmazonSignUrl(source);
 }
 
 void RouterManager::OpenFortuneDogUrl() {
-    UISeams::Instance().WebView.OpenFortuneDogUrl();
+    Service<WebPages>::Get().OpenFortuneDogUrl();
 }
 
 void RouterManager::openPrizeCenter() {
-    UISeams& seams = UISeams::Instance();
-    if (seams.Screens.openPrizeCenter) {
-        seams.Screens.openPrizeCenter();
-    }
-    seams.UsageAnalytics.RecordEvent("prize_center_click");
+    (void)Open(ScreenIds::PrizeCenter);
+    UsageAnalytics::RecordEvent("prize_center_click");
 }
 
 void RouterManager::openPuzzleOrRaffleDialog(std::int32_t type) {
-    OpenScreen(UISeams::Instance().Screens.openPuzzleOrRaffleDialog, puzzleOrFreeRaffleTicketUI,
-               type);
+    ScreenArgs args;
+    args.kind = type;
+    OpenScreen(ScreenIds::PuzzleOrRaffleDialog, puzzleOrFreeRaffleTicketUI, args);
 }
 
 void RouterManager::openRewardPuzzleDialog(std::int32_t puzzle) {
-    OpenScreen(UISeams::Instance().Screens.openRewardPuzzleDialog, rewardPuzzleUI, puzzle);
+    ScreenArgs args;
+    args.kind = puzzle;
+    OpenScreen(ScreenIds::RewardPuzzleDialog, rewardPuzzleUI, args);
 }
 
 void RouterManager::ShowDoubleRewardUI(std::int64_t coin, std::int32_t source) {
-    OpenScreen(UISeams::Instance().Screens.ShowDoubleRewardUI, doubleRewardUI, coin, source);
+    ScreenArgs args;
+    args.amount = coin;
+    args.kind = source;
+    OpenScreen(ScreenIds::DoubleRewardUI, doubleRewardUI, args);
 }
 
 void RouterManager::JumpToMail(std::string_view email, std::string_view subject,
                                std::string_view body) {
     std::string url = "mailto:";
     url.append(email).append("?subject=").append(subject).append("&body=").append(body);
-    UISeams::Instance().Application.OpenURL(url);
+    Service<WebPages>::Get().OpenURL(url);
 }
 
 void RouterManager::NoSlotTip() {
-    UISeams& seams = UISeams::Instance();
-    if (seams.ABTestHelper.GetNoSlotTipType() == 3 &&
-        seams.LevelProgress.GetActiveSlotCount() <= 24) {
-        if (const auto index = seams.LevelProgress.GetAdSlotIndex()) {
+    BoardSlots& slots = Service<BoardSlots>::Get();
+    if (Service<Experiments>::Get().GetNoSlotTipType() == 3 && slots.GetActiveSlotCount() <= 24) {
+        if (const auto index = slots.GetAdSlotIndex()) {
             GridUpgradeArgs args;
             args.index = *index;
             EventManager::Instance().DispatchEvent(EventDefine::GridUpgradeClick, instance, &args);
             return;
         }
     }
-    seams.NoticeUI.OpenShortNotice("There aren't enough kenny.", "I'm sorry, master.", false);
+    Service<Notices>::Get().OpenShortNotice("There aren't enough kenny.", "I'm sorry, master.",
+                                            false);
 }
 
 }  // namespace wumble

@@ -1,21 +1,66 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <string_view>
 
 #include "engine/scene/component.hpp"
 #include "engine/ui/weak_ref.hpp"
 #include "game/core/persistent_singleton.hpp"
+#include "game/services/screens.hpp"
 #include "game/ui/base_common_dialog.hpp"
 
 namespace wumble {
 
+// Opens the screen registered under its id with the arguments it was asked with.
+using ScreenOpener = std::function<void(const ScreenArgs& args)>;
+
+// One screen's place in the router's registry, held by the screen's owner: while it lives the
+// screen opens under its id. A later registration of the same id covers an earlier one until it
+// ends. Move-only.
+class [[nodiscard]] ScreenRegistration {
+  public:
+    ScreenRegistration() = default;
+    ScreenRegistration(const ScreenRegistration&) = delete;
+    ScreenRegistration& operator=(const ScreenRegistration&) = delete;
+    ScreenRegistration(ScreenRegistration&& other) noexcept;
+    ScreenRegistration& operator=(ScreenRegistration&& other) noexcept;
+    ~ScreenRegistration();
+    void End();
+
+  private:
+    friend class RouterManager;
+    explicit ScreenRegistration(std::uint64_t key) : key_(key) {}
+    std::uint64_t key_ = 0;
+};
+
 // One persistent object that holds the shared screens and opens each of them, so that features,
-// notifications and the tutorial open a screen without knowing where it lives. The scene sets the
-// references; a screen that a later issue builds opens through UISeams::Screens when installed,
-// else the router shows the referenced object. A second RouterManager destroys itself.
+// notifications and the tutorial open a screen without knowing where it lives. Screens register
+// themselves by id (RegisterScreen); the spec's Open…/Show… names open their id, and a screen
+// that no one registered falls back to the object the scene referenced, shown. The registry is
+// the process's, so a screen opens by id also while no router object exists (the no-slot tip).
+// A second RouterManager destroys itself.
 class RouterManager : public PersistentSingleton<RouterManager> {
   public:
+    // The ids of the screens behind the Open…/Show… names.
+    struct ScreenIds {
+        static constexpr std::string_view Task = "TaskUI";
+        static constexpr std::string_view Achievement = "AchievementUI";
+        static constexpr std::string_view CrazyModeTip = "CrazyModeTip";
+        static constexpr std::string_view DebugUI = "DebugUI";
+        static constexpr std::string_view PrizeCenter = "PrizeCenter";
+        static constexpr std::string_view PuzzleOrRaffleDialog = "PuzzleOrRaffleDialog";
+        static constexpr std::string_view RewardPuzzleDialog = "RewardPuzzleDialog";
+        static constexpr std::string_view DoubleRewardUI = "DoubleRewardUI";
+    };
+
+    // Registers `opener` under `id` while the answer lives.
+    static ScreenRegistration RegisterScreen(std::string id, ScreenOpener opener);
+    // Opens the screen registered under `id`; false when none is.
+    static bool Open(std::string_view id, const ScreenArgs& args = {});
+    [[nodiscard]] static bool HasScreen(std::string_view id);
+
     engine::WeakObject overlayer;
     engine::WeakObject dialoglayer;
     engine::WeakObject loadingDialog;

@@ -10,7 +10,8 @@
 #include "game/ui/haptic_manager.hpp"
 #include "game/ui/localization.hpp"
 #include "game/ui/sound_manager.hpp"
-#include "game/ui/ui_seams.hpp"
+#include "game/services/service.hpp"
+#include "game/services/web_pages.hpp"
 
 namespace wumble {
 
@@ -59,10 +60,6 @@ bool TapHaptic(HapticManager& haptic) {
 
 }  // namespace
 
-SettingsSeams& SettingsSeams::Instance() {
-    static SettingsSeams seams;
-    return seams;
-}
 
 void Switch::Awake() {
     if (image.get() == nullptr) {
@@ -178,21 +175,16 @@ void SettingsUI::OnHapticClick() {
 
 void SettingsUI::OpenPrivacyPolicy() {
     UsageAnalytics::Record(UsageConst::Velmora_Settingpage_Privacy_Click);
-    UISeams::Instance().Application.OpenURL(SettingsSeams::Instance().privacyPolicyUrl);
+    Service<WebPages>::Get().OpenURL(SettingsLinks::privacyPolicyUrl);
 }
 
 void SettingsUI::OpenUserAgreement() {
     UsageAnalytics::Record(UsageConst::Velmora_Settingpage_User_Click);
-    UISeams::Instance().Application.OpenURL(SettingsSeams::Instance().userAgreementUrl);
+    Service<WebPages>::Get().OpenURL(SettingsLinks::userAgreementUrl);
 }
 
 void SettingsUI::OnFeedbackClick() {
-    const SettingsSeams& seams = SettingsSeams::Instance();
-    if (seams.OpenWebView) {
-        seams.OpenWebView(seams.feedbackUrl);
-    } else {
-        engine::log::Info("feedback page (no web view yet): " + seams.feedbackUrl);
-    }
+    Service<WebPages>::Get().OpenWebView(SettingsLinks::feedbackUrl);
     UsageAnalytics::Record(UsageConst::Velmora_Settingpage_Feedback_Click);
 }
 

@@ -36,15 +36,12 @@ class Switch : public engine::Component {
     bool on_ = false;
 };
 
-// Addresses of the pages the settings page opens, and the web view that shows the feedback page
-// (a later feature; until it is installed the address is only logged).
-struct SettingsSeams {
-    std::string privacyPolicyUrl = "https://wumble.example/legal/privacy";
-    std::string userAgreementUrl = "https://wumble.example/legal/terms";
-    std::string feedbackUrl = "https://wumble.example/feedback";
-    std::function<void(std::string_view url)> OpenWebView;
-
-    static SettingsSeams& Instance();
+// Addresses of the pages the settings page opens: the legal pages with the system's handler, the
+// feedback page in the web view (WebPages; without one the address is only logged).
+struct SettingsLinks {
+    static constexpr std::string_view privacyPolicyUrl = "https://wumble.example/legal/privacy";
+    static constexpr std::string_view userAgreementUrl = "https://wumble.example/legal/terms";
+    static constexpr std::string_view feedbackUrl = "https://wumble.example/feedback";
 };
 
 // The settings page: switches for effects, music and haptics (the sound and haptic managers'

@@ -38,13 +38,13 @@ TEST(WumbleApp, HooksReplaceTheSceneAndExtendTheConsole) {
     options.dataDir = root / "data";
     AppHooks hooks;
     hooks.buildScene = [](engine::Runtime& runtime,
-                          const HookContext&) -> std::optional<std::string> {
+                          const HookContext& context) -> std::optional<std::string> {
         runtime.scene().CreateObject("Board");
+        context.commands.Register("hello",
+                                  [](const CommandLine&) { return Reply::Ok({{"hi", 1}}); });
+        context.commands.AddStateProvider(
+            [](nlohmann::ordered_json& state) { state["cityName"] = "x"; });
         return std::nullopt;
-    };
-    hooks.extendConsole = [](Console& console) {
-        console.Register("hello", [](const CommandLine&) { return Reply::Ok({{"hi", 1}}); });
-        console.AddStateProvider([](nlohmann::ordered_json& state) { state["cityName"] = "x"; });
     };
     std::ostringstream out;
     std::ostringstream err;

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/console/command_line.hpp"
+
+namespace engine::console {
+
+// The commands of the script console and the writers of its `state` answer. The program owns
+// one registry for the run; the engine's commands and every game folder's entry point register
+// into it, and the console answers from it. Game-agnostic: it knows names and handlers only.
+class CommandRegistry {
+  public:
+    using Handler = std::function<Reply(const CommandLine&)>;
+    // Adds members to the answer of `state`.
+    using StateProvider = std::function<void(nlohmann::ordered_json& state)>;
+
+    // Adds or replaces the handler of a command name.
+    void Register(std::string name, Handler handler);
+    [[nodiscard]] bool HasCommand(std::string_view name) const;
+    // The registered names, sorted.
+    [[nodiscard]] std::vector<std::string> CommandNames() const;
+
+    // Providers run in registration order. Each member of `state` has one writer: a provider
+    // that writes a member an earlier one wrote is logged as an error and the first value stays.
+    void AddStateProvider(StateProvider provider);
+    // The members of every provider, in registration order.
+    [[nodiscard]] nlohmann::ordered_json WriteState() const;
+
+    // The answer line to one input line; nothing for a blank or comment line. An unknown command
+    // answers an error. Never throws: a handler's exception becomes an ok:false answer.
+    [[nodiscard]] std::optional<std::string> Execute(std::string_view line) const;
+
+  private:
+    std::map<std::string, Handler, std::less<>> handlers_;
+    std::vector<StateProvider> stateProviders_;
+};
+
+}  // namespace engine::console

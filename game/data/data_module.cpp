@@ -1,0 +1,45 @@
+#include "game/data/data_module.hpp"
+
+#include <memory>
+#include <string>
+
+#include "engine/prefs/pref_store.hpp"
+#include "game/data/static_data_getter.hpp"
+#include "game/data/static_data_manager.hpp"
+#include "game/save/pref_keys.hpp"
+#include "game/services/game_context.hpp"
+#include "platform/android/android_side.hpp"
+
+namespace wumble {
+
+namespace {
+
+// The country choice of the cash display reads the player's stored choice, the consent flag and
+// the device's country.
+class PrefsCountryEnvironment final : public CountryEnvironment {
+  public:
+    std::string CountrySide() override { return engine::Prefs().GetString("CountrySide", ""); }
+    void CountrySide(std::string_view code) override {
+        engine::Prefs().SetString("CountrySide", std::string(code));
+    }
+    std::string PlayerCountry() override {
+        return engine::Prefs().GetString(prefkeys::PlayerCountrySide, "");
+    }
+    void PlayerCountry(std::string_view code) override {
+        engine::Prefs().SetString(prefkeys::PlayerCountrySide, code);
+    }
+    bool PrivacyAccepted() override { return engine::Prefs().GetInt("GDPR_ACCEPTED", 0) != 0; }
+    std::string DeviceCountryCode() override { return platform::Android().getCountryCode(); }
+};
+
+}  // namespace
+
+void InstallData(GameContext& context) {
+    StaticDataGetter::SetEnvironment(std::make_unique<PrefsCountryEnvironment>());
+    auto& tables = WumbleStaticDataManager::Instance();
+    if (const auto* failure = tables.LoadFailure(WumbleStaticDataManager::kBuilding)) {
+        context.Refuse(failure->Message());
+    }
+}
+
+}  // namespace wumble

@@ -1,0 +1,83 @@
+#include "game/net/net_module.hpp"
+
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "engine/console/command_registry.hpp"
+#include "engine/runtime/runtime.hpp"
+#include "engine/scene/scene.hpp"
+#include "game/net/account_sync.hpp"
+#include "game/net/android_messages.hpp"
+#include "game/net/app_utility.hpp"
+#include "game/net/bridge_helper.hpp"
+#include "game/net/net_context.hpp"
+#include "game/net/net_settings.hpp"
+#include "game/services/account_sync.hpp"
+#include "game/services/device_info.hpp"
+#include "game/services/game_context.hpp"
+#include "platform/android/android_side.hpp"
+#include "platform/android/desktop_android_side.hpp"
+
+namespace wumble {
+
+namespace {
+
+using engine::console::CommandLine;
+using engine::console::Reply;
+
+class AppUtilityDeviceInfo final : public DeviceInfo {
+  public:
+    void InitDeviceInfo() override { (void)AppUtility::InitDeviceInfo(); }
+};
+
+class ServerAccountSync final : public AccountSync {
+  public:
+    void SyncUserData(float cashBalance, float maxCash) override {
+        (void)SyncUserDataToServer(cashBalance, maxCash);
+    }
+};
+
+}  // namespace
+
+void InstallNet(GameContext& context) {
+    const LaunchSettings& launch = context.launch();
+    platform::DesktopAndroidSettings android;
+    android.dataDir = launch.dataFolder;
+    android.country = launch.country;
+    android.language = launch.language;
+    platform::SetAndroidSide(std::make_unique<platform::DesktopAndroidSide>(std::move(android)));
+    InstallAndroidMessageReceiver();
+    context.Provide<DeviceInfo>(std::make_unique<AppUtilityDeviceInfo>());
+    context.Provide<AccountSync>(std::make_unique<ServerAccountSync>());
+
+    NetSettings net = LoadNetSettings(launch.dataFolder);
+    NetOverrides overrides;
+    overrides.serverHostUs = launch.serverHostUs;
+    overrides.serverHostAp = launch.serverHostAp;
+    overrides.caFile = launch.caFile;
+    if (launch.allowLoopbackHttp) {
+        overrides.allowLoopbackHttp = true;
+    }
+    if (!ApplyNetOverrides(net, overrides)) {
+        context.Refuse("a game server setting on the command line is not usable");
+        return;
+    }
+    NetContext::Instance().Configure(std::move(net));
+    context.OnShutdown([] { NetContext::Instance().Shutdown(); });
+
+    context.runtime().scene().CreateObject("GameRoot").AddComponent<BridgeHelper>();
+
+    context.commands().Register("android", [](const CommandLine& line) -> Reply {
+        if (line.args.empty()) {
+            return Reply::Error("usage: android MESSAGE [ARG]");
+        }
+        const std::string_view arg = line.RestAfter(1);
+        if (!DeliverAndroidMessage(line.args[0], arg)) {
+            return Reply::Error("the game did not take the message " + std::string(line.args[0]));
+        }
+        return Reply::Ok();
+    });
+}
+
+}  // namespace wumble

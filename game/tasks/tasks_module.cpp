@@ -1,0 +1,45 @@
+#include "game/tasks/tasks_module.hpp"
+
+#include <memory>
+#include <string_view>
+
+#include "engine/runtime/runtime.hpp"
+#include "game/services/game_context.hpp"
+#include "game/services/notices.hpp"
+#include "game/tasks/notice_ui.hpp"
+
+namespace wumble {
+
+namespace {
+
+// The board's notices carry no mood; its level-ups are the good news among them.
+bool IsGoodNews(std::string_view title) {
+    return title == "Level up!";
+}
+
+class NoticeDialogs final : public Notices {
+  public:
+    void ShowNotice(std::string_view title, std::string_view content) override {
+        if (content.empty()) {
+            NoticeUI::OpenNoContentNotice(title, {}, IsGoodNews(title));
+        } else {
+            NoticeUI::OpenNotice(content, title, {}, IsGoodNews(title), false);
+        }
+    }
+    void ShowShortNotice(std::string_view content, std::string_view title) override {
+        NoticeUI::OpenShortNotice(content, title, {}, IsGoodNews(title));
+    }
+    void OpenShortNotice(std::string_view content, std::string_view title,
+                         bool isPositive) override {
+        NoticeUI::OpenShortNotice(content, title, {}, isPositive);
+    }
+};
+
+}  // namespace
+
+void InstallTasks(GameContext& context) {
+    context.Provide<Notices>(std::make_unique<NoticeDialogs>());
+    RegisterNoticeUITemplate(context.runtime().scene());
+}
+
+}  // namespace wumble
