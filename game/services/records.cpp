@@ -19,6 +19,13 @@ void RecordAnalytics(std::string_view name) {
     Raise(RecordEvents::AnalyticsRecord, args);
 }
 
+void RecordAnalyticsEvent(std::string_view name) {
+    AnalyticsRecordArgs args;
+    args.kind = AnalyticsRecordArgs::Kind::Event;
+    args.name = name;
+    Raise(RecordEvents::AnalyticsRecord, args);
+}
+
 void RecordAnalyticsEvent(std::string_view name, const AnalyticsParams& params) {
     AnalyticsRecordArgs args;
     args.kind = AnalyticsRecordArgs::Kind::Event;

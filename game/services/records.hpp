@@ -45,8 +45,13 @@ struct PlaySoundArgs final : EventArgs {
     std::string_view name;
 };
 
+// UsageAnalytics.Record(name): a name-only event.
 void RecordAnalytics(std::string_view name);
-void RecordAnalyticsEvent(std::string_view name, const AnalyticsParams& params = {});
+// UsageAnalytics.RecordEvent(name), without parameters.
+void RecordAnalyticsEvent(std::string_view name);
+// UsageAnalytics.RecordEvent(name, params).
+void RecordAnalyticsEvent(std::string_view name, const AnalyticsParams& params);
+// UsageAnalytics.AdjustRecord of the configured token.
 void RecordAttribution(AttributionToken token);
 void PlaySound(std::string_view name);
 

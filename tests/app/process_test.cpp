@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -131,6 +132,41 @@ EOF
     EXPECT_NE(ReadLog().find("wumble: started"), std::string::npos);
     EXPECT_NE(ReadLog().find("seed 1234"), std::string::npos);
     EXPECT_NE(ReadLog().find("wumble: quit"), std::string::npos);
+}
+
+// The first command of a script meets the started board: the new game's two first pieces merge.
+TEST_F(ProcessTest, AScriptsFirstCommandRunsOnAStartedScene) {
+    const Outcome run = Shell(Env() + Script() + " --seed 7 <<'EOF'\ndrag 1 2\nstate\nEOF\n");
+    EXPECT_EQ(run.status, 0);
+    const auto lines = Lines(run.out);
+    ASSERT_EQ(lines.size(), 2u) << run.out;
+    const json drag = json::parse(lines[0]);
+    EXPECT_EQ(drag["ok"], true) << lines[0];
+    const json state = json::parse(lines[1]);
+    EXPECT_TRUE(state["slots"][1]["piece"].is_null()) << lines[1];
+    EXPECT_EQ(state["slots"][2]["piece"]["level"], 2) << lines[1];
+}
+
+// Every service of the game is listed with whether the running game installed a provider.
+TEST_F(ProcessTest, ServicesListsEveryServiceAndItsProvider) {
+    const Outcome run = Shell(Env() + Script() + " <<'EOF'\nservices\nEOF\n");
+    EXPECT_EQ(run.status, 0);
+    const auto lines = Lines(run.out);
+    ASSERT_EQ(lines.size(), 1u) << run.out;
+    const json answer = json::parse(lines[0]);
+    ASSERT_TRUE(answer["services"].is_array()) << lines[0];
+    std::map<std::string, bool> installed;
+    for (const json& entry : answer["services"]) {
+        installed[entry["name"].get<std::string>()] = entry["installed"].get<bool>();
+    }
+    // Provided by the folders built so far; the others answer their null objects.
+    for (const char* name :
+         {"AccountSync", "BoardSlots", "CoinLedger", "DeviceInfo", "Notices", "Screens"}) {
+        EXPECT_TRUE(installed.at(name)) << name;
+    }
+    for (const char* name : {"Ads", "Boosts", "Experiments", "FortuneCreature", "Tutorial"}) {
+        EXPECT_FALSE(installed.at(name)) << name;
+    }
 }
 
 TEST_F(ProcessTest, ScriptFileAndMissingScript) {

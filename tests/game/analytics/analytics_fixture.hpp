@@ -6,45 +6,71 @@
 #include <optional>
 #include <utility>
 
-#include "game/analytics/analytics_seams.hpp"
+#include "engine/scene/game_object.hpp"
+#include "engine/scene/scene.hpp"
+#include "game/board/level_progress.hpp"
+#include "game/economy/coin_data_manager.hpp"
+#include "game/economy/currency_manager.hpp"
 #include "platform/android/fake_android_side.hpp"
-#include "tests/support/memory_prefs.hpp"
+#include "tests/support/game_world.hpp"
 
 namespace wumble {
 
-// A fake Android side, an empty preference store and a board whose base data are known:
+// A fake Android side in the shared test world, and a board whose base data are known:
 // discovered level 7, player level 3, and more coins than 32 bits hold.
 class AnalyticsTest : public ::testing::Test {
   protected:
     static constexpr std::int64_t kCoins = 1234567890123;
 
     void SetUp() override {
-        prefs_.emplace();
+        world_.emplace();
         auto fake = std::make_unique<platform::FakeAndroidSide>();
         android = fake.get();
         previousSide_ = platform::SetAndroidSide(std::move(fake));
-        AnalyticsSeams& seams = AnalyticsSeams::Instance();
-        seams = AnalyticsSeams{};
-        seams.CityManager.exists = [this] { return cityExists; };
-        seams.CityManager.discover = [] { return 7; };
-        seams.CityManager.level = [] { return 3; };
-        seams.LevelProgress.exists = [this] { return levelProgressExists; };
-        seams.CurrencyManager.exists = [this] { return currencyExists; };
-        seams.CurrencyManager.coins = [] { return kCoins; };
+        City& city = world_->city().currentCity();
+        city.discover = 7;
+        city.level = 3;
+        scene_.emplace();
+        Board(true, true);
     }
     void TearDown() override {
-        AnalyticsSeams::Instance() = AnalyticsSeams{};
+        scene_.reset();
         platform::SetAndroidSide(std::move(previousSide_));
-        prefs_.reset();
+        world_.reset();
+    }
+
+    // The level progress and the coin ledger exist or not.
+    void Board(bool levelProgress, bool ledger) {
+        Keep<LevelProgress>("LevelProgress", levelProgress);
+        if (CurrencyManager* manager = Keep<CurrencyManager>("CurrencyManager", ledger)) {
+            manager->coins = kCoins;
+        }
+    }
+
+    // The cash ledger, holding `balance`.
+    void CashLedger(float balance) {
+        Keep<CoinDataManager>("CoinDataManager", true)->currentCoinCount = balance;
     }
 
     platform::FakeAndroidSide* android = nullptr;
-    bool cityExists = true;
-    bool levelProgressExists = true;
-    bool currencyExists = true;
 
   private:
-    std::optional<test::MemoryPrefs> prefs_;
+    template <class C>
+    C* Keep(const char* name, bool wanted) {
+        engine::GameObject* object = scene_->Find(name);
+        if (!wanted) {
+            if (object != nullptr) {
+                engine::Destroy(*object);
+                scene_->FlushDestroyed();
+            }
+            return nullptr;
+        }
+        return object != nullptr ? object->GetComponent<C>()
+                                 : &scene_->CreateObject(name).AddComponent<C>();
+    }
+
+    std::optional<test::GameWorld> world_;
+    std::optional<engine::Scene> scene_;
     std::unique_ptr<platform::AndroidSide> previousSide_;
 };
 

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "game/analytics/t_log.hpp"
+#include "game/services/prize_center.hpp"
+#include "game/services/service.hpp"
 #include "tests/game/analytics/analytics_fixture.hpp"
 
 namespace wumble {
@@ -24,7 +26,7 @@ struct LogCase {
 };
 
 TEST_F(AnalyticsTest, TypedEventsCarryTheirFieldsInOrder) {
-    AnalyticsSeams::Instance().CoinDataManager.GetCurrentCoin = [] { return 12.5f; };
+    CashLedger(12.5f);
     const std::vector<LogCase> cases = {
         {"withdraw page reads the cash balance",
          [] { TLog::withdraw_page("redeem", 300, "not_enough", "home"); },
@@ -146,7 +148,7 @@ TEST_F(AnalyticsTest, TypedEventsCarryTheirFieldsInOrder) {
 
 // Typed events carry no base data, so they are sent before the board exists.
 TEST_F(AnalyticsTest, TypedEventsDoNotWaitForTheBoard) {
-    cityExists = levelProgressExists = currencyExists = false;
+    Board(false, false);
     TLog::check_in_next_day("show");
     EXPECT_EQ(android->TakeEvents().size(), 1u);
 }
@@ -165,8 +167,15 @@ TEST_F(AnalyticsTest, PuzzleGetSendsOneEventForAllPrizes) {
         {"one prize", {{7, 0.0}}, {{"record_7", "0"}}},
         {"no prize sends nothing", {}, {}},
     };
+    struct Prizes final : PrizeCenter {
+        std::vector<std::pair<std::int32_t, double>> balances;
+        std::vector<std::pair<std::int32_t, double>> fragmentBalances() override {
+            return balances;
+        }
+    } prizes;
+    const auto prizesInstalled = Install<PrizeCenter>(prizes);
     for (const Case& c : cases) {
-        AnalyticsSeams::Instance().PrizeManager.fragmentBalances = [&c] { return c.balances; };
+        prizes.balances = c.balances;
         TLog::puzzle_get();
         const auto events = android->TakeEvents();
         if (c.expected.empty()) {

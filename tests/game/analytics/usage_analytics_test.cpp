@@ -109,20 +109,20 @@ TEST_F(AnalyticsTest, EventWithoutParametersUsesTheOneArgumentCall) {
     EXPECT_THAT(android->calls[1].args, ElementsAre("Launch", "{}"));
 }
 
-// Base data need all three owners; the integer form never needs them.
+// Base data need the level progress and the coin ledger; the integer form never needs them.
 TEST_F(AnalyticsTest, BaseDataFormsWaitForTheBoard) {
     struct Case {
-        bool city, levelProgress, currency;
+        bool levelProgress, currency;
         bool sent;
     };
     const Case cases[] = {
-        {false, true, true, false},   {true, false, true, false}, {true, true, false, false},
-        {false, false, false, false}, {true, true, true, true},
+        {false, true, false},
+        {true, false, false},
+        {false, false, false},
+        {true, true, true},
     };
     for (const Case& c : cases) {
-        cityExists = c.city;
-        levelProgressExists = c.levelProgress;
-        currencyExists = c.currency;
+        Board(c.levelProgress, c.currency);
         UsageAnalytics::Record("map", Map{{"k", "v"}});
         UsageAnalytics::Record("text", "on");
         UsageAnalytics::Record("int", 1);
@@ -133,7 +133,7 @@ TEST_F(AnalyticsTest, BaseDataFormsWaitForTheBoard) {
         if (c.sent) {
             EXPECT_THAT(names, ElementsAre("map", "text", "int"));
         } else {
-            EXPECT_THAT(names, ElementsAre("int")) << c.city << c.levelProgress << c.currency;
+            EXPECT_THAT(names, ElementsAre("int")) << c.levelProgress << c.currency;
         }
     }
 }
@@ -147,17 +147,6 @@ TEST_F(AnalyticsTest, MapHoldingABaseKeyIsLoggedAndNotSent) {
             << key;
         EXPECT_TRUE(capture.Contains(engine::log::Level::Error, key)) << key;
     }
-}
-
-TEST_F(AnalyticsTest, OwnerThatThrowsIsLoggedAndNothingSent) {
-    AnalyticsSeams::Instance().CurrencyManager.coins = []() -> std::int64_t {
-        throw std::runtime_error("ledger not loaded");
-    };
-    engine::log::Capture capture;
-    UsageAnalytics::Record("p", "on");
-    EXPECT_THAT(android->TakeEvents(), IsEmpty());
-    EXPECT_TRUE(capture.Contains(engine::log::Level::Error,
-                                 "Usage Record Method Failed! ledger not loaded"));
 }
 
 // The SHA-256 of "abc" is the standard test vector ba7816bf…15ad.

@@ -1,7 +1,6 @@
 #include "tests/game/board/board_fixture.hpp"
 
 #include "engine/core/random.hpp"
-#include "game/board/city_seams.hpp"
 #include "game/core/event_define.hpp"
 #include "game/scene/main_scene.hpp"
 #include "game/scene/scene_settings.hpp"
@@ -11,9 +10,10 @@ namespace wumble::testing {
 namespace {}  // namespace
 
 void BoardScene::SetUp() {
-    prefs_.emplace();
-    BoardSeams::Instance() = BoardSeams{};
-    CitySeams::Instance() = CitySeams{};
+    test::WorldOptions world;
+    world.manualClock = false;  // the runtime's virtual clock
+    world_.emplace(world);
+    records_.emplace();
     BuildingStackManager::Instance().SHBuildingStack.clear();
     BuildingStackManager::Instance().GZBuildingStack.clear();
     engine::Random::Instance().Seed(20261222);
@@ -21,44 +21,32 @@ void BoardScene::SetUp() {
     options.virtualClock = true;
     options.virtualStartUtcMs = kStartMs;
     runtime_ = std::make_unique<engine::Runtime>(options);
-    city_ = std::make_unique<TestCityManager>();
-    UseBoardCity(city_.get());
-
-    BoardSeams& seams = BoardSeams::Instance();
-    seams.UsageAnalytics.RecordEvent = [this](std::string_view name, const AnalyticsParams&) {
-        analytics.emplace_back(name);
-    };
     ConnectAll(std::make_index_sequence<kLogged.size()>{});
 }
 
 void BoardScene::TearDown() {
     connections_.clear();
+    coinTapInstalled_.End();
+    coinTap_.reset();
     runtime_.reset();
-    UseBoardCity(nullptr);
-    city_.reset();
-    BoardSeams::Instance() = BoardSeams{};
-    CitySeams::Instance() = CitySeams{};
-    prefs_.reset();
+    records_.reset();
+    world_.reset();
 }
 
 void BoardScene::Place(const std::vector<Placed>& pieces) {
     for (std::int32_t i = 0; i < static_cast<std::int32_t>(kCitySlotCount); ++i) {
-        city_->SetBuilding(i, nullptr);
+        world_->city().SetBuilding(i, nullptr);
     }
     for (const Placed& p : pieces) {
-        city_->SetBuilding(p.slot, std::make_shared<Building>(p.id, p.unpacked, p.type));
+        world_->city().SetBuilding(p.slot, std::make_shared<Building>(p.id, p.unpacked, p.type));
     }
 }
 
 void BoardScene::Build() {
     root_ = &scene::BuildMainScene(runtime_->scene());
     Frames(2);
-    BoardSeams& seams = BoardSeams::Instance();
-    auto inner = seams.CurrencyManager.AddCoins;
-    seams.CurrencyManager.AddCoins = [this, inner](std::int64_t n) {
-        coinsAdded.push_back(n);
-        inner(n);
-    };
+    coinTap_.emplace(Service<CoinLedger>::Get(), coinsAdded);
+    coinTapInstalled_ = Install<CoinLedger>(*coinTap_);
 }
 
 void BoardScene::Frames(int count) {
@@ -91,7 +79,7 @@ MergeHouse* BoardScene::PieceIn(std::int32_t index) const {
 }
 
 std::int32_t BoardScene::StoredId(std::int32_t index) const {
-    const auto& b = city_->currentCity().buildings[static_cast<std::size_t>(index)];
+    const auto& b = BoardCity().currentCity().buildings[static_cast<std::size_t>(index)];
     return b ? b->id : 0;
 }
 
@@ -136,7 +124,7 @@ int BoardScene::Count(EventName event) const {
 
 int BoardScene::CountAnalytics(std::string_view name) const {
     int n = 0;
-    for (const auto& e : analytics) {
+    for (const auto& e : records_->EventNames()) {
         n += e == name ? 1 : 0;
     }
     return n;

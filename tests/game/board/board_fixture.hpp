@@ -13,7 +13,6 @@
 #include "engine/core/math.hpp"
 #include "engine/prefs/pref_store.hpp"
 #include "engine/runtime/runtime.hpp"
-#include "game/board/board_seams.hpp"
 #include "game/board/city_manager.hpp"
 #include "game/board/house_spawner.hpp"
 #include "game/board/level_progress.hpp"
@@ -21,15 +20,13 @@
 #include "game/board/merge_manager.hpp"
 #include "game/core/event_define.hpp"
 #include "game/core/event_manager.hpp"
-#include "tests/support/memory_prefs.hpp"
+#include "game/services/coin_ledger.hpp"
+#include "game/services/service.hpp"
+#include "tests/support/game_world.hpp"
 
 namespace wumble::testing {
 
-// A city manager of the test's own, starting from the test's clean store.
-class TestCityManager : public CityManager {
-  public:
-    TestCityManager() = default;
-};
+using test::TestCityManager;
 
 // One building placed on the board before the scene starts.
 struct Placed {
@@ -39,8 +36,9 @@ struct Placed {
     ChestType type = ChestType::normal;
 };
 
-// The main scene in a headless runtime on a virtual clock, with a clean in-memory store, a
-// seeded random source, default seams and a log of the board's events and analytics.
+// The main scene in a headless runtime on a virtual clock, in the shared test world (a clean
+// in-memory store, every service at its null object, the test's own city manager), with a seeded
+// random source and a log of the board's events, analytics records and coins.
 class BoardScene : public ::testing::Test {
   protected:
     static constexpr std::int64_t kStartMs = 1772359200000;  // 2026-03-01 10:00:00 UTC
@@ -71,16 +69,34 @@ class BoardScene : public ::testing::Test {
     [[nodiscard]] int CountAnalytics(std::string_view name) const;
 
     engine::Runtime& runtime() { return *runtime_; }
-    CityManager& city() { return *city_; }
-    City& record() { return city_->currentCity(); }
+    CityManager& city() { return world_->city(); }
+    City& record() { return world_->city().currentCity(); }
+    // The analytics records and sounds raised since the set-up.
+    test::RecordLog& records() { return *records_; }
     engine::GameObject& root() { return *root_; }
 
     std::vector<std::string> events;
-    std::vector<std::string> analytics;
     std::vector<std::int64_t> coinsAdded;
     std::vector<MergeHouse*> mergedHouses;
 
   private:
+    // Notes every coin income, then hands it to the ledger that was in force.
+    class CoinTap final : public CoinLedger {
+      public:
+        CoinTap(CoinLedger& inner, std::vector<std::int64_t>& added)
+            : inner_(inner), added_(added) {}
+        void AddCoins(std::int64_t amount) override {
+            added_.push_back(amount);
+            inner_.AddCoins(amount);
+        }
+        std::string GetSuffix(std::int64_t amount) override { return inner_.GetSuffix(amount); }
+        void ResetCoins() override { inner_.ResetCoins(); }
+
+      private:
+        CoinLedger& inner_;
+        std::vector<std::int64_t>& added_;
+    };
+
     static constexpr std::array<EventName, 9> kLogged = {
         EventDefine::MergeHouse, EventDefine::OpenHouse,    EventDefine::SellBuilding,
         EventDefine::BeginDrag,  EventDefine::EndDrag,      EventDefine::GridUpgradeClick,
@@ -100,9 +116,11 @@ class BoardScene : public ::testing::Test {
         }
     }
 
-    std::optional<test::MemoryPrefs> prefs_;
+    std::optional<test::GameWorld> world_;
+    std::optional<test::RecordLog> records_;
     std::unique_ptr<engine::Runtime> runtime_;
-    std::unique_ptr<TestCityManager> city_;
+    std::optional<CoinTap> coinTap_;
+    ServiceHandle<CoinLedger> coinTapInstalled_;
     engine::GameObject* root_ = nullptr;
     std::vector<EventConnection> connections_;
     std::shared_ptr<char> life_ = std::make_shared<char>(0);

@@ -7,7 +7,18 @@
 #include <limits>
 #include <numeric>
 
+#include "engine/scene/scene.hpp"
+#include "game/board/house_spawner.hpp"
+#include "game/board/level_progress.hpp"
+#include "game/board/merge_manager.hpp"
 #include "game/data/static_data_manager.hpp"
+#include "game/services/boosts.hpp"
+#include "game/services/city_switch.hpp"
+#include "game/services/coin_ledger.hpp"
+#include "game/services/experiments.hpp"
+#include "game/services/service.hpp"
+#include "game/services/shop.hpp"
+#include "game/services/tasks.hpp"
 #include "tests/game/board/city_test_support.hpp"
 
 namespace wumble::testing {
@@ -28,6 +39,21 @@ const BuildingSData& Record(std::int32_t id) {
     return *record;
 }
 
+// The experiments of the city: the gift-box strategy and the city-switch experiment.
+class CityExperiments final : public Experiments::Null {
+  public:
+    std::int32_t strategy = 1;
+    bool citySwitch = false;
+    std::int32_t GetGiftBoxStrategy() override { return strategy; }
+    bool IsCitySwitchExp() override { return citySwitch; }
+};
+
+class Switcher final : public CitySwitch::Null {
+  public:
+    bool can = false;
+    bool CanSwitchCity() override { return can; }
+};
+
 class CityManagerTest : public CityFixture {
   protected:
     void SetUp() override {
@@ -35,6 +61,7 @@ class CityManagerTest : public CityFixture {
         manager = std::make_unique<TestCityManager>();
     }
     void TearDown() override {
+        UseBoardCity(nullptr);
         manager.reset();
         CityFixture::TearDown();
     }
@@ -329,7 +356,9 @@ TEST_F(CityManagerTest, PuzzleAndMysteryLevels) {
                           {11, 0, 8, 11}, {12, 0, 9, 9}, {20, 0, 17, 17}};
     for (const Case& c : cases) {
         city().discoverRebuild = c.discoverRebuild;
-        CitySeams::Instance().ABTestManager.GetGiftBoxStrategy = [s = c.strategy] { return s; };
+        CityExperiments experiments;
+        experiments.strategy = c.strategy;
+        const auto installed = Install<Experiments>(experiments);
         EXPECT_EQ(manager->GetMaxMysterySpawnLevel(), c.spawn) << c.discoverRebuild;
         EXPECT_EQ(manager->GetMaxMysteryLevel(), c.mystery)
             << c.discoverRebuild << " strategy " << c.strategy;
@@ -348,22 +377,53 @@ TEST_F(CityManagerTest, ACompletedVideoIsCounted) {
 
 TEST_F(CityManagerTest, RebuildRestartsTheCitySavesAndResetsTheOtherFeatures) {
     std::vector<std::string> calls;
-    CitySeams& seams = CitySeams::Instance();
-    auto note = [&calls](const char* name) { return [&calls, name] { calls.push_back(name); }; };
-    seams.CurrencyManager.ResetCoins = [&] {
-        calls.push_back("ResetCoins");
-        EXPECT_EQ(StoredCity(), "") << "coins are reset before the city is saved";
-    };
-    seams.ShopManager.Rebuild = [&] {
-        calls.push_back("ShopManager.Rebuild");
-        EXPECT_NE(StoredCity().find(R"("rebuildCount":1)"), std::string::npos)
-            << "the reset city is stored before the other features reset";
-    };
-    seams.BuffManager.ResetBuffWhenRebuild = note("ResetBuffWhenRebuild");
-    seams.LevelProgress.ResetADLevelWhenRebuild = note("ResetADLevelWhenRebuild");
-    seams.AchievementManager.ResetAchi = note("ResetAchi");
-    seams.QuestManager.ResetQuest = note("ResetQuest");
-    seams.TaskManager.ResetTaskWhenRebuild = note("ResetTaskWhenRebuild");
+    // The level progress of a board on this city, with one extra slot bought by video.
+    UseBoardCity(manager.get());
+    engine::Scene scene;
+    LevelProgress& progress = scene.CreateObject("LevelProgress").AddComponent<LevelProgress>();
+    progress.ADLevel(2);
+    const std::function<std::string()> stored = [this] { return StoredCity(); };
+    struct Ledger final : CoinLedger::Null {
+        const std::function<std::string()>& stored;
+        std::vector<std::string>& calls;
+        Ledger(const std::function<std::string()>& s, std::vector<std::string>& c)
+            : stored(s), calls(c) {}
+        void ResetCoins() override {
+            calls.push_back("ResetCoins");
+            EXPECT_EQ(stored(), "") << "coins are reset before the city is saved";
+        }
+    } ledger(stored, calls);
+    struct ShopDouble final : Shop::Null {
+        const std::function<std::string()>& stored;
+        std::vector<std::string>& calls;
+        ShopDouble(const std::function<std::string()>& s, std::vector<std::string>& c)
+            : stored(s), calls(c) {}
+        void Rebuild() override {
+            calls.push_back("ShopManager.Rebuild");
+            EXPECT_NE(stored().find(R"("rebuildCount":1)"), std::string::npos)
+                << "the reset city is stored before the other features reset";
+        }
+    } shop(stored, calls);
+    struct BoostsDouble final : Boosts::Null {
+        std::vector<std::string>& calls;
+        explicit BoostsDouble(std::vector<std::string>& c) : calls(c) {}
+        void ResetBuffWhenRebuild() override { calls.push_back("ResetBuffWhenRebuild"); }
+    } boosts(calls);
+    struct TasksDouble final : Tasks::Null {
+        std::vector<std::string>& calls;
+        LevelProgress& progress;
+        TasksDouble(std::vector<std::string>& c, LevelProgress& p) : calls(c), progress(p) {}
+        void ResetAchi() override {
+            EXPECT_EQ(progress.ADLevel(), 0) << "the level progress resets before the tasks";
+            calls.push_back("ResetAchi");
+        }
+        void ResetQuest() override { calls.push_back("ResetQuest"); }
+        void ResetTaskWhenRebuild() override { calls.push_back("ResetTaskWhenRebuild"); }
+    } tasks(calls, progress);
+    const auto ledgerInstalled = Install<CoinLedger>(ledger);
+    const auto shopInstalled = Install<Shop>(shop);
+    const auto boostsInstalled = Install<Boosts>(boosts);
+    const auto tasksInstalled = Install<Tasks>(tasks);
 
     City& c = city();
     c.exp = 900;
@@ -382,8 +442,8 @@ TEST_F(CityManagerTest, RebuildRestartsTheCitySavesAndResetsTheOtherFeatures) {
     manager->Rebuild();
 
     EXPECT_THAT(calls, ElementsAre("ResetCoins", "ShopManager.Rebuild", "ResetBuffWhenRebuild",
-                                   "ResetADLevelWhenRebuild", "ResetAchi", "ResetQuest",
-                                   "ResetTaskWhenRebuild"));
+                                   "ResetAchi", "ResetQuest", "ResetTaskWhenRebuild"));
+    EXPECT_EQ(progress.ADLevel(), 0);
     ASSERT_EQ(log.entries.size(), 1u);
     EXPECT_EQ(log.entries[0].name, EventDefine::CityChange);
     EXPECT_EQ(log.entries[0].seconds, 20);
@@ -409,7 +469,16 @@ TEST_F(CityManagerTest, RebuildRestartsTheCitySavesAndResetsTheOtherFeatures) {
 }
 
 TEST_F(CityManagerTest, SwitchingTheCitySavesTheOldOneAndRaisesTheTimeAway) {
-    CitySeams::Instance().MergeManager.GetFreeItemSlotCount = [] { return 6; };
+    // A board on this city with six free open slots (10 to 15).
+    UseBoardCity(manager.get());
+    engine::Scene scene;
+    MergeManager& board = scene.CreateObject("MergeManager").AddComponent<MergeManager>();
+    for (std::int32_t i = 10; i < 16; ++i) {
+        ItemSlot& slot =
+            scene.CreateObject("ItemSlot" + std::to_string(i)).AddComponent<ItemSlot>();
+        slot.index = i;
+        board.itemSlots.push_back(&slot);
+    }
     manager->SetLevel(5);
     const City* shanghai = &city();
     // Guangzhou was left 95 seconds ago.
@@ -475,6 +544,10 @@ TEST_F(CityManagerTest, TheRedDotOfACityCountsTheBoxesThatWouldHaveArrived) {
         {"the switch experiment allows it", "Guangzhou", 1000, 0, 10.0f, true, true, true},
         {"a very long absence", "Guangzhou", 4'000'000'000, 25, 0.001f, false, false, true},
     };
+    // The spawner of a board on this city: its interval is the one the boxes arrive at.
+    UseBoardCity(manager.get());
+    engine::Scene scene;
+    HouseSpawner& spawner = scene.CreateObject("HouseSpawner").AddComponent<HouseSpawner>();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         store().DeleteKey(std::string("LAST_STOP_TIME") + c.city);
@@ -487,10 +560,13 @@ TEST_F(CityManagerTest, TheRedDotOfACityCountsTheBoxesThatWouldHaveArrived) {
         if (c.freeSlots != -2) {
             store().SetInt(std::string("FREE_ITEM_SLOT_BEFORE_CITY_CHANGE") + c.city, c.freeSlots);
         }
-        CitySeams& seams = CitySeams::Instance();
-        seams.HouseSpawner.timeToSpawnNewChest = [i = c.interval] { return i; };
-        seams.ABTestHelper.IsCitySwitchExp = [on = c.experimentOn] { return on; };
-        seams.CityChangeUI.CanSwitchCity = [can = c.canSwitch] { return can; };
+        spawner.timeToSpawnNewChest = c.interval;
+        CityExperiments experiments;
+        experiments.citySwitch = c.experimentOn;
+        Switcher switcher;
+        switcher.can = c.canSwitch;
+        const auto experimentsInstalled = Install<Experiments>(experiments);
+        const auto switcherInstalled = Install<CitySwitch>(switcher);
         EXPECT_EQ(manager->shouldShowRedDot(c.city), c.expected);
     }
 }

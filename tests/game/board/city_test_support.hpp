@@ -15,11 +15,9 @@
 #include "engine/prefs/pref_store.hpp"
 #include "engine/resources/resources.hpp"
 #include "game/board/city_manager.hpp"
-#include "game/board/city_seams.hpp"
 #include "game/core/event_define.hpp"
 #include "game/core/event_manager.hpp"
-#include "tests/support/manual_time.hpp"
-#include "tests/support/memory_prefs.hpp"
+#include "tests/support/game_world.hpp"
 
 namespace wumble::testing {
 
@@ -45,40 +43,32 @@ inline std::string TestBuildingTable() {
     return text;
 }
 
-// A city manager of its own for each test.
-class TestCityManager : public CityManager {
-  public:
-    TestCityManager() = default;
-};
+using test::TestCityManager;
 
-// A fresh in-memory store, a clock that moves only when told, and default seams.
+// The shared test world without a city of its own (each test makes its managers): a fresh
+// in-memory store, a clock that moves only when told, and every service at its null object.
 class CityFixture : public ::testing::Test {
   protected:
     static constexpr std::int64_t kStartMs = test::kTestStartUtcMs;
 
     void SetUp() override {
-        prefs_.emplace();
-        wallClock_.emplace(kStartMs);
-        CitySeams::Instance() = CitySeams{};
+        test::WorldOptions options;
+        options.city = false;
+        world_.emplace(options);
     }
 
-    void TearDown() override {
-        CitySeams::Instance() = CitySeams{};
-        wallClock_.reset();
-        prefs_.reset();
-    }
+    void TearDown() override { world_.reset(); }
 
-    engine::PrefStore& store() { return prefs_->store(); }
-    engine::ManualClockSource& clock() { return wallClock_->source(); }
-    test::ManualClock& wallClock() { return *wallClock_; }
+    engine::PrefStore& store() { return world_->store(); }
+    engine::ManualClockSource& clock() { return world_->clock(); }
+    test::ManualClock& wallClock() { return world_->wallClock(); }
 
     std::string StoredCity(const std::string& name = "Shanghai") {
         return store().GetString(name + "CURRENT_CITY_DATA");
     }
 
   private:
-    std::optional<test::MemoryPrefs> prefs_;
-    std::optional<test::ManualClock> wallClock_;
+    std::optional<test::GameWorld> world_;
 };
 
 // Records the events the city raises, with the seconds of "City::CityChange" and the building of

@@ -15,6 +15,11 @@
 #include "game/data/static_data_extensions.hpp"
 #include "game/economy/currency_manager.hpp"
 #include "tests/game/board/board_fixture.hpp"
+#include "game/services/ads.hpp"
+#include "game/services/coin_ledger.hpp"
+#include "game/services/fortune_creature.hpp"
+#include "game/services/notices.hpp"
+#include "tests/support/service_doubles.hpp"
 
 namespace wumble::testing {
 namespace {
@@ -142,7 +147,7 @@ TEST_F(BoardScene, SellingShowsTheAmountOnTheTrashAndHidesItAfterAMoment) {
     ASSERT_NE(earnings, nullptr);
     EXPECT_TRUE(earnings->activeSelf());
     EXPECT_EQ(earnings->GetComponent<engine::Text>()->text(),
-              "+" + BoardSeams::Instance().CurrencyManager.GetSuffix(price));
+              "+" + Service<CoinLedger>::Get().GetSuffix(price));
     EXPECT_EQ(coinsAdded, std::vector<std::int64_t>{price});
     Advance(0.7f);
     EXPECT_FALSE(earnings->activeSelf());
@@ -311,11 +316,11 @@ TEST_F(BoardScene, DragHighlightsOnlyOpenEqualPiecesThatCanGrow) {
 
 TEST_F(BoardScene, TappingTheAdSlotOffersTheExtraSlotAndAVideoWithoutFillShowsTheNotice) {
     Place({});
-    std::vector<std::string> notices;
-    BoardSeams::Instance().GBUIManager.ShowNotice = [&notices](std::string_view title,
-                                                               std::string_view content) {
-        notices.push_back(std::string(title) + "|" + std::string(content));
-    };
+    test::NoticesDouble noticesShown;
+    const auto noticesInstalled = Install<Notices>(noticesShown);
+    const std::vector<std::string>& notices = noticesShown.notices;
+    test::AdsDouble ads;
+    const auto adsInstalled = Install<Ads>(ads);
     Build();
     Tap(SlotCentre(kAdSlot));
     EXPECT_EQ(Count(EventDefine::GridUpgradeClick), 1);
@@ -328,8 +333,7 @@ TEST_F(BoardScene, TappingTheAdSlotOffersTheExtraSlotAndAVideoWithoutFillShowsTh
     EXPECT_EQ(LevelProgress::instance->ADLevel(), 0);
 
     // A video that pays buys the slot: it becomes usable and the next one is the ad slot.
-    BoardSeams::Instance().Ads.ShowRewardedAD = [](std::string_view, std::function<void()> reward,
-                                                   std::function<void()>) { reward(); };
+    ads.videoPays = true;
     Tap(root().Find("ADUpgradeSlotDialog/panel/Frame/VideoButton")->transform().WorldCenter());
     EXPECT_FALSE(panel->activeSelf());
     EXPECT_EQ(LevelProgress::instance->ADLevel(), 2);
@@ -346,8 +350,10 @@ namespace {
 
 TEST_F(BoardScene, TwoTopPiecesWithTheFortuneCreatureActiveBothGo) {
     Place({{0, 10050}, {1, 10050}});
-    BoardSeams::Instance().FortuneDogHelper.IsFortuneDogActive = [] { return true; };
-    BoardSeams::Instance().FortuneDogHelper.GenerateFortuneDog = [] { return 7; };
+    test::FortuneCreatureDouble fortune;
+    fortune.active = true;
+    fortune.generated = 7;
+    const auto fortuneInstalled = Install<FortuneCreature>(fortune);
     Build();
     const std::int64_t before = record().exp;
     DragBetween(SlotCentre(0), SlotCentre(1));
@@ -379,16 +385,15 @@ TEST_P(ShopWithoutSlot, OffersTheAdSlotOrSaysThereIsNoRoom) {
     Place(board);
     record().level = c.level;
     record().exp = LevelProgress::getTotalExpByLevel(c.level);
-    int notices = 0;
-    BoardSeams::Instance().GBUIManager.ShowShortNotice = [&notices](std::string_view content,
-                                                                    std::string_view) {
-        notices += content == "There aren't enough kenny." ? 1 : 0;
-    };
+    test::NoticesDouble shown;
+    const auto noticesInstalled = Install<Notices>(shown);
     Build();
     EXPECT_FALSE(HouseSpawner::instance->SpawnNewHouseDirect(
         0, ChestType::normal, StatisticSource::DEFAULT, SpawnSource::Shop));
     EXPECT_EQ(Count(EventDefine::GridUpgradeClick), c.offers);
-    EXPECT_EQ(notices, c.notices);
+    EXPECT_EQ(std::count(shown.shortNotices.begin(), shown.shortNotices.end(),
+                         "I'm sorry, master.|There aren't enough kenny."),
+              c.notices);
 }
 
 INSTANTIATE_TEST_SUITE_P(Board, ShopWithoutSlot,

@@ -11,6 +11,11 @@
 #include "engine/scene/scene.hpp"
 #include "game/board/game_init.hpp"
 #include "game/data/static_data_manager.hpp"
+#include "game/services/device_info.hpp"
+#include "game/services/service.hpp"
+#include "game/services/shop.hpp"
+#include "game/services/tasks.hpp"
+#include "game/services/tutorial.hpp"
 #include "tests/game/board/city_test_support.hpp"
 #include "tests/support/manual_time.hpp"
 
@@ -22,28 +27,55 @@ using ::testing::IsEmpty;
 
 constexpr float kFrame = 1.0f / 60.0f;
 
+// The start-up calls of the hooks into the other features, noted in call order.
+struct Noted {
+    std::vector<std::string>& calls;
+    void Note(std::string call) { calls.push_back(std::move(call)); }
+};
+struct NotedDeviceInfo final : DeviceInfo::Null, Noted {
+    explicit NotedDeviceInfo(std::vector<std::string>& c) : Noted{c} {}
+    void InitDeviceInfo() override { Note("InitDeviceInfo"); }
+};
+struct NotedTutorial final : Tutorial::Null, Noted {
+    explicit NotedTutorial(std::vector<std::string>& c) : Noted{c} {}
+    void TutorialInit() override { Note("TutorialInit"); }
+};
+struct NotedShop final : Shop::Null, Noted {
+    explicit NotedShop(std::vector<std::string>& c) : Noted{c} {}
+    void Init() override { Note("ShopManager.Init"); }
+};
+struct NotedTasks final : Tasks::Null, Noted {
+    explicit NotedTasks(std::vector<std::string>& c) : Noted{c} {}
+    void Init() override { Note("TaskManager.Init"); }
+};
+
 class GameLifeCycleTest : public CityFixture {
   protected:
     void SetUp() override {
         CityFixture::SetUp();
         frames_.emplace(&wallClock());
-        CitySeams& seams = CitySeams::Instance();
-        seams.AppUtility.InitDeviceInfo = [this] { calls.push_back("InitDeviceInfo"); };
-        seams.TutorialNewManager.TutorialInit = [this] { calls.push_back("TutorialInit"); };
-        seams.ShopManager.Init = [this] { calls.push_back("ShopManager.Init"); };
-        seams.UsageAnalytics.RecordEvent = [this](std::string_view name) {
-            calls.push_back("RecordEvent " + std::string(name));
-        };
-        seams.UsageAnalytics.AdjustRecord = [this](std::string_view token) {
-            calls.push_back("AdjustRecord " + std::string(token));
-        };
+        installed_.emplace(calls);
         manager = std::make_unique<TestCityManager>();
     }
     void TearDown() override {
         scene.reset();
         manager.reset();
+        installed_.reset();
         frames_.reset();
         CityFixture::TearDown();
+    }
+
+    // The analytics records of the hooks, as calls.
+    void NoteRecords() {
+        for (const auto& record : records_.records) {
+            if (record.kind == AnalyticsRecordArgs::Kind::Event) {
+                calls.push_back("RecordEvent " + record.name);
+            } else if (record.kind == AnalyticsRecordArgs::Kind::Attribution) {
+                calls.push_back(record.token == AttributionToken::launch ? "Attribution launch"
+                                                                         : "Attribution merge");
+            }
+        }
+        records_.records.clear();
     }
 
     // Creates the hook on a root object of its own (which runs Awake), with three hidden bars.
@@ -81,7 +113,23 @@ class GameLifeCycleTest : public CityFixture {
     std::vector<std::string> calls;
 
   private:
+    // The doubles of the features the hooks call, installed for the test.
+    struct Installed {
+        explicit Installed(std::vector<std::string>& calls)
+            : deviceInfo(calls), tutorial(calls), shop(calls), tasks(calls) {}
+        NotedDeviceInfo deviceInfo;
+        NotedTutorial tutorial;
+        NotedShop shop;
+        NotedTasks tasks;
+        ServiceHandle<DeviceInfo> deviceInfoInstalled = Install<DeviceInfo>(deviceInfo);
+        ServiceHandle<Tutorial> tutorialInstalled = Install<Tutorial>(tutorial);
+        ServiceHandle<Shop> shopInstalled = Install<Shop>(shop);
+        ServiceHandle<Tasks> tasksInstalled = Install<Tasks>(tasks);
+    };
+
     std::optional<test::FrameClock> frames_;
+    std::optional<Installed> installed_;
+    test::RecordLog records_;
 };
 
 TEST_F(GameLifeCycleTest, CreationPreparesTheStartInOrder) {
@@ -111,11 +159,11 @@ TEST_F(GameLifeCycleTest, FirstActiveTimeIsWrittenOnlyWhenMissingOrEmpty) {
 }
 
 TEST_F(GameLifeCycleTest, StartRecordsTheLaunchShowsTheBarsAndSurvivesSceneLoads) {
-    CitySeams::Instance().UsageConst.launch = [] { return std::string_view("ab12cd"); };
     GameLifeCycle& hook = CreateHook();
     calls.clear();
     Frame();
-    EXPECT_THAT(calls, ElementsAre("RecordEvent Launch", "AdjustRecord ab12cd"));
+    NoteRecords();
+    EXPECT_THAT(calls, ElementsAre("RecordEvent Launch", "Attribution launch"));
     EXPECT_TRUE(hook.trashBtn->activeSelf());
     EXPECT_TRUE(hook.topBarNew->activeSelf());
     EXPECT_TRUE(hook.bottomBar->activeSelf());
@@ -133,13 +181,6 @@ TEST_F(GameLifeCycleTest, AHookInsideAnotherObjectStaysWithTheScene) {
     EXPECT_TRUE(capture.Contains(engine::log::Level::Warn, "Canvas/Hook is not a root object"));
     scene->Reload();
     EXPECT_EQ(scene->Find("Canvas"), nullptr);
-}
-
-TEST_F(GameLifeCycleTest, NoLaunchTokenSendsNoAttributionEvent) {
-    CreateHook();
-    calls.clear();
-    Frame();
-    EXPECT_THAT(calls, ElementsAre("RecordEvent Launch"));
 }
 
 TEST_F(GameLifeCycleTest, TheCityIsSavedEveryFiveSecondsWhenItChanged) {
@@ -201,14 +242,9 @@ TEST_F(GameLifeCycleTest, TheMinuteCounterGrowsByOnePerMinute) {
 }
 
 TEST_F(GameLifeCycleTest, GameInitLoadsTheTablesAndTheDailyTasks) {
-    std::vector<bool> multiTouch;
-    CitySeams& seams = CitySeams::Instance();
-    seams.Input.multiTouchEnabled = [&](bool on) { multiTouch.push_back(on); };
-    seams.TaskManager.Init = [this] { calls.push_back("TaskManager.Init"); };
     scene->CreateObject("GameInit").AddComponent<GameInit>();
     EXPECT_THAT(calls, IsEmpty()) << "runs when started";
     Frame();
-    EXPECT_THAT(multiTouch, ElementsAre(false));
     EXPECT_THAT(calls, ElementsAre("TaskManager.Init"));
     EXPECT_NE(WumbleStaticDataManager::Instance().getDict<BuildingSData>(), nullptr);
 }

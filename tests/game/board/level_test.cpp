@@ -1,4 +1,5 @@
 #include "tests/game/board/board_fixture.hpp"
+#include "tests/support/service_doubles.hpp"
 
 #include <set>
 
@@ -131,15 +132,9 @@ TEST_F(BoardScene, TheBoardIsCentredOnTheScreenAtEveryGridLevel) {
 
 TEST_F(BoardScene, LevelUpNoticeFollowsTheBoughtSlotsAndLevelTwenty) {
     Place({});
-    std::vector<std::string> notices;
-    BoardSeams::Instance().GBUIManager.ShowNotice = [&notices](std::string_view title,
-                                                               std::string_view content) {
-        notices.push_back(std::string(title) + "|" + std::string(content));
-    };
-    BoardSeams::Instance().GBUIManager.ShowShortNotice = [&notices](std::string_view content,
-                                                                    std::string_view title) {
-        notices.push_back(std::string(title) + "|" + std::string(content));
-    };
+    test::NoticesDouble shown;
+    const auto noticesInstalled = Install<Notices>(shown);
+    const std::vector<std::string>& notices = shown.all;
     Build();
     LevelProgress& progress = *LevelProgress::instance;
     progress.SetGridLevelUp();
@@ -164,15 +159,9 @@ TEST_F(BoardScene, LevelUpNoticeFollowsTheBoughtSlotsAndLevelTwenty) {
 // above 20: reaching them shows the notice without content.
 TEST_F(BoardScene, LevelUpAnnouncesANewPondOnlyWhereASlotUnlocks) {
     Place({});
-    std::vector<std::string> notices;
-    BoardSeams::Instance().GBUIManager.ShowNotice = [&notices](std::string_view title,
-                                                               std::string_view content) {
-        notices.push_back(std::string(title) + "|" + std::string(content));
-    };
-    BoardSeams::Instance().GBUIManager.ShowShortNotice = [&notices](std::string_view content,
-                                                                    std::string_view title) {
-        notices.push_back(std::string(title) + "|" + std::string(content));
-    };
+    test::NoticesDouble shown;
+    const auto noticesInstalled = Install<Notices>(shown);
+    const std::vector<std::string>& notices = shown.all;
     Build();
     LevelProgress& progress = *LevelProgress::instance;
     const std::set<std::int32_t> withoutSlot = {7, 13, 14, 15, 21, 22};

@@ -1,6 +1,8 @@
 #include "engine/core/random.hpp"
 #include "game/data/static_data_extensions.hpp"
 #include "tests/game/board/board_fixture.hpp"
+#include "game/services/coin_ledger.hpp"
+#include "tests/support/service_doubles.hpp"
 
 namespace wumble::testing {
 namespace {
@@ -73,10 +75,10 @@ class Production : public BoardScene, public ::testing::WithParamInterface<Produ
 TEST_P(Production, EveryProductionPaysBaseTimesTheBoosts) {
     const ProductionCase& c = GetParam();
     Place({{0, 10004}});
-    BoardSeams::Instance().DoubleIncome.IsDoubleCoin = [&c] { return c.doubleIncome; };
-    BoardSeams::Instance().NewBuffManager.GetBuffbyType = [&c](std::int32_t type) {
-        return type == 2 ? c.crit : 0.0f;
-    };
+    test::BoostsDouble boosts;
+    boosts.doubleCoin = c.doubleIncome;
+    boosts.buffs[2] = c.crit;
+    const auto boostsInstalled = Install<Boosts>(boosts);
     Build();
     Advance(10.0f);
     ASSERT_GE(coinsAdded.size(), 3u);
@@ -111,7 +113,7 @@ TEST_F(BoardScene, FirstProductionComesBetweenOneAndAHalfAndThreeAndAHalfSeconds
     // The pop-up shows what went to the balance, and hides again.
     MergeHouse* piece = PieceIn(0);
     EXPECT_EQ(piece->productionText->text(),
-              BoardSeams::Instance().CurrencyManager.GetSuffix(piece->lastProduction()));
+              Service<CoinLedger>::Get().GetSuffix(piece->lastProduction()));
 }
 
 TEST_F(BoardScene, AnOpenPieceProducesEvery150FramesOfASixtiethOfASecond) {

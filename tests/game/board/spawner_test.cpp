@@ -1,5 +1,6 @@
 #include "game/core/event_args.hpp"
 #include "tests/game/board/board_fixture.hpp"
+#include "tests/support/service_doubles.hpp"
 
 namespace wumble::testing {
 namespace {
@@ -183,7 +184,9 @@ TEST_F(BoardScene, BelowDiscoveryFiveTheTimerNeverPreparesAMysteryBox) {
 TEST_F(BoardScene, FasterBoxRestartsFromFiveSeconds) {
     Place({});
     Build();
-    BoardSeams::Instance().BuffManager.HasFasterBoxBuff = [] { return true; };
+    test::BoostsDouble boosts;
+    boosts.fasterBox = true;
+    const auto boostsInstalled = Install<Boosts>(boosts);
     int frames = 0;
     while (PieceCount() == 0 && frames < 700) {
         Frames(1);
@@ -203,9 +206,11 @@ namespace {
 
 TEST_F(BoardScene, CampaignPlayersGetAPuzzlePieceEveryThirtySecondsWhileNoneIsShowing) {
     engine::Prefs().SetInt("KEY_NON_ORGANIC_CAMPAINUSER", 1);
-    int puzzlesOpened = 0;
-    BoardSeams::Instance().Constant.IsLaunchPageEnd = [] { return true; };
-    BoardSeams::Instance().PuzzleOrRaffleUI.ShowPuzzle = [&puzzlesOpened] { ++puzzlesOpened; };
+    test::LaunchPageDouble launchPage;
+    launchPage.ended = true;
+    const auto launchPageInstalled = Install<LaunchPage>(launchPage);
+    test::ScreensDouble screens;
+    const auto screensInstalled = Install<Screens>(screens);
     std::vector<Placed> board;
     for (std::int32_t i = 1; i < 10; ++i) {
         board.push_back({i, 10001});
@@ -226,7 +231,7 @@ TEST_F(BoardScene, CampaignPlayersGetAPuzzlePieceEveryThirtySecondsWhileNoneIsSh
 
     Tap(SlotCentre(0));
     Frames(1);
-    EXPECT_EQ(puzzlesOpened, 1);
+    EXPECT_EQ(screens.Count(ScreenId::Puzzle), 1);
     EXPECT_EQ(PieceIn(0), nullptr);
     EXPECT_EQ(StoredId(0), 0);
     EXPECT_EQ(Count(EventDefine::PuzzleDestory), 1);
@@ -238,7 +243,9 @@ TEST_F(BoardScene, CampaignPlayersGetAPuzzlePieceEveryThirtySecondsWhileNoneIsSh
 }
 
 TEST_F(BoardScene, OrganicPlayersGetNoPuzzlePiece) {
-    BoardSeams::Instance().Constant.IsLaunchPageEnd = [] { return true; };
+    test::LaunchPageDouble launchPage;
+    launchPage.ended = true;
+    const auto launchPageInstalled = Install<LaunchPage>(launchPage);
     Place({});
     record().discover = 3;
     Build();

@@ -5,6 +5,7 @@
 #include "engine/scene/game_object.hpp"
 #include "engine/tween/tween.hpp"
 #include "game/board/merge_house.hpp"
+#include "game/services/haptics.hpp"
 #include "tests/game/economy/economy_test_support.hpp"
 
 namespace wumble::testing {
@@ -14,7 +15,7 @@ class CoinParticleTest : public EconomyFixture {
   protected:
     void SetUp() override {
         EconomyFixture::SetUp();
-        EconomySeams::Instance().Haptic.LightImpact = [this] { ++pulses; };
+        hapticsInstalled_ = Install<Haptics>(haptics_);
         engine::GameObject& root = scene->CreateObject("Canvas");
         icon = &root.CreateChild("CoinIcon");
         icon->transform().worldPosition({600.0f, 80.0f});
@@ -25,6 +26,7 @@ class CoinParticleTest : public EconomyFixture {
     }
     void TearDown() override {
         BoardTweens(particle->gameObject()).KillAll();
+        hapticsInstalled_.End();
         EconomyFixture::TearDown();
     }
 
@@ -40,6 +42,18 @@ class CoinParticleTest : public EconomyFixture {
     engine::GameObject* icon = nullptr;
     CoinParticle* particle = nullptr;
     int pulses = 0;
+
+  private:
+    // Counts the haptic pulses.
+    struct Pulses final : Haptics {
+        int& count;
+        explicit Pulses(int& c) : count(c) {}
+        void LightImpact() override { ++count; }
+    };
+    Pulses haptics_{pulses};
+    ServiceHandle<Haptics> hapticsInstalled_;
+
+  protected:
 };
 
 TEST_F(CoinParticleTest, EveryCoinReachesTheCounterAndPulsesIt) {

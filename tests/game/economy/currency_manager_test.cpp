@@ -9,7 +9,9 @@
 #include "game/core/event_args.hpp"
 #include "game/core/event_define.hpp"
 #include "game/core/event_manager.hpp"
+#include "game/services/coin_ledger.hpp"
 #include "tests/game/economy/economy_test_support.hpp"
+#include "tests/support/service_doubles.hpp"
 
 namespace wumble::testing {
 namespace {
@@ -93,9 +95,9 @@ TEST_F(CurrencyManagerTest, IncomeCarriesRebuildsAndTheIncreaseBoost) {
     CurrencyManager& ledger = CreateLedger();
     ledger.AddCoins(100);
     EXPECT_EQ(ledger.coins, 720);
-    BoardSeams::Instance().NewBuffManager.GetBuffbyType = [](std::int32_t type) {
-        return type == 0 ? 0.3f : 5.0f;  // only Increace counts here
-    };
+    test::BoostsDouble boosts;
+    boosts.buffs = {0.3f, 5.0f, 5.0f};  // only Increace counts here
+    const auto boostsInstalled = Install<Boosts>(boosts);
     ledger.AddCoins(100);
     EXPECT_EQ(ledger.coins, 870);
 }
@@ -112,11 +114,13 @@ TEST_F(CurrencyManagerTest, CoinsNearTheMaximumStayThere) {
     EXPECT_EQ(store().GetString("ShanghaiCOINS"), "9223372036854775807");
 }
 
-TEST_F(CurrencyManagerTest, BoardAndRebuildReachTheLedgerThroughTheirSeams) {
+TEST_F(CurrencyManagerTest, BoardAndRebuildReachTheLedgerThroughItsService) {
+    EXPECT_FALSE(Service<CoinLedger>::Installed());
     CurrencyManager& ledger = CreateLedger();
-    BoardSeams::Instance().CurrencyManager.AddCoins(600);
+    EXPECT_TRUE(Service<CoinLedger>::Installed());
+    Service<CoinLedger>::Get().AddCoins(600);
     EXPECT_EQ(ledger.coins, 1200);
-    EXPECT_EQ(BoardSeams::Instance().CurrencyManager.GetSuffix(1'234'567), "1.23M");
+    EXPECT_EQ(Service<CoinLedger>::Get().GetSuffix(1'234'567), "1.23M");
     city->Rebuild();
     EXPECT_EQ(ledger.coins, 0);
     EXPECT_EQ(store().GetString("ShanghaiCOINS"), "0");
@@ -124,7 +128,9 @@ TEST_F(CurrencyManagerTest, BoardAndRebuildReachTheLedgerThroughTheirSeams) {
     engine::Destroy(ledger.gameObject());
     scene->FlushDestroyed();
     EXPECT_EQ(CurrencyManager::instance, nullptr);
-    BoardSeams::Instance().CurrencyManager.AddCoins(600);
+    EXPECT_FALSE(Service<CoinLedger>::Installed());
+    Service<CoinLedger>::Get().AddCoins(600);
+    EXPECT_EQ(Service<CoinLedger>::Get().GetSuffix(1'234'567), "1234567") << "the plain text";
 }
 
 TEST_F(CurrencyManagerTest, CitySwitchReadsTheNewCityWith500ByDefault) {

@@ -11,6 +11,7 @@
 #include "game/core/event_manager.hpp"
 #include "game/economy/currency_manager.hpp"
 #include "tests/game/economy/economy_test_support.hpp"
+#include "tests/support/service_doubles.hpp"
 
 namespace wumble::testing {
 namespace {
@@ -184,8 +185,10 @@ TEST_F(IncreaseTextTest, CountsTheHouseWhoseOpeningWasAnnounced) {
 TEST_F(IncreaseTextTest, DoubledWhileDoubleIncomeRuns) {
     PlaceOpen(0, 3);
     PlaceOpen(1, 3);
-    bool doubled = true;
-    BoardSeams::Instance().DoubleIncome.IsDoubleCoin = [&doubled] { return doubled; };
+    test::BoostsDouble boosts;
+    boosts.doubleCoin = true;
+    const auto boostsInstalled = Install<Boosts>(boosts);
+    bool& doubled = boosts.doubleCoin;
     IncreaseText& label = CreateLabel();
     Frame();
     EXPECT_EQ(text->text(), "32/s");

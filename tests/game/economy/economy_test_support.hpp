@@ -14,23 +14,19 @@
 #include "engine/core/time.hpp"
 #include "engine/prefs/pref_store.hpp"
 #include "engine/scene/scene.hpp"
-#include "game/board/board_seams.hpp"
 #include "game/board/city_manager.hpp"
-#include "game/board/city_seams.hpp"
 #include "game/economy/coin_data_manager.hpp"
-#include "game/economy/economy_seams.hpp"
-#include "tests/support/manual_time.hpp"
-#include "tests/support/memory_prefs.hpp"
+#include "game/services/account_sync.hpp"
+#include "game/services/fortune_creature.hpp"
+#include "game/services/records.hpp"
+#include "game/services/service.hpp"
+#include "tests/support/game_world.hpp"
 
 namespace wumble::testing {
 
-// A city manager of its own for each test.
-class EconomyCityManager : public CityManager {
-  public:
-    EconomyCityManager() = default;
-};
+using EconomyAnalyticsParams = AnalyticsParams;
 
-// What the ledgers sent out through their seams.
+// What the ledgers sent out: analytics events, account syncs and the other features' calls.
 struct SeamLog {
     struct Event {
         std::string name;
@@ -45,62 +41,70 @@ struct SeamLog {
     std::vector<std::string> calls;  // other seams, in call order
 };
 
-// A fresh preference store, a wall clock moved by hand, a city manager on the game's tables,
-// a scene, a fixed random seed, and seams that record what they are asked.
+// Notes what the ledgers send to the account sync and the fortune creature, and the analytics
+// events they raise.
+class LedgerLog final : public AccountSync, public FortuneCreature::Null {
+  public:
+    explicit LedgerLog(SeamLog& log)
+        : log_(log),
+          records_(EventManager::Instance().Connect(
+              RecordEvents::AnalyticsRecord, EventHandler::Bind<&LedgerLog::OnRecord>(*this))) {}
+
+    void SyncUserData(float cash, float cap) override { log_.syncs.push_back({cash, cap}); }
+    void showExperienceFortuneDog(std::int32_t level, bool first) override {
+        log_.calls.push_back("showExperienceFortuneDog " + std::to_string(level) +
+                             (first ? " first" : " other"));
+    }
+    void generalFortuneDog() override { log_.calls.push_back("generalFortuneDog"); }
+
+  private:
+    void OnRecord(void* /*sender*/, const EventArgs* args) {
+        const auto* record = EventArgsAs<AnalyticsRecordArgs>(args);
+        if (record != nullptr && record->kind == AnalyticsRecordArgs::Kind::Event) {
+            log_.analytics.push_back({std::string(record->name), record->params != nullptr
+                                                                     ? *record->params
+                                                                     : EconomyAnalyticsParams{}});
+        }
+    }
+
+    SeamLog& log_;
+    EventConnection records_;
+};
+
+// The shared test world (a fresh store, a wall clock moved by hand, every service at its null
+// object, the test's own city manager on the game's tables), a scene, a fixed random seed, and
+// doubles that note what the ledgers send out.
 class EconomyFixture : public ::testing::Test {
   protected:
     static constexpr std::int64_t kStartMs = test::kTestStartUtcMs;
 
     void SetUp() override {
-        prefs_.emplace();
-        wallClock_.emplace(kStartMs);
-        frames_.emplace(&*wallClock_);
+        test::WorldOptions options;
+        options.frameClock = true;
+        world_.emplace(options);
         engine::Random::Instance().Seed(20260301);
-        CitySeams::Instance() = CitySeams{};
-        BoardSeams::Instance() = BoardSeams{};
-        EconomySeams::Instance() = EconomySeams{};
-        InstallRecordingSeams();
+        ledgerLog_.emplace(log);
+        syncInstalled_ = Install<AccountSync>(*ledgerLog_);
+        fortuneInstalled_ = Install<FortuneCreature>(*ledgerLog_);
         // A campaign player with a token, unless a test says otherwise.
         store().SetInt("KEY_NON_ORGANIC_CAMPAINUSER", 1);
         store().SetString("DeviceInfo", "token-of-the-player");
-        city = std::make_unique<EconomyCityManager>();
-        UseBoardCity(city.get());
+        city = &world_->city();
         scene = std::make_unique<engine::Scene>();
     }
 
     void TearDown() override {
         scene.reset();
-        UseBoardCity(nullptr);
-        city.reset();
-        EconomySeams::Instance() = EconomySeams{};
-        BoardSeams::Instance() = BoardSeams{};
-        CitySeams::Instance() = CitySeams{};
-        frames_.reset();
-        wallClock_.reset();
-        prefs_.reset();
-    }
-
-    void InstallRecordingSeams() {
-        EconomySeams& seams = EconomySeams::Instance();
-        seams.UsageAnalytics.RecordEvent = [this](std::string_view name,
-                                                  const EconomyAnalyticsParams& params) {
-            log.analytics.push_back({std::string(name), params});
-        };
-        seams.NetManager.SyncUserData = [this](float cash, float cap) {
-            log.syncs.push_back({cash, cap});
-        };
-        seams.FortuneDogHelper.showExperienceFortuneDog = [this](std::int32_t level, bool first) {
-            log.calls.push_back("showExperienceFortuneDog " + std::to_string(level) +
-                                (first ? " first" : " other"));
-        };
-        seams.FortuneDogHelper.generalFortuneDog = [this] {
-            log.calls.push_back("generalFortuneDog");
-        };
+        city = nullptr;
+        fortuneInstalled_.End();
+        syncInstalled_.End();
+        ledgerLog_.reset();
+        world_.reset();
     }
 
     // One frame of `dt` seconds through the scene's phases; the wall clock moves with it.
     void Frame(float dt = 1.0f / 60.0f) {
-        frames_->Step(dt);
+        world_->StepFrame(dt);
         scene->RunStarts();
         scene->RunUpdates();
         scene->RunRoutines();
@@ -114,22 +118,23 @@ class EconomyFixture : public ::testing::Test {
         }
     }
 
-    engine::PrefStore& store() { return prefs_->store(); }
-    engine::ManualClockSource& clock() { return wallClock_->source(); }
+    engine::PrefStore& store() { return world_->store(); }
+    engine::ManualClockSource& clock() { return world_->clock(); }
 
     // UTC milliseconds of a civil date-time read as UTC.
     static std::int64_t Utc(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
         return test::UtcMs(y, mo, d, h, mi, s);
     }
 
-    std::unique_ptr<EconomyCityManager> city;
+    test::TestCityManager* city = nullptr;
     std::unique_ptr<engine::Scene> scene;
     SeamLog log;
 
   private:
-    std::optional<test::MemoryPrefs> prefs_;
-    std::optional<test::ManualClock> wallClock_;
-    std::optional<test::FrameClock> frames_;
+    std::optional<test::GameWorld> world_;
+    std::optional<LedgerLog> ledgerLog_;
+    ServiceHandle<AccountSync> syncInstalled_;
+    ServiceHandle<FortuneCreature> fortuneInstalled_;
 };
 
 }  // namespace wumble::testing

@@ -15,7 +15,9 @@
 #include "game/net/bridge_helper.hpp"
 #include "game/net/constant.hpp"
 #include "platform/android/fake_android_side.hpp"
+#include "tests/support/game_world.hpp"
 #include "tests/support/memory_prefs.hpp"
+#include "tests/support/service_doubles.hpp"
 
 namespace wumble {
 namespace {
@@ -36,14 +38,12 @@ class AndroidBridgeTest : public ::testing::Test {
         auto fake = std::make_unique<platform::FakeAndroidSide>();
         android = fake.get();
         previousSide_ = platform::SetAndroidSide(std::move(fake));
-        BridgeSeams::Instance() = BridgeSeams{};
         campaignConnection = EventManager::Instance().Connect(
             EventDefine::OnCampaignChecked, EventHandler::Bind<&CampaignListener::On>(campaign));
     }
     void TearDown() override {
         scene.reset();
         campaignConnection = {};
-        BridgeSeams::Instance() = BridgeSeams{};
         platform::Android().SetMessageReceiver(nullptr);
         platform::SetAndroidSide(std::move(previousSide_));
         prefs_.reset();
@@ -82,8 +82,14 @@ class AndroidBridgeTest : public ::testing::Test {
     CampaignListener campaign;
     EventConnection campaignConnection;
 
+    // Whether the board holds a fortune creature.
+    test::FortuneCreatureDouble fortune_;
+
   private:
     std::optional<test::MemoryPrefs> prefs_;
+    test::ServicesReset services_;
+    wumble::ServiceHandle<wumble::FortuneCreature> fortuneInstalled_ =
+        wumble::Install<wumble::FortuneCreature>(fortune_);
     std::unique_ptr<platform::AndroidSide> previousSide_;
 };
 
@@ -132,7 +138,7 @@ TEST_F(AndroidBridgeTest, StartShowsWhatThePlayerHas) {
         scene = std::make_unique<engine::Scene>();
         campaign.count = 0;
         store().SetInt("KEY_NON_ORGANIC_CAMPAINUSER", c.campaign ? 1 : 0);
-        BridgeSeams::Instance().FortuneDogHelper.hasFortuneDog = [f = c.fortune] { return f; };
+        fortune_.owned = c.fortune;
         BridgeHelper& bridge = CreateBridge();
         EXPECT_EQ(BridgeHelper::instance, &bridge);
         Frame();
@@ -150,7 +156,7 @@ TEST_F(AndroidBridgeTest, ShowRedeemEntranceMakesACampaignPlayerForGood) {
     EXPECT_EQ(Shown(bridge), (std::vector<bool>{true, true, true, false, false}));
     EXPECT_EQ(campaign.count, 1);
 
-    BridgeSeams::Instance().FortuneDogHelper.hasFortuneDog = [] { return true; };
+    fortune_.owned = true;
     EXPECT_TRUE(DeliverAndroidMessage("showRedeemEntrance"));
     EXPECT_TRUE(bridge.FortuneDogEntrance->activeSelf());
     EXPECT_EQ(campaign.count, 2);

@@ -1,5 +1,8 @@
 #include "tests/game/board/board_fixture.hpp"
 #include "tests/support/alloc_counter.hpp"
+#include "game/economy/currency_manager.hpp"
+#include "game/services/coin_ledger.hpp"
+#include "game/services/service.hpp"
 
 namespace wumble::testing {
 namespace {
@@ -14,12 +17,21 @@ TEST_F(BoardScene, SteadyFramesOfABusyBoardAllocateNothing) {
     }
     Place(board);
     Build();
-    std::int64_t coins = 0;
-    BoardSeams::Instance().CurrencyManager.AddCoins = [&coins](std::int64_t n) { coins += n; };
+    // The ledger's own work is left out: a ledger that only counts.
+    struct CountingLedger final : CoinLedger::Null {
+        std::int64_t coins = 0;
+        void AddCoins(std::int64_t n) override { coins += n; }
+        std::string GetSuffix(std::int64_t n) override { return CurrencyManager::GetSuffix(n); }
+    } ledger;
+    const auto ledgerInstalled = Install<CoinLedger>(ledger);
+    std::int64_t& coins = ledger.coins;
     HouseSpawner::instance->timeToSpawnNewChest = 1.0e9f;
     HouseSpawner::instance->timer = 1.0e9f;
     Advance(5.0f);
     const std::int64_t before = coins;
+    // The fixture's log of sounds and records keeps room of its own: only the board is measured.
+    records().sounds.reserve(4096);
+    records().records.reserve(4096);
     const wumble::test::AllocationScope allocations;
     Advance(10.0f);
     EXPECT_EQ(allocations.Count(), 0u);

@@ -11,7 +11,6 @@
 #include "game/art/sprite_paths.hpp"
 #include "game/data/static_data_manager.hpp"
 #include "game/tasks/notice_ui.hpp"
-#include "game/tasks/tasks_seams.hpp"
 
 namespace wumble {
 namespace {

@@ -14,9 +14,12 @@
 #include "game/core/event_define.hpp"
 #include "game/core/event_manager.hpp"
 #include "game/data/static_data_manager.hpp"
+#include "game/services/ads.hpp"
+#include "game/services/service.hpp"
+#include "game/services/web_pages.hpp"
 #include "game/tasks/daily_check_guide.hpp"
-#include "game/tasks/tasks_seams.hpp"
 #include "game/ui/gb_ui_manager.hpp"
+#include "tests/support/game_world.hpp"
 #include "tests/support/memory_prefs.hpp"
 
 namespace wumble {
@@ -30,14 +33,10 @@ class NoticeTest : public ::testing::Test {
         options.virtualClock = true;
         options.virtualStartUtcMs = 1'800'000'000'000;
         runtime_ = std::make_unique<engine::Runtime>(options);
-        TasksSeams::Instance() = TasksSeams{};
-        TasksSeams::Instance().InterAdDelegate.TryShowAfterDialogClose = [this] {
-            log_.push_back("interstitial");
-        };
         RegisterNoticeUITemplate(runtime_->scene());
         Frames(1);
     }
-    ~NoticeTest() override { TasksSeams::Instance() = TasksSeams{}; }
+    ~NoticeTest() override { runtime_.reset(); }
 
     void Frames(int n) {
         for (int i = 0; i < n; ++i) {
@@ -64,6 +63,17 @@ class NoticeTest : public ::testing::Test {
 
     std::unique_ptr<engine::Runtime> runtime_;
     std::vector<std::string> log_;
+
+  private:
+    // The interstitial after a dialog closed, noted in the log.
+    struct Interstitial final : Ads::Null {
+        std::vector<std::string>& log;
+        explicit Interstitial(std::vector<std::string>& l) : log(l) {}
+        void TryShowAfterDialogClose() override { log.push_back("interstitial"); }
+    };
+    test::ServicesReset services_;
+    Interstitial interstitial_{log_};
+    ServiceHandle<Ads> interstitialInstalled_ = Install<Ads>(interstitial_);
 };
 
 struct FormCase {
@@ -259,11 +269,14 @@ TEST_F(NoticeTest, NoticesAskedForTogetherShowInTurnWithTheirOwnCallbacks) {
 TEST_F(NoticeTest, DailyCheckGuideRemembersTheDateAndRaisesItsEvent) {
     const test::MemoryPrefs prefs;
     std::vector<std::string> recorded;
-    TasksSeams& seams = TasksSeams::Instance();
-    seams.UsageAnalytics.Record = [&](std::string_view e) { recorded.emplace_back(e); };
-    seams.WebView.OpenPhonePage = [&](std::string_view s) {
-        recorded.push_back("page " + std::string(s));
-    };
+    struct Pages final : WebPages::Null {
+        std::vector<std::string>& recorded;
+        explicit Pages(std::vector<std::string>& r) : recorded(r) {}
+        void OpenPhonePage(std::string_view source) override {
+            recorded.push_back("page " + std::string(source));
+        }
+    } pages(recorded);
+    const auto pagesInstalled = Install<WebPages>(pages);
     struct Listener {
         int raised = 0;
         void On(void*, const EventArgs*) { ++raised; }
@@ -283,9 +296,8 @@ TEST_F(NoticeTest, DailyCheckGuideRemembersTheDateAndRaisesItsEvent) {
     guide.Show("2027-01-16");
     guide.OnClose();
     EXPECT_EQ(listener.raised, 2);
-    EXPECT_EQ(recorded, (std::vector<std::string>{"Velmora_SignIn_Remind_Show", "page check",
-                                                  "Velmora_SignIn_Remind_Click",
-                                                  "Velmora_SignIn_Remind_Show"}));
+    // The guide's analytics names (UsageAnalytics.Record) send nothing; the page opens once.
+    EXPECT_EQ(recorded, (std::vector<std::string>{"page check"}));
 }
 
 }  // namespace

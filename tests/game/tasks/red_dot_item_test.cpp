@@ -6,26 +6,73 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/clock.hpp"
 #include "engine/core/time.hpp"
+#include "engine/prefs/pref_store.hpp"
 #include "engine/runtime/runtime.hpp"
-#include "game/tasks/tasks_seams.hpp"
+#include "game/board/house_spawner.hpp"
+#include "game/board/merge_manager.hpp"
+#include "tests/support/game_world.hpp"
+#include "tests/support/service_doubles.hpp"
 
 namespace wumble {
 namespace {
 
 using Type = RedDotItem::RedDotType;
 
+// The shared test world (its own city manager, every service at its null object) with the
+// features behind the buttons as doubles, in a runtime on a virtual clock.
 class RedDotTest : public ::testing::Test {
-  protected:
+  public:
     RedDotTest() {
         engine::Time::Instance().Reset();
         engine::RuntimeOptions options;
         options.virtualClock = true;
         options.virtualStartUtcMs = 1'800'000'000'000;
         runtime_ = std::make_unique<engine::Runtime>(options);
-        TasksSeams::Instance() = TasksSeams{};
     }
-    ~RedDotTest() override { TasksSeams::Instance() = TasksSeams{}; }
+    ~RedDotTest() override { runtime_.reset(); }
+    RedDotTest(const RedDotTest&) = delete;
+    RedDotTest& operator=(const RedDotTest&) = delete;
+
+    // Shanghai shows news: the player is in Guangzhou and left Shanghai with no free slot, long
+    // ago (or Shanghai shows none: no slot count was kept).
+    void ShanghaiHasNews(bool news) {
+        if (HouseSpawner::instance == nullptr) {
+            // The spawner's interval, without the spawner running.
+            HouseSpawner& spawner =
+                runtime_->scene().CreateObject("HouseSpawner").AddComponent<HouseSpawner>();
+            spawner.enabled(false);
+            spawner.timeToSpawnNewChest = 10.0f;
+        }
+        if (world_.city().currentCityName() != "Guangzhou") {
+            world_.city().ChangeCity("Guangzhou");
+        }
+        engine::PrefStore& store = world_.store();
+        store.SetString("LAST_STOP_TIMEShanghai", engine::Clock::Instance().FormatLocal(0));
+        if (news) {
+            store.SetInt("FREE_ITEM_SLOT_BEFORE_CITY_CHANGEShanghai", 0);
+        } else {
+            store.DeleteKey("FREE_ITEM_SLOT_BEFORE_CITY_CHANGEShanghai");
+        }
+    }
+    // A board with `free` free slots.
+    void BoardWithFreeSlots(std::int32_t free) {
+        if (board_ == nullptr) {
+            board_ = &runtime_->scene().CreateObject("MergeManager").AddComponent<MergeManager>();
+        }
+        while (static_cast<std::int32_t>(board_->itemSlots.size()) < free) {
+            const auto index = static_cast<std::int32_t>(board_->itemSlots.size()) + 20;
+            ItemSlot& slot = runtime_->scene()
+                                 .CreateObject("ItemSlot" + std::to_string(index))
+                                 .AddComponent<ItemSlot>();
+            slot.index = index;
+            board_->itemSlots.push_back(&slot);
+        }
+        while (static_cast<std::int32_t>(board_->itemSlots.size()) > free) {
+            board_->itemSlots.pop_back();
+        }
+    }
 
     RedDotItem& MakeDot(Type type) {
         engine::GameObject& button = runtime_->scene().CreateObject("Button");
@@ -57,67 +104,67 @@ class RedDotTest : public ::testing::Test {
         return changes;
     }
 
+    test::GameWorld world_{[] {
+        test::WorldOptions options;
+        options.manualClock = false;  // the runtime's virtual clock
+        return options;
+    }()};
+    test::ExperimentsDouble experiments;
+    test::BoostsDouble boosts;
+    test::TasksDouble tasks;
+    test::ShopDouble shop;
     std::unique_ptr<engine::Runtime> runtime_;
     engine::GameObject* dot_ = nullptr;
+
+  private:
+    ServiceHandle<Experiments> experimentsInstalled_ = Install<Experiments>(experiments);
+    ServiceHandle<Boosts> boostsInstalled_ = Install<Boosts>(boosts);
+    ServiceHandle<Tasks> tasksInstalled_ = Install<Tasks>(tasks);
+    ServiceHandle<Shop> shopInstalled_ = Install<Shop>(shop);
+    MergeManager* board_ = nullptr;
 };
 
 struct PollCase {
     const char* name;
     Type type;
     // Makes the condition behind the button true or false.
-    std::function<void(TasksSeams&, const bool&)> bind;
+    std::function<void(RedDotTest&, bool)> set;
 };
 
 class RedDotPollTest : public RedDotTest, public ::testing::WithParamInterface<PollCase> {};
 
 TEST_P(RedDotPollTest, FollowsItsConditionWithinASecond) {
     const PollCase& c = GetParam();
-    bool waiting = false;
-    c.bind(TasksSeams::Instance(), waiting);
+    c.set(*this, false);
     MakeDot(c.type);
     RunFor(1.5);
     EXPECT_FALSE(dot_->activeSelf());
-    waiting = true;
+    c.set(*this, true);
     RunFor(1.02);
     EXPECT_TRUE(dot_->activeSelf());
-    waiting = false;
+    c.set(*this, false);
     RunFor(1.02);
     EXPECT_FALSE(dot_->activeSelf());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Types, RedDotPollTest,
-    ::testing::Values(PollCase{"Task", Type::task,
-                               [](TasksSeams& s, const bool& on) {
-                                   s.TaskManager.ShouldShowRedDot = [&on] { return on; };
-                               }},
-                      PollCase{"Achievement", Type::achi,
-                               [](TasksSeams& s, const bool& on) {
-                                   s.AchievementManager.shouldDisplayRedDot = [&on] { return on; };
-                               }},
-                      PollCase{"City", Type::city_shanghai,
-                               [](TasksSeams& s, const bool& on) {
-                                   s.CityManager.shouldShowRedDot = [&on](std::string_view city) {
-                                       return on && city == "Shanghai";
-                                   };
-                               }},
-                      PollCase{"Shop", Type::shop,
-                               [](TasksSeams& s, const bool& on) {
-                                   s.ShopManager.shouldDisplayRedDot = [&on] { return on; };
-                               }},
-                      // Full board: lit while no auto-merge boost runs.
-                      PollCase{"AutoMergeEnds", Type::auto_merge,
-                               [](TasksSeams& s, const bool& on) {
-                                   s.MergeManager.GetFreeItemSlotCount = [] { return 0; };
-                                   s.BuffManager.IsAutoMerge = [&on] { return !on; };
-                               }},
-                      // No boost: lit while the board has no free slot.
-                      PollCase{"BoardFills", Type::auto_merge,
-                               [](TasksSeams& s, const bool& on) {
-                                   s.MergeManager.GetFreeItemSlotCount = [&on] {
-                                       return on ? 0 : 3;
-                                   };
-                               }}),
+    ::testing::Values(
+        PollCase{"Task", Type::task, [](RedDotTest& dots, bool on) { dots.tasks.taskRedDot = on; }},
+        PollCase{"Achievement", Type::achi,
+                 [](RedDotTest& dots, bool on) { dots.tasks.achievementRedDot = on; }},
+        PollCase{"City", Type::city_shanghai,
+                 [](RedDotTest& dots, bool on) { dots.ShanghaiHasNews(on); }},
+        PollCase{"Shop", Type::shop, [](RedDotTest& dots, bool on) { dots.shop.redDot = on; }},
+        // Full board: lit while no auto-merge boost runs.
+        PollCase{"AutoMergeEnds", Type::auto_merge,
+                 [](RedDotTest& dots, bool on) {
+                     dots.BoardWithFreeSlots(0);
+                     dots.boosts.autoMerge = !on;
+                 }},
+        // No boost: lit while the board has no free slot.
+        PollCase{"BoardFills", Type::auto_merge,
+                 [](RedDotTest& dots, bool on) { dots.BoardWithFreeSlots(on ? 0 : 3); }}),
     [](const ::testing::TestParamInfo<PollCase>& caseInfo) { return caseInfo.param.name; });
 
 TEST_F(RedDotTest, SwitchedOffByTheExperimentOrNeverUpdated) {
@@ -128,11 +175,10 @@ TEST_F(RedDotTest, SwitchedOffByTheExperimentOrNeverUpdated) {
     for (const Case c :
          {Case{Type::task, 0}, Case{Type::city_guangzhou, 1}, Case{Type::double_income, 0}}) {
         SCOPED_TRACE(static_cast<int>(c.type));
-        TasksSeams& seams = TasksSeams::Instance();
-        seams.ABTestHelper.DIV_RED_DOT = [c] { return c.divRedDot; };
-        seams.TaskManager.ShouldShowRedDot = [] { return true; };
-        seams.CityManager.shouldShowRedDot = [](std::string_view) { return true; };
-        seams.CityManager.discoverRebuild = [] { return 10; };
+        experiments.redDot = c.divRedDot;
+        tasks.taskRedDot = true;
+        ShanghaiHasNews(true);
+        world_.city().currentCity().discoverRebuild = 10;
         MakeDot(c.type);
         RunFor(40.0);
         EXPECT_FALSE(dot_->activeSelf());
@@ -151,9 +197,8 @@ class RedDotFlashTest : public RedDotTest, public ::testing::WithParamInterface<
 
 TEST_P(RedDotFlashTest, FlashesForThreeSecondsEveryThirty) {
     const FlashCase& c = GetParam();
-    TasksSeams& seams = TasksSeams::Instance();
-    seams.CityManager.discoverRebuild = [&c] { return c.discoverRebuild; };
-    seams.DoubleIncome.IsDoubleCoin = [&c] { return c.doubleIncomeRuns; };
+    world_.city().currentCity().discoverRebuild = c.discoverRebuild;
+    boosts.doubleCoin = c.doubleIncomeRuns;
     MakeDot(c.type);
     const double start = engine::Time::Instance().time();
     const auto changes = Watch(70.0);
@@ -180,7 +225,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<FlashCase>& caseInfo) { return caseInfo.param.name; });
 
 TEST_F(RedDotTest, ADestroyedDotEndsItsRoutines) {
-    TasksSeams::Instance().TaskManager.ShouldShowRedDot = [] { return true; };
+    tasks.taskRedDot = true;
     RedDotItem& item = MakeDot(Type::task);
     RunFor(0.5);
     ASSERT_TRUE(dot_->activeSelf());

@@ -10,6 +10,8 @@
 #include "game/core/event_args.hpp"
 #include "game/core/event_define.hpp"
 #include "game/core/event_manager.hpp"
+#include "game/services/board_slots.hpp"
+#include "game/services/web_pages.hpp"
 #include "game/ui/base_common_dialog.hpp"
 #include "game/ui/base_dialog.hpp"
 #include "game/ui/base_ui.hpp"
@@ -17,7 +19,8 @@
 #include "game/ui/router_manager.hpp"
 #include "game/ui/singleton_dialog.hpp"
 #include "game/ui/ui_frame.hpp"
-#include "game/ui/ui_seams.hpp"
+#include "tests/support/game_world.hpp"
+#include "tests/support/service_doubles.hpp"
 
 namespace wumble {
 
@@ -34,9 +37,8 @@ class UiFrameTest : public ::testing::Test {
         options.virtualClock = true;
         options.virtualStartUtcMs = 1'800'000'000'000;
         runtime_ = std::make_unique<engine::Runtime>(options);
-        UISeams::Instance() = UISeams{};
     }
-    ~UiFrameTest() override { UISeams::Instance() = UISeams{}; }
+    ~UiFrameTest() override { runtime_.reset(); }
 
     engine::Scene& scene() { return runtime_->scene(); }
     void Frames(int n) {
@@ -45,6 +47,7 @@ class UiFrameTest : public ::testing::Test {
         }
     }
 
+    test::ServicesReset services_;
     std::unique_ptr<engine::Runtime> runtime_;
 };
 
@@ -205,16 +208,19 @@ TEST_F(UiFrameTest, NoSlotTipChoosesBetweenTheAdSlotAndTheNotice) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        UISeams& seams = UISeams::Instance();
-        seams.ABTestHelper.GetNoSlotTipType = [&c] { return c.tipType; };
-        seams.LevelProgress.GetActiveSlotCount = [&c] { return c.slots; };
-        seams.LevelProgress.GetAdSlotIndex = [&c] { return c.adSlot; };
-        std::vector<std::string> notices;
-        seams.NoticeUI.OpenShortNotice = [&](std::string_view content, std::string_view title,
-                                             bool positive) {
-            notices.push_back(std::string(title) + "|" + std::string(content) +
-                              (positive ? "|+" : "|-"));
-        };
+        test::ExperimentsDouble experiments;
+        experiments.noSlotTipType = c.tipType;
+        struct Slots final : BoardSlots {
+            const Case& c;
+            explicit Slots(const Case& cs) : c(cs) {}
+            std::int32_t GetActiveSlotCount() override { return c.slots; }
+            std::optional<std::int32_t> GetAdSlotIndex() override { return c.adSlot; }
+        } slots(c);
+        test::NoticesDouble shown;
+        const auto experimentsInstalled = Install<Experiments>(experiments);
+        const auto slotsInstalled = Install<BoardSlots>(slots);
+        const auto noticesInstalled = Install<Notices>(shown);
+        const std::vector<std::string>& notices = shown.opened;
         struct Listener {
             std::vector<std::int32_t> got;
             void On(void*, const GridUpgradeArgs* args) { got.push_back(args->index); }
@@ -228,8 +234,8 @@ TEST_F(UiFrameTest, NoSlotTipChoosesBetweenTheAdSlotAndTheNotice) {
             EXPECT_TRUE(notices.empty());
         } else {
             EXPECT_TRUE(listener.got.empty());
-            EXPECT_EQ(notices,
-                      std::vector<std::string>{"I'm sorry, master.|There aren't enough kenny.|-"});
+            EXPECT_EQ(notices, std::vector<std::string>{
+                                   "I'm sorry, master.|There aren't enough kenny.|negative"});
         }
     }
 }
@@ -244,7 +250,7 @@ TEST_F(UiFrameTest, SecondRouterDestroysItself) {
     EXPECT_EQ(RouterManager::instance, &first);
 }
 
-TEST_F(UiFrameTest, RouterOpensScreensThroughSeamsOrByShowingThem) {
+TEST_F(UiFrameTest, RouterOpensRegisteredScreensOrShowsTheReferencedOne) {
     auto& router = scene().CreateObject("Router").AddComponent<RouterManager>();
     engine::GameObject& task = scene().CreateObject("TaskUI");
     engine::GameObject& classic = scene().CreateObject("AutoMerge");
@@ -260,23 +266,32 @@ TEST_F(UiFrameTest, RouterOpensScreensThroughSeamsOrByShowingThem) {
     router.autoMergeNew.Reset(&fresh);
     router.getDrawCountDialog.Reset(&common);
     std::vector<std::string> log;
-    UISeams& seams = UISeams::Instance();
-    seams.UsageAnalytics.Record = [&](std::string_view p) {
-        log.push_back("record " + std::string(p));
-    };
-    seams.Application.OpenURL = [&](std::string_view u) { log.push_back("url " + std::string(u)); };
+    struct System final : WebPages::Null {
+        std::vector<std::string>& log;
+        explicit System(std::vector<std::string>& l) : log(l) {}
+        void OpenURL(std::string_view url) override { log.push_back("url " + std::string(url)); }
+    } system(log);
+    const auto systemInstalled = Install<WebPages>(system);
+    test::ExperimentsDouble experiments;
+    const auto experimentsInstalled = Install<Experiments>(experiments);
 
     router.OpenTask();
     EXPECT_TRUE(task.activeSelf());
     task.SetActive(false);
-    seams.Screens.OpenTask = [&] { log.push_back("task page"); };
+    {
+        const ScreenRegistration page =
+            RouterManager::RegisterScreen(std::string(RouterManager::ScreenIds::Task),
+                                          [&](const ScreenArgs&) { log.push_back("task page"); });
+        router.OpenTask();
+        EXPECT_FALSE(task.activeSelf());
+    }
     router.OpenTask();
-    EXPECT_FALSE(task.activeSelf());
+    EXPECT_TRUE(task.activeSelf()) << "the page's registration ended: the object shows again";
 
     router.OpenAutoMerge();
     EXPECT_TRUE(classic.activeSelf());
     EXPECT_FALSE(fresh.activeSelf());
-    seams.ABTestHelper.IsNewAutoMergeUI = [] { return true; };
+    experiments.newAutoMergeUI = true;
     router.OpenAutoMerge();
     EXPECT_TRUE(fresh.activeSelf());
 
@@ -286,10 +301,38 @@ TEST_F(UiFrameTest, RouterOpensScreensThroughSeamsOrByShowingThem) {
     EXPECT_FALSE(commonPanel.activeSelf());
 
     router.JumpToMail("help@wumble.example", "Hi", "Text");
-    EXPECT_EQ(log,
-              (std::vector<std::string>{"task page", "record Velmora_AutoMerge_Dialog_Show",
-                                        "record Velmora_AutoMerge_Dialog_Show",
-                                        "url mailto:help@wumble.example?subject=Hi&body=Text"}));
+    EXPECT_EQ(log, (std::vector<std::string>{
+                       "task page", "url mailto:help@wumble.example?subject=Hi&body=Text"}));
+}
+
+// A screen registers itself under its id and opens with the arguments it is asked with; a later
+// registration of the id covers an earlier one until it ends, in whatever order they end.
+TEST_F(UiFrameTest, TheScreenRegistryOpensTheLatestRegistrationOfAnId) {
+    std::vector<std::string> opened;
+    const auto opener = [&opened](const char* who) {
+        return [&opened, who](const ScreenArgs& args) {
+            opened.push_back(std::string(who) + " " + std::to_string(args.amount) + " " +
+                             std::to_string(args.kind));
+        };
+    };
+    EXPECT_FALSE(RouterManager::HasScreen("DoubleRewardUI"));
+    auto first = RouterManager::RegisterScreen("DoubleRewardUI", opener("first"));
+    auto second = RouterManager::RegisterScreen("DoubleRewardUI", opener("second"));
+    auto router = &scene().CreateObject("Router").AddComponent<RouterManager>();
+    router->ShowDoubleRewardUI(500, 2);
+    first.End();
+    router->ShowDoubleRewardUI(7, 1);
+    second.End();
+    EXPECT_FALSE(RouterManager::Open("DoubleRewardUI")) << "no registration is left";
+    EXPECT_EQ(opened, (std::vector<std::string>{"second 500 2", "second 7 1"}));
+
+    auto third = RouterManager::RegisterScreen("DoubleRewardUI", opener("third"));
+    auto fourth = RouterManager::RegisterScreen("DoubleRewardUI", opener("fourth"));
+    fourth.End();
+    ScreenArgs args;
+    args.kind = 4;
+    EXPECT_TRUE(RouterManager::Open("DoubleRewardUI", args));
+    EXPECT_EQ(opened.back(), "third 0 4");
 }
 
 }  // namespace

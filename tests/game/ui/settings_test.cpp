@@ -13,15 +13,18 @@
 #include "engine/scene/game_object.hpp"
 #include "engine/ui/graphic.hpp"
 #include "game/data/static_data_manager.hpp"
+#include "game/services/experiments.hpp"
+#include "game/services/service.hpp"
+#include "game/services/web_pages.hpp"
 #include "game/ui/haptic_manager.hpp"
 #include "game/ui/localization.hpp"
 #include "game/ui/settings_page.hpp"
 #include "game/ui/settings_ui.hpp"
 #include "game/ui/sound_manager.hpp"
-#include "game/ui/sound_seams.hpp"
-#include "game/ui/ui_seams.hpp"
 #include "platform/android/android_side.hpp"
 #include "platform/android/fake_android_side.hpp"
+#include "tests/support/game_world.hpp"
+#include "tests/support/service_doubles.hpp"
 
 namespace wumble {
 namespace {
@@ -35,21 +38,12 @@ class SettingsTest : public ::testing::Test {
         auto fake = std::make_unique<platform::FakeAndroidSide>();
         android_ = fake.get();
         previousSide_ = platform::SetAndroidSide(std::move(fake));
-        SoundSeams::Instance() = SoundSeams{};
-        UISeams::Instance() = UISeams{};
-        UISeams::Instance().Application.OpenURL = [this](std::string_view url) {
-            opened_.emplace_back(url);
-        };
-        SettingsSeams::Instance() = SettingsSeams{};
         languageBefore_ = WumbleStaticDataManager::Instance().CurrentLanguage();
         Start();
     }
     ~SettingsTest() override {
         runtime_.reset();
         WumbleStaticDataManager::Instance().CurrentLanguage(languageBefore_);
-        SoundSeams::Instance() = SoundSeams{};
-        UISeams::Instance() = UISeams{};
-        SettingsSeams::Instance() = SettingsSeams{};
         platform::SetAndroidSide(std::move(previousSide_));
         engine::SetPrefStore(std::move(previousPrefs_));
     }
@@ -113,7 +107,22 @@ class SettingsTest : public ::testing::Test {
     SettingsUI* page_ = nullptr;
     engine::GameObject* gear_ = nullptr;
     std::vector<std::string> opened_;
+    std::vector<std::string> webView_;
     Lang languageBefore_ = Lang::en;
+    test::ExperimentsDouble experiments_;
+
+  private:
+    // The system's address handler and the web view, noted.
+    struct Pages final : WebPages::Null {
+        SettingsTest& test;
+        explicit Pages(SettingsTest& t) : test(t) {}
+        void OpenURL(std::string_view url) override { test.opened_.emplace_back(url); }
+        void OpenWebView(std::string_view url) override { test.webView_.emplace_back(url); }
+    };
+    test::ServicesReset services_;
+    Pages pages_{*this};
+    ServiceHandle<WebPages> pagesInstalled_ = Install<WebPages>(pages_);
+    ServiceHandle<Experiments> experimentsInstalled_ = Install<Experiments>(experiments_);
 };
 
 constexpr std::string_view kSoundSwitch = "Panel/Rows/SoundRow/soundSwitch";
@@ -172,7 +181,7 @@ TEST_F(SettingsTest, SwitchesShowTheStoredStateAfterARestart) {
 }
 
 TEST_F(SettingsTest, OfferedHapticRowFlipsHaptics) {
-    SoundSeams::Instance().ABTestHelper.HasHaptic = [] { return true; };
+    experiments_.haptic = true;
     // A fresh install where the setting is offered (the fixture's start stored the forced 0).
     engine::Prefs().DeleteKey("HAPTIC");
     Start();
@@ -246,16 +255,12 @@ TEST_F(SettingsTest, VersionLineIsTranslated) {
 
 TEST_F(SettingsTest, LinksOpenTheirPages) {
     Open();
-    std::vector<std::string> webView;
-    SettingsSeams::Instance().OpenWebView = [&webView](std::string_view url) {
-        webView.emplace_back(url);
-    };
     Tap(PageObject("Panel/OpenPrivacyPolicy"));
     Tap(PageObject("Panel/OpenUserAgreement"));
     Tap(PageObject("Panel/Feedback"));
-    const SettingsSeams& seams = SettingsSeams::Instance();
-    EXPECT_EQ(opened_, (std::vector<std::string>{seams.privacyPolicyUrl, seams.userAgreementUrl}));
-    EXPECT_EQ(webView, std::vector<std::string>{seams.feedbackUrl});
+    EXPECT_EQ(opened_, (std::vector<std::string>{std::string(SettingsLinks::privacyPolicyUrl),
+                                                 std::string(SettingsLinks::userAgreementUrl)}));
+    EXPECT_EQ(webView_, std::vector<std::string>{std::string(SettingsLinks::feedbackUrl)});
 }
 
 TEST_F(SettingsTest, CountryRowOpensTheChooser) {

@@ -22,7 +22,8 @@
 #include "game/ui/haptic_manager.hpp"
 #include "game/ui/sound_manager.hpp"
 #include "game/ui/sound_pieces.hpp"
-#include "game/ui/sound_seams.hpp"
+#include "tests/support/game_world.hpp"
+#include "tests/support/service_doubles.hpp"
 
 namespace wumble {
 namespace {
@@ -81,12 +82,10 @@ class SoundTest : public ::testing::Test {
                ("wumble_sound_test_" + std::to_string(::getpid()) + "_" +
                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir_);
-        SoundSeams::Instance() = SoundSeams{};
         Start();
     }
     void TearDown() override {
         Stop();
-        SoundSeams::Instance() = SoundSeams{};
         std::filesystem::remove_all(dir_);
     }
 
@@ -131,8 +130,13 @@ class SoundTest : public ::testing::Test {
     HapticManager* haptic = nullptr;
     RecordingAudioDevice* audio = nullptr;
 
+    // Whether the haptic setting is offered.
+    test::ExperimentsDouble experiments;
+
   private:
     std::filesystem::path dir_;
+    test::ServicesReset services_;
+    ServiceHandle<Experiments> experimentsInstalled_ = Install<Experiments>(experiments);
     std::unique_ptr<engine::PrefStore> previousStore_;
     std::unique_ptr<engine::AudioDevice> previousDevice_;
 };
@@ -312,7 +316,7 @@ TEST_F(SoundTest, HapticSwitchFollowsTheExperiment) {
         if (c.stored >= 0) {
             engine::Prefs().SetInt("HAPTIC", c.stored);
         }
-        SoundSeams::Instance().ABTestHelper.HasHaptic = [&c] { return c.offered; };
+        experiments.haptic = c.offered;
         Restart();
         ASSERT_NE(haptic, nullptr);
         EXPECT_EQ(HapticManager::ShouldShowHapticSetting(), c.offered) << c.name;
@@ -322,7 +326,7 @@ TEST_F(SoundTest, HapticSwitchFollowsTheExperiment) {
 }
 
 TEST_F(SoundTest, HapticFlipIsStoredAndRead) {
-    SoundSeams::Instance().ABTestHelper.HasHaptic = [] { return true; };
+    experiments.haptic = true;
     engine::Prefs().DeleteAll();  // the first start, without the setting, stored 0
     Restart();
     ASSERT_TRUE(haptic->IsHapticOn());

@@ -1,0 +1,160 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "game/services/ads.hpp"
+#include "game/services/boosts.hpp"
+#include "game/services/experiments.hpp"
+#include "game/services/fortune_creature.hpp"
+#include "game/services/launch_page.hpp"
+#include "game/services/notices.hpp"
+#include "game/services/screens.hpp"
+#include "game/services/service.hpp"
+#include "game/services/shop.hpp"
+#include "game/services/tasks.hpp"
+
+// Providers for tests whose answers are plain fields (their defaults are the null object's), so a
+// test sets the one answer it needs and installs the double with Install<I>(double).
+namespace wumble::test {
+
+class BoostsDouble final : public Boosts {
+  public:
+    bool betterBox = false;
+    bool fasterBox = false;
+    bool autoMerge = false;
+    bool doubleCoin = false;
+    // By BuffType: Increace 0, Mystery 1, DoubleCrit 2.
+    std::array<float, 3> buffs{};
+    int rebuildResets = 0;
+
+    bool HasBetterBoxBuff() override { return betterBox; }
+    bool HasFasterBoxBuff() override { return fasterBox; }
+    bool IsAutoMerge() override { return autoMerge; }
+    bool IsDoubleCoin() override { return doubleCoin; }
+    float GetBuffbyType(std::int32_t type) override {
+        return type >= 0 && type < 3 ? buffs[static_cast<std::size_t>(type)] : 0.0f;
+    }
+    void ResetBuffWhenRebuild() override { ++rebuildResets; }
+};
+
+class ExperimentsDouble final : public Experiments {
+  public:
+    bool moreSlotTips = false;
+    std::int32_t noSlotTipType = 3;
+    bool citySwitch = false;
+    std::int32_t giftBoxStrategy = 1;
+    std::int32_t redDot = 1;
+    bool newAutoMergeUI = false;
+    bool haptic = false;
+
+    void RefreshRebuildExp() override {}
+    bool IsMoreSlotTipsExp() override { return moreSlotTips; }
+    std::int32_t GetNoSlotTipType() override { return noSlotTipType; }
+    bool IsCitySwitchExp() override { return citySwitch; }
+    std::int32_t GetGiftBoxStrategy() override { return giftBoxStrategy; }
+    std::int32_t DIV_RED_DOT() override { return redDot; }
+    bool IsNewAutoMergeUI() override { return newAutoMergeUI; }
+    bool HasHaptic() override { return haptic; }
+};
+
+class FortuneCreatureDouble final : public FortuneCreature::Null {
+  public:
+    bool active = false;
+    std::int32_t generated = 0;
+    bool owned = false;
+
+    bool IsFortuneDogActive() override { return active; }
+    std::int32_t GenerateFortuneDog() override { return generated; }
+    bool hasFortuneDog() override { return owned; }
+};
+
+// Rewarded videos that pay (or fail) at once.
+class AdsDouble final : public Ads::Null {
+  public:
+    bool videoPays = false;
+    int afterDialogClose = 0;
+    std::vector<std::string> placements;
+
+    void ShowRewardedAD(std::string_view placement, std::function<void()> reward,
+                        std::function<void()> fail) override {
+        placements.emplace_back(placement);
+        const auto& outcome = videoPays ? reward : fail;
+        if (outcome) {
+            outcome();
+        }
+    }
+    void TryShowAfterDialogClose() override { ++afterDialogClose; }
+};
+
+class LaunchPageDouble final : public LaunchPage {
+  public:
+    bool ended = false;
+    bool IsLaunchPageEnd() override { return ended; }
+};
+
+// Every notice as "title|content", in the order shown, and by kind.
+class NoticesDouble final : public Notices {
+  public:
+    std::vector<std::string> all;
+    std::vector<std::string> notices;       // ShowNotice
+    std::vector<std::string> shortNotices;  // ShowShortNotice
+    std::vector<std::string> opened;        // OpenShortNotice, "title|content|positive"
+
+    void ShowNotice(std::string_view title, std::string_view content) override {
+        Note(notices, Entry(title, content));
+    }
+    void ShowShortNotice(std::string_view content, std::string_view title) override {
+        Note(shortNotices, Entry(title, content));
+    }
+    void OpenShortNotice(std::string_view content, std::string_view title,
+                         bool isPositive) override {
+        Note(opened, Entry(title, content) + (isPositive ? "|positive" : "|negative"));
+    }
+
+  private:
+    static std::string Entry(std::string_view title, std::string_view content) {
+        return std::string(title) + "|" + std::string(content);
+    }
+    void Note(std::vector<std::string>& kind, const std::string& entry) {
+        kind.push_back(entry);
+        all.push_back(entry);
+    }
+};
+
+// Screens opened by id; `handled` answers whether a screen was there to open.
+class ScreensDouble final : public Screens {
+  public:
+    bool handled = true;
+    std::map<std::string, int, std::less<>> opened;
+
+    bool Open(std::string_view id, const ScreenArgs& /*args*/) override {
+        ++opened[std::string(id)];
+        return handled;
+    }
+    [[nodiscard]] int Count(std::string_view id) const {
+        const auto it = opened.find(id);
+        return it != opened.end() ? it->second : 0;
+    }
+};
+
+class TasksDouble final : public Tasks::Null {
+  public:
+    bool taskRedDot = false;
+    bool achievementRedDot = false;
+    bool ShouldShowRedDot() override { return taskRedDot; }
+    bool AchievementRedDot() override { return achievementRedDot; }
+};
+
+class ShopDouble final : public Shop::Null {
+  public:
+    bool redDot = false;
+    bool shouldDisplayRedDot() override { return redDot; }
+};
+
+}  // namespace wumble::test
