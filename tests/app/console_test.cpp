@@ -367,7 +367,28 @@ TEST_F(ConsoleTest, QuitStopsReadingAndQuitsOnce) {
     EXPECT_EQ(console_.Run(in, out), 0);
     EXPECT_EQ(out.str(), "{\"ok\":true}\n");
     EXPECT_EQ(quits, 1);
-    EXPECT_EQ(engine::Time::Instance().frameCount(), 0);
+    EXPECT_EQ(engine::Time::Instance().frameCount(), 1)
+        << "only the frame before the first command";
+}
+
+// Counts the starts and updates its object saw by the time a command runs.
+class StartProbe final : public engine::Component {
+  public:
+    void Start() override { started = true; }
+    bool started = false;
+};
+
+TEST_F(ConsoleTest, AScriptsFirstCommandMeetsAStartedScene) {
+    StartProbe& probe = runtime_.scene().CreateObject("Probe").AddComponent<StartProbe>();
+    std::vector<bool> seen;
+    console_.Register("probe", [&](const CommandLine&) {
+        seen.push_back(probe.started);
+        return Reply::Ok();
+    });
+    std::istringstream in("probe\n");
+    std::ostringstream out;
+    EXPECT_EQ(console_.Run(in, out), 0);
+    EXPECT_EQ(seen, std::vector<bool>{true});
 }
 
 // Counts the frames whose input carries the back key, as a screen that closes on back does.
