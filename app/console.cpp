@@ -84,14 +84,10 @@ std::optional<std::string> Console::Execute(std::string_view line) {
 }
 
 int Console::Run(std::istream& in, std::ostream& out) {
-    // A script's first command meets a started scene: every object's Start ran, also of the
-    // objects that the first Starts created (the board's pieces), as a player's first touch
-    // would. A scene that keeps creating objects is given a few frames, no more.
-    constexpr int kStartFrames = 8;
+    // A script's first command meets a started scene: every object's Start ran (also of the
+    // objects the first Starts created, such as the board's pieces), as before a player's first
+    // touch.
     runtime_.StepVirtualFrame();
-    for (int i = 1; i < kStartFrames && runtime_.scene().StartsPending(); ++i) {
-        runtime_.StepVirtualFrame();
-    }
     std::string line;
     while (!quit_ && std::getline(in, line)) {
         if (auto answer = Execute(line)) {

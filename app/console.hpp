@@ -62,7 +62,7 @@ class Console {
     // handler's exception becomes an ok:false answer.
     [[nodiscard]] std::optional<std::string> Execute(std::string_view line);
 
-    // Runs the scene's first frames (until every object started), then answers every line of `in`
+    // Runs the scene's first frame (every object started), then answers every line of `in`
     // on `out` (one flushed line each) until `quit` or the end of the input; then quits as `quit`
     // does. Returns the process's exit code.
     int Run(std::istream& in, std::ostream& out);

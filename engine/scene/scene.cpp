@@ -216,15 +216,6 @@ void Scene::RunStarts() {
     startSnapshot_.clear();
 }
 
-bool Scene::StartsPending() const {
-    for (const Component* c : pendingStart_) {
-        if (!c->IsDestroyed() && !c->started_ && c->isActiveAndEnabled()) {
-            return true;
-        }
-    }
-    return false;
-}
-
 void Scene::CollectActiveComponents(GameObject& object) {
     if (!object.activeSelf_ || object.destroyed_) {
         return;

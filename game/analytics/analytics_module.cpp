@@ -33,8 +33,7 @@ AnalyticsRecordListener::AnalyticsRecordListener()
           RecordEvents::AnalyticsRecord,
           EventHandler::Bind<&AnalyticsRecordListener::OnRecord>(*this))) {}
 
-void AnalyticsRecordListener::OnRecord(void* /*sender*/, const EventArgs* args) {
-    const auto* record = EventArgsAs<AnalyticsRecordArgs>(args);
+void AnalyticsRecordListener::OnRecord(void* /*sender*/, const AnalyticsRecordArgs* record) {
     if (record == nullptr) {
         return;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/core/event_manager.hpp"
+#include "game/services/records.hpp"
 
 namespace wumble {
 
@@ -15,7 +16,7 @@ class AnalyticsRecordListener {
     AnalyticsRecordListener();
 
   private:
-    void OnRecord(void* sender, const EventArgs* args);
+    void OnRecord(void* sender, const AnalyticsRecordArgs* record);
 
     EventConnection connection_;
 };

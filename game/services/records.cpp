@@ -6,7 +6,8 @@ namespace wumble {
 
 namespace {
 
-void Raise(std::string_view eventId, const EventArgs& args) {
+template <class Args>
+void Raise(const EventId<Args>& eventId, const Args& args) {
     EventManager::Instance().DispatchEvent(eventId, nullptr, &args);
 }
 

@@ -6,17 +6,9 @@
 #include <string_view>
 
 #include "game/core/event_args.hpp"
+#include "game/core/event_id.hpp"
 
 namespace wumble {
-
-// Notifications that any folder raises on the game's event bus (EventManager) and that their
-// listeners serve, however many there are: analytics records (the analytics front listens) and
-// sounds to play (the sound manager listens). Without a listener nothing happens. Raising one
-// allocates nothing; the records' texts are valid for the dispatch only.
-struct RecordEvents {
-    static constexpr std::string_view AnalyticsRecord = "Records::AnalyticsRecord";
-    static constexpr std::string_view PlaySound = "Records::PlaySound";
-};
 
 // Analytics parameters: name → text value.
 using AnalyticsParams = std::map<std::string, std::string, std::less<>>;
@@ -43,6 +35,15 @@ struct AnalyticsRecordArgs final : EventArgs {
 // "spawn" for the box button).
 struct PlaySoundArgs final : EventArgs {
     std::string_view name;
+};
+
+// Notifications that any folder raises on the game's event bus (EventManager) and that their
+// listeners serve, however many there are: analytics records (the analytics front listens) and
+// sounds to play (the sound manager listens). Without a listener nothing happens. Raising one
+// allocates nothing; the records' texts are valid for the dispatch only.
+struct RecordEvents {
+    static constexpr EventId<AnalyticsRecordArgs> AnalyticsRecord{"Records::AnalyticsRecord"};
+    static constexpr EventId<PlaySoundArgs> PlaySound{"Records::PlaySound"};
 };
 
 // UsageAnalytics.Record(name): a name-only event.

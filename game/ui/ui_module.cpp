@@ -38,9 +38,8 @@ SoundRequestListener::SoundRequestListener()
           RecordEvents::PlaySound, EventHandler::Bind<&SoundRequestListener::OnPlaySound>(*this))) {
 }
 
-void SoundRequestListener::OnPlaySound(void* /*sender*/, const EventArgs* args) {
+void SoundRequestListener::OnPlaySound(void* /*sender*/, const PlaySoundArgs* request) {
     SoundManager* sound = SoundManager::instance;
-    const auto* request = EventArgsAs<PlaySoundArgs>(args);
     if (sound == nullptr || request == nullptr) {
         return;
     }
@@ -60,8 +59,8 @@ void SoundRequestListener::OnPlaySound(void* /*sender*/, const EventArgs* args) 
 
 void InstallUI(GameContext& context) {
     context.Provide<Screens>(std::make_unique<RouterScreens>());
-    context.Keep(RouterManager::RegisterScreen(std::string(ScreenId::NoSlotTip),
-                                               [](const ScreenArgs&) { RouterManager::NoSlotTip(); }));
+    context.Keep(RouterManager::RegisterScreen(
+        std::string(ScreenId::NoSlotTip), [](const ScreenArgs&) { RouterManager::NoSlotTip(); }));
     context.Keep(std::make_unique<SoundRequestListener>());
     if (context.launch().hasWindow) {
         engine::SetAudioDevice(engine::OpenAudioDevice(true));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/core/event_manager.hpp"
+#include "game/services/records.hpp"
 
 namespace wumble {
 
@@ -14,7 +15,7 @@ class SoundRequestListener {
     SoundRequestListener();
 
   private:
-    void OnPlaySound(void* sender, const EventArgs* args);
+    void OnPlaySound(void* sender, const PlaySoundArgs* request);
 
     EventConnection connection_;
 };

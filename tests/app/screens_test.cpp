@@ -124,10 +124,11 @@ TEST(Screens, EveryScreenHoldsItsReferencesAndHearsItsControls) {
     std::vector<std::string> checked;
     std::vector<std::string> problems;
     AppHooks hooks = GameHooks();
-    const auto extend = hooks.extendConsole;
-    hooks.extendConsole = [&](Console& console) {
-        extend(console);
-        console.Register("check", [&](const CommandLine&) {
+    const auto build = hooks.buildScene;
+    hooks.buildScene = [&](engine::Runtime& started,
+                           const HookContext& context) -> std::optional<std::string> {
+        auto failure = build(started, context);
+        context.commands.Register("check", [&](const CommandLine&) {
             engine::Runtime& runtime = *engine::Runtime::Current();
             for (const Screen& screen : Screens()) {
                 engine::GameObject* root = screen.make(runtime.scene());
@@ -146,6 +147,7 @@ TEST(Screens, EveryScreenHoldsItsReferencesAndHearsItsControls) {
             }
             return Reply::Ok();
         });
+        return failure;
     };
     std::ostringstream out;
     std::ostringstream err;

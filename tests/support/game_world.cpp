@@ -8,8 +8,7 @@ RecordLog::RecordLog()
       sounds_(EventManager::Instance().Connect(RecordEvents::PlaySound,
                                                EventHandler::Bind<&RecordLog::OnSound>(*this))) {}
 
-void RecordLog::OnRecord(void* /*sender*/, const EventArgs* args) {
-    const auto* record = EventArgsAs<AnalyticsRecordArgs>(args);
+void RecordLog::OnRecord(void* /*sender*/, const AnalyticsRecordArgs* record) {
     if (record == nullptr) {
         return;
     }
@@ -23,8 +22,8 @@ void RecordLog::OnRecord(void* /*sender*/, const EventArgs* args) {
     records.push_back(std::move(entry));
 }
 
-void RecordLog::OnSound(void* /*sender*/, const EventArgs* args) {
-    if (const auto* sound = EventArgsAs<PlaySoundArgs>(args)) {
+void RecordLog::OnSound(void* /*sender*/, const PlaySoundArgs* sound) {
+    if (sound != nullptr) {
         sounds.emplace_back(sound->name);
     }
 }

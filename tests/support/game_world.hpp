@@ -59,8 +59,8 @@ class RecordLog {
     std::vector<std::string> sounds;
 
   private:
-    void OnRecord(void* sender, const EventArgs* args);
-    void OnSound(void* sender, const EventArgs* args);
+    void OnRecord(void* sender, const AnalyticsRecordArgs* record);
+    void OnSound(void* sender, const PlaySoundArgs* sound);
 
     EventConnection records_;
     EventConnection sounds_;

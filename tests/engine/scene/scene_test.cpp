@@ -426,30 +426,3 @@ TEST(RectTransform, RotationAndScaleAffectHitsAndWorldPosition) {
 
 }  // namespace
 }  // namespace engine
-
-namespace engine {
-namespace {
-
-// Creates a child with a component of its own when it starts, as a board creates its pieces.
-class Spawning : public Component {
-  public:
-    void Start() override { gameObject().CreateChild("Piece").AddComponent<Component>(); }
-};
-
-TEST(SceneStarts, StartsPendingUntilObjectsCreatedByStartsHaveStarted) {
-    Scene scene;
-    EXPECT_FALSE(scene.StartsPending());
-    GameObject& board = scene.CreateObject("Board");
-    board.AddComponent<Spawning>();
-    GameObject& hidden = scene.CreateObject("Hidden");
-    hidden.SetActive(false);
-    hidden.AddComponent<Component>();
-    EXPECT_TRUE(scene.StartsPending());
-    Frame(scene);
-    EXPECT_TRUE(scene.StartsPending()) << "the piece made by the board's Start";
-    Frame(scene);
-    EXPECT_FALSE(scene.StartsPending()) << "an inactive object's component does not wait";
-}
-
-}  // namespace
-}  // namespace engine

@@ -58,8 +58,7 @@ class LedgerLog final : public AccountSync, public FortuneCreature::Null {
     void generalFortuneDog() override { log_.calls.push_back("generalFortuneDog"); }
 
   private:
-    void OnRecord(void* /*sender*/, const EventArgs* args) {
-        const auto* record = EventArgsAs<AnalyticsRecordArgs>(args);
+    void OnRecord(void* /*sender*/, const AnalyticsRecordArgs* record) {
         if (record != nullptr && record->kind == AnalyticsRecordArgs::Kind::Event) {
             log_.analytics.push_back({std::string(record->name), record->params != nullptr
                                                                      ? *record->params

@@ -7,8 +7,12 @@
 
 #include "engine/core/clock.hpp"
 #include "engine/prefs/pref_store.hpp"
-#include "game/economy/economy_seams.hpp"
 #include "game/economy/gain_gold_ui.hpp"
+#include "game/services/ads.hpp"
+#include "game/services/remote_config.hpp"
+#include "game/services/screens.hpp"
+#include "game/services/service.hpp"
+#include "game/services/tutorial.hpp"
 #include "tests/game/board/board_fixture.hpp"
 
 namespace wumble::testing {
@@ -16,32 +20,19 @@ namespace {
 
 constexpr std::string_view kClaimPath = "GainGoldUI/Frame/ClaimButton";
 
-// The main scene's Random Rewards dialog, its seams recording what a claim asks for.
+// The main scene's Random Rewards dialog, with doubles of the features a claim asks for.
 class GainGoldClaim : public BoardScene {
   protected:
     void SetUp() override {
         BoardScene::SetUp();
-        EconomySeams& seams = EconomySeams::Instance();
-        seams = EconomySeams{};
-        seams.RemoteConfigManager.shouldShowEvaluateDialog = [this] { return ratingAllowed; };
-        seams.EvaluateDialog.Open = [this] { calls.emplace_back("rating"); };
-        seams.TrailEffect.Show = [this] { calls.emplace_back("trail"); };
-        seams.InterAdDelegate.TryShowInterAfterCashGain = [this](std::function<void()> onClose) {
-            calls.emplace_back("interstitial");
-            if (onClose) {
-                onClose();
-            }
-        };
-        seams.HollowHandUI.Show = [this](std::string_view name) {
-            calls.push_back("hand " + std::string(name));
-        };
+        doubles_.emplace(*this);
         Build();
         dialog = root().Find("GainGoldUI")->GetComponent<GainGoldUI>();
         ASSERT_NE(dialog, nullptr);
     }
     void TearDown() override {
-        EconomySeams::Instance() = EconomySeams{};
         BoardScene::TearDown();
+        doubles_.reset();
     }
 
     // Taps the claim button at its centre through the pointer.
@@ -55,6 +46,55 @@ class GainGoldClaim : public BoardScene {
     bool ratingAllowed = false;
     GainGoldUI* dialog = nullptr;
     std::vector<std::string> calls;
+
+  private:
+    // The rating dialog and the trail (screens), the interstitial and the hand guide, noted in
+    // call order.
+    struct Doubles {
+        struct Config final : RemoteConfig {
+            const bool& allowed;
+            explicit Config(const bool& a) : allowed(a) {}
+            bool shouldShowEvaluateDialog() override { return allowed; }
+        };
+        struct Noted final : Screens {
+            std::vector<std::string>& calls;
+            explicit Noted(std::vector<std::string>& c) : calls(c) {}
+            bool Open(std::string_view id, const ScreenArgs& /*args*/) override {
+                calls.push_back(id == ScreenId::EvaluateDialog ? "rating"
+                                : id == ScreenId::TrailEffect  ? "trail"
+                                                               : std::string(id));
+                return true;
+            }
+        };
+        struct Inter final : Ads::Null {
+            std::vector<std::string>& calls;
+            explicit Inter(std::vector<std::string>& c) : calls(c) {}
+            void TryShowInterAfterCashGain(std::function<void()> onClose) override {
+                calls.emplace_back("interstitial");
+                if (onClose) {
+                    onClose();
+                }
+            }
+        };
+        struct Hand final : Tutorial::Null {
+            std::vector<std::string>& calls;
+            explicit Hand(std::vector<std::string>& c) : calls(c) {}
+            void ShowHollowHand(std::string_view name) override {
+                calls.push_back("hand " + std::string(name));
+            }
+        };
+        explicit Doubles(GainGoldClaim& test)
+            : config(test.ratingAllowed), screens(test.calls), ads(test.calls), hand(test.calls) {}
+        Config config;
+        Noted screens;
+        Inter ads;
+        Hand hand;
+        ServiceHandle<RemoteConfig> configInstalled = Install<RemoteConfig>(config);
+        ServiceHandle<Screens> screensInstalled = Install<Screens>(screens);
+        ServiceHandle<Ads> adsInstalled = Install<Ads>(ads);
+        ServiceHandle<Tutorial> handInstalled = Install<Tutorial>(hand);
+    };
+    std::optional<Doubles> doubles_;
 };
 
 TEST_F(GainGoldClaim, TappingClaimClosesAndAsksForTheRatingInterstitialOrGuide) {
