@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -38,6 +40,33 @@ extern "C" void AlsaToLog(const char* file, int line, const char* function, int 
     (void)file;
     (void)line;
     log::Debug(message);
+}
+
+// Whether anything on this machine can play sound: a sound card, or a sound server that a
+// program reaches without one (PulseAudio, PipeWire). Without either, SDL's probing of its audio
+// drivers costs start-up a tenth of a second (its ALSA hot-plug thread) for nothing. A driver
+// chosen by hand (SDL_AUDIODRIVER) is always tried.
+bool SoundOutputPresent() {
+    const auto set = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value != nullptr && *value != '\0';
+    };
+    if (set("SDL_AUDIODRIVER") || set("PULSE_SERVER")) {
+        return true;
+    }
+    int card = -1;
+    if (snd_card_next(&card) == 0 && card >= 0) {
+        return true;
+    }
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr && *runtime) {
+        std::error_code ec;
+        for (const char* socket : {"pulse/native", "pipewire-0"}) {
+            if (std::filesystem::exists(std::filesystem::path(runtime) / socket, ec)) {
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 int MixVolume(float volume) {
@@ -167,6 +196,10 @@ std::string SdlMixerAudioDevice::musicName() const {
 
 std::unique_ptr<AudioDevice> OpenAudioDevice(bool windowed) {
     if (!windowed) {
+        return std::make_unique<SilentAudioDevice>();
+    }
+    if (!SoundOutputPresent()) {
+        log::Warn("audio: no sound card and no sound server; running without sound");
         return std::make_unique<SilentAudioDevice>();
     }
     std::string error;

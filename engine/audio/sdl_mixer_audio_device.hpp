@@ -51,6 +51,8 @@ class SdlMixerAudioDevice final : public AudioDevice {
 
 // The device for a run: SDL_mixer when the run has a window and an output opens; otherwise the
 // silent device (headless runs are silent; a windowed run without sound says why in the log).
+// A machine with no sound card and no sound server is not probed at all, unless SDL_AUDIODRIVER
+// names a driver.
 [[nodiscard]] std::unique_ptr<AudioDevice> OpenAudioDevice(bool windowed);
 
 }  // namespace engine
