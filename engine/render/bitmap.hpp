@@ -103,6 +103,9 @@ struct Sprite {
 bool WritePng(const Bitmap& bitmap, const std::string& path);
 // Encodes a PNG into memory; empty on failure.
 std::vector<std::uint8_t> EncodePng(const Bitmap& bitmap);
+// Encodes a PNG whose image data is not compressed (stored deflate blocks, no row filters): a
+// larger file that decodes at the speed of a copy, for pictures read at every start.
+std::vector<std::uint8_t> EncodeStoredPng(const Bitmap& bitmap);
 // Reads a PNG (or any format stb_image reads) into a premultiplied bitmap; nullopt, and a log
 // line, when the file is missing or not an image.
 std::optional<Bitmap> ReadPng(const std::string& path);

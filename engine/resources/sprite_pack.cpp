@@ -1,6 +1,9 @@
 #include "engine/resources/sprite_pack.hpp"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iomanip>
 #include <sstream>
@@ -33,6 +36,107 @@ std::optional<PackedSprite> ParseLine(const std::string& line) {
     return entry;
 }
 
+std::uint32_t BigEndian(const std::uint8_t* p) {
+    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
+           std::uint32_t{p[3]};
+}
+
+// Reads a PNG as EncodeStoredPng writes it (8-bit RGBA, stored deflate blocks, no row filters)
+// straight into a premultiplied bitmap, without the general reader's intermediate copies.
+// Nothing for any other PNG, which the general reader then takes.
+std::optional<Bitmap> DecodeStoredPng(const std::vector<std::uint8_t>& file) {
+    static constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (file.size() < 8 + 25 || std::memcmp(file.data(), kSignature, 8) != 0) {
+        return std::nullopt;
+    }
+    const std::uint8_t* p = file.data() + 8;
+    const std::uint8_t* end = file.data() + file.size();
+    const auto chunkType = [](const std::uint8_t* chunk, const char* type) {
+        return std::memcmp(chunk + 4, type, 4) == 0;
+    };
+    if (BigEndian(p) != 13 || !chunkType(p, "IHDR")) {
+        return std::nullopt;
+    }
+    const std::uint32_t width = BigEndian(p + 8);
+    const std::uint32_t height = BigEndian(p + 12);
+    if (width == 0 || height == 0 || width > 16384 || height > 16384 || p[16] != 8 || p[17] != 6 ||
+        p[18] != 0 || p[19] != 0 || p[20] != 0) {
+        return std::nullopt;
+    }
+    p += 25;
+    // One IDAT chunk, as written.
+    if (end - p < 12 || !chunkType(p, "IDAT")) {
+        return std::nullopt;
+    }
+    const std::uint32_t length = BigEndian(p);
+    if (length > static_cast<std::size_t>(end - p) - 12) {
+        return std::nullopt;
+    }
+    const std::uint8_t* z = p + 8;
+    const std::uint8_t* zEnd = z + length;
+    if (length < 2 || (z[0] & 0x0F) != 8 || ((z[0] << 8) | z[1]) % 31 != 0) {
+        return std::nullopt;
+    }
+    z += 2;
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * 4 + 1;
+    Bitmap bitmap(static_cast<int>(width), static_cast<int>(height));
+    auto* pixels = reinterpret_cast<std::uint8_t*>(bitmap.data());
+    std::size_t row = 0;
+    std::size_t x = 0;  // position in the current row, its filter byte first
+    bool last = false;
+    while (!last) {
+        if (zEnd - z < 5 || (z[0] & 0x06) != 0) {
+            return std::nullopt;  // compressed blocks are the general reader's
+        }
+        last = (z[0] & 1) != 0;
+        const std::size_t n = static_cast<std::size_t>(z[1] | (z[2] << 8));
+        const std::size_t check = static_cast<std::size_t>((z[3] | (z[4] << 8)) ^ 0xFFFF);
+        if (check != n || static_cast<std::size_t>(zEnd - z - 5) < n) {
+            return std::nullopt;
+        }
+        const std::uint8_t* data = z + 5;
+        for (std::size_t i = 0; i < n;) {
+            if (row == height) {
+                return std::nullopt;  // more data than rows
+            }
+            if (x == 0) {
+                if (data[i] != 0) {
+                    return std::nullopt;  // a filtered row
+                }
+                ++i;
+                x = 1;
+                continue;
+            }
+            const std::size_t m = std::min(n - i, rowBytes - x);
+            std::memcpy(pixels + row * (rowBytes - 1) + x - 1, data + i, m);
+            i += m;
+            x += m;
+            if (x == rowBytes) {
+                x = 0;
+                ++row;
+            }
+        }
+        z += 5 + n;
+    }
+    if (row != height || x != 0) {
+        return std::nullopt;
+    }
+    // Straight to premultiplied alpha, rounded as the general reader rounds.
+    Pixel* px = bitmap.data();
+    for (std::size_t i = 0; i < static_cast<std::size_t>(width) * height; ++i) {
+        Pixel& q = px[i];
+        if (q.a == 0) {
+            q = {};
+        } else if (q.a != 255) {
+            const unsigned a = q.a;
+            q = {static_cast<std::uint8_t>((q.r * a + 127) / 255),
+                 static_cast<std::uint8_t>((q.g * a + 127) / 255),
+                 static_cast<std::uint8_t>((q.b * a + 127) / 255), q.a};
+        }
+    }
+    return bitmap;
+}
+
 }  // namespace
 
 std::optional<PackedSprite> WritePackedSprite(const std::filesystem::path& folder,
@@ -53,7 +157,13 @@ std::optional<PackedSprite> WritePackedSprite(const std::filesystem::path& folde
         log::Error("sprite pack: cannot make " + file.parent_path().string() + ": " + ec.message());
         return std::nullopt;
     }
-    if (!WritePng(*sprite.bitmap, file.string())) {
+    // Stored without compression: the pack is read at every start, and a copy is quicker than
+    // inflating.
+    const std::vector<std::uint8_t> png = EncodeStoredPng(*sprite.bitmap);
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    if (png.empty() || !out.flush()) {
+        log::Error("sprite pack: cannot write " + file.string());
         return std::nullopt;
     }
     return entry;
@@ -112,8 +222,21 @@ std::optional<SpritePack> ReadSpritePack(const std::filesystem::path& folder) {
 
 std::optional<Sprite> LoadPackedSprite(const SpritePack& pack, const PackedSprite& entry) {
     const auto file = pack.folder / entry.file;
-    auto bitmap = ReadPng(file.string());  // logs a missing or unreadable file
+    // The whole file at once: the image reader's own file reading goes in small steps.
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
+    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
+    std::vector<std::uint8_t> bytes(size > 0 ? static_cast<std::size_t>(size) : 0);
+    in.seekg(0);
+    if (size <= 0 || !in.read(reinterpret_cast<char*>(bytes.data()), size)) {
+        log::Error("sprite pack: cannot read " + file.string());
+        return std::nullopt;
+    }
+    auto bitmap = DecodeStoredPng(bytes);
     if (!bitmap) {
+        bitmap = DecodeImage(bytes.data(), bytes.size());
+    }
+    if (!bitmap) {
+        log::Error("sprite pack: " + file.string() + " is not an image");
         return std::nullopt;
     }
     if (bitmap->width() != entry.width || bitmap->height() != entry.height) {

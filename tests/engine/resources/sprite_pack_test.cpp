@@ -32,8 +32,7 @@ class SpritePackTest : public ::testing::Test {
     std::vector<PackedSprite> WriteTwo() {
         Sprite ramp = Sprite::Whole(std::make_shared<const Bitmap>(Ramp()), "ramp", {3, 1, 2, 0});
         ramp.pixelsPerUnit = 0.75f;
-        Sprite dot =
-            Sprite::Whole(std::make_shared<const Bitmap>(1, 1, Pixel{10, 20, 30, 40}));
+        Sprite dot = Sprite::Whole(std::make_shared<const Bitmap>(1, 1, Pixel{10, 20, 30, 40}));
         std::vector<PackedSprite> entries;
         for (auto [path, sprite] :
              {std::pair{"Sprites/UI/ramp", &ramp}, std::pair{"Sprites/Buildings/10001", &dot}}) {
@@ -72,6 +71,34 @@ TEST_F(SpritePackTest, WrittenSpritesReadBackPixelForPixel) {
     }
 }
 
+TEST_F(SpritePackTest, StoredAndCompressedFilesReadTheSame) {
+    ASSERT_TRUE(dir.Ok());
+    const Bitmap expected = Ramp();
+    // The uncompressed file the pack writes is a PNG any reader takes.
+    const std::vector<std::uint8_t> stored = EncodeStoredPng(expected);
+    const auto general = DecodeImage(stored.data(), stored.size());
+    ASSERT_TRUE(general.has_value());
+    const auto same = [&expected](const Bitmap& b) {
+        for (int y = 0; y < expected.height(); ++y) {
+            for (int x = 0; x < expected.width(); ++x) {
+                if (!(b.at(x, y) == expected.at(x, y))) {
+                    return false;
+                }
+            }
+        }
+        return b.width() == expected.width() && b.height() == expected.height();
+    };
+    EXPECT_TRUE(same(*general));
+    // A pack file written compressed (by hand, by another tool) reads as well.
+    const auto entries = WriteTwo();
+    ASSERT_TRUE(WritePng(expected, (dir.path() / entries[0].file).string()));
+    const auto pack = ReadSpritePack(dir.path());
+    ASSERT_TRUE(pack.has_value());
+    const auto sprite = LoadPackedSprite(*pack, pack->sprites[0]);
+    ASSERT_TRUE(sprite.has_value());
+    EXPECT_TRUE(same(*sprite->bitmap));
+}
+
 TEST_F(SpritePackTest, UnusableFilesAndIndexesAreRefusedWithALogLine) {
     ASSERT_TRUE(dir.Ok());
     const auto entries = WriteTwo();
@@ -85,8 +112,11 @@ TEST_F(SpritePackTest, UnusableFilesAndIndexesAreRefusedWithALogLine) {
     const auto ramp = dir.path() / entries[0].file;
     const Case cases[] = {
         {"a file that is no image", [&] { std::ofstream(ramp) << "not a picture"; }, true,
-         "Image not readable"},
-        {"a missing file", [&] { std::filesystem::remove(ramp); }, true, "Image not readable"},
+         "not an image"},
+        {"a file cut short",
+         [&] { std::filesystem::resize_file(ramp, std::filesystem::file_size(ramp) / 2); }, true,
+         "not an image"},
+        {"a missing file", [&] { std::filesystem::remove(ramp); }, true, "cannot read"},
         {"a file of another size",
          [&] {
              WritePng(Bitmap(4, 4, Pixel{0, 0, 0, 255}), ramp.string());
