@@ -14,14 +14,14 @@ target_compile_options(wumble_options INTERFACE -Wall -Wextra -Wpedantic -Wshado
                                                 -Wno-sign-conversion -Wnon-virtual-dtor)
 if(WUMBLE_WERROR)
   target_compile_options(wumble_options INTERFACE -Werror)
-  # GCC 12 reports false positives of these inside libstdc++ once inlining at -O2/-O3 meets
-  # std::string, std::vector and std::variant (GCC bugs 105329, 105651, 106199, 107138); they
-  # stay warnings there.
-  target_compile_options(wumble_options INTERFACE
-    $<$<AND:$<CXX_COMPILER_ID:GNU>,$<NOT:$<CONFIG:Debug>>>:-Wno-error=restrict
-    -Wno-error=stringop-overflow -Wno-error=array-bounds -Wno-error=stringop-overread
-    -Wno-error=maybe-uninitialized>)
 endif()
+# GCC 12 reports false positives of these inside libstdc++ once inlining at -O2/-O3 meets
+# std::string, std::vector and std::variant (GCC bugs 105329, 105651, 106199, 107138). Optimised
+# builds leave them out, so that a release build prints no warning that is not ours; the Debug
+# build (the dev preset, warnings as errors) keeps them.
+target_compile_options(wumble_options INTERFACE
+  $<$<AND:$<CXX_COMPILER_ID:GNU>,$<NOT:$<CONFIG:Debug>>>:-Wno-restrict -Wno-stringop-overflow
+  -Wno-array-bounds -Wno-stringop-overread -Wno-maybe-uninitialized>)
 if(WUMBLE_SANITIZE)
   target_compile_options(wumble_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
                                                   -fno-sanitize-recover=undefined)
