@@ -2,11 +2,14 @@
 # Start-up, memory and CPU of the game's window against the yardstick (bench/startup/
 # minimal_window.cpp: an SDL2 + SDL_ttf window with one text), both started the same way.
 #
-#   bench/startup/startup.sh [BUILD_DIR] [RUNS]      (defaults: build/release, 11)
+#   bench/startup/startup.sh [BUILD_DIR] [RUNS] [software|default]
+#                                            (defaults: build/release, 11, software)
 #
-# Both programs run under the same X display: $DISPLAY, else a private Xvfb started here. With
-# SDL_RENDER_DRIVER=software in the environment both use SDL's software renderer, the game's
-# software path; without it SDL chooses (OpenGL where it is offered). Figures:
+# Both programs run under the same X display: $DISPLAY, else a private Xvfb started here.
+# "software" is the software path on both sides: SDL's software renderer, and window surfaces
+# that SDL keeps in memory instead of in an OpenGL texture (SDL_RENDER_DRIVER=software,
+# SDL_FRAMEBUFFER_ACCELERATION=0); "default" lets SDL choose (OpenGL where it is offered).
+# Figures:
 #
 # - start-up: the wall time of a whole process that opens its window, presents its first frame
 #   and quits (`wumble --quit-after-frames 1`, `minimal_window --frames 1`), RUNS times each in
@@ -19,6 +22,10 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 build="${1:-build/release}"
 runs="${2:-11}"
+path="${3:-software}"
+if [ "$path" = software ]; then
+  export SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0
+fi
 game="$build/app/wumble"
 yardstick="$build/bench/startup/bench_minimal_window"
 for program in "$game" "$yardstick"; do
@@ -64,7 +71,7 @@ median() {
   sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
-echo "display $DISPLAY, renderer ${SDL_RENDER_DRIVER:-chosen by SDL}, $runs runs"
+echo "display $DISPLAY, $path path, $runs runs"
 "$game" --quit-after-frames 1 --data-dir "$data" >/dev/null 2>&1  # the player's first start
 "$yardstick" --frames 1 >/dev/null 2>&1
 : >"$work/a"
