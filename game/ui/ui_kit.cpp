@@ -109,6 +109,15 @@ engine::Button& AddButton(GameObject& object, std::function<void()> action,
     return button;
 }
 
+engine::Toggle& AddToggle(GameObject& object, engine::Graphic* checkmark,
+                          std::function<void(bool)> action) {
+    auto& toggle = object.AddComponent<engine::Toggle>();
+    toggle.graphic(checkmark);
+    auto& listener = object.AddComponent<ClickListener>();
+    listener.connection = toggle.onValueChanged.Connect(listener.Lifetime(), std::move(action));
+    return toggle;
+}
+
 // ---------------------------------------------------------------------------------------------
 // ScrollList
 

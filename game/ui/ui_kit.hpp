@@ -113,6 +113,11 @@ engine::Button& AddButton(engine::GameObject& object, Owner& owner,
     return button;
 }
 
+// A toggle on `object` whose check mark is `checkmark` and whose changes call `action` with the
+// new value; the connection is owned by a ClickListener on the object.
+engine::Toggle& AddToggle(engine::GameObject& object, engine::Graphic* checkmark,
+                          std::function<void(bool)> action);
+
 // A list of rows that the player scrolls up and down. The list's object is the viewport: a
 // ScrollRect that clips to its rectangle. Its child "Content" stacks the rows from the top,
 // `spacing` apart, and is as tall as they are. Each row is `rowHeight` tall, as wide as the list,

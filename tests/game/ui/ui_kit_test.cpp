@@ -97,6 +97,23 @@ TEST_F(KitTest, AButtonKeepsItsListenerAfterItsBuilderReturned) {
     EXPECT_EQ(plain, 2);
 }
 
+TEST_F(KitTest, AToggleKeepsItsListenerAndShowsItsCheckMark) {
+    GameObject& object = screen_->CreateChild("musicToggle", {0, 0}, {100, 300}, {120, 80});
+    ui::AddImage(object, "");
+    engine::Image& mark = ui::AddImage(ui::Fill(object, "Checkmark"), "", {.hits = false});
+    std::vector<bool> heard;
+    engine::Toggle& toggle =
+        ui::AddToggle(object, &mark, [&heard](bool on) { heard.push_back(on); });
+    Frames(1);
+    EXPECT_FALSE(mark.enabled());
+    Tap({100, 300});
+    Tap({100, 300});
+    Tap({100, 300});
+    EXPECT_EQ(heard, (std::vector<bool>{true, false, true}));
+    EXPECT_TRUE(toggle.isOn());
+    EXPECT_TRUE(mark.enabled());
+}
+
 TEST_F(KitTest, AnImageShowsItsSpriteItsColourOrAStandIn) {
     auto bitmap = std::make_shared<engine::Bitmap>(4, 4);
     engine::Resources::Instance().RegisterSprite(
