@@ -43,11 +43,17 @@ using EventMemberArgsT = typename EventMemberArgs<decltype(Member)>::type;
 
 // A member function that can handle events: (void* sender, const A* args), A an event record.
 template <auto Member, class C>
-concept EventMember = requires {
-    typename EventMemberArgsT<Member>;
+constexpr bool IsEventMember() {
+    if constexpr (requires { typename EventMemberArgsT<Member>; }) {
+        using Args = EventMemberArgsT<Member>;
+        return std::is_base_of_v<EventArgs, Args> &&
+               std::is_invocable_v<decltype(Member), C&, void*, const Args*>;
+    } else {
+        return false;
+    }
 }
-&&std::is_base_of_v<EventArgs, EventMemberArgsT<Member>>&&
-    std::is_invocable_v<decltype(Member), C&, void*, const EventMemberArgsT<Member>*>;
+template <auto Member, class C>
+concept EventMember = IsEventMember<Member, C>();
 
 // One handler of the bus: a member function bound to an object. Two handlers are equal when they
 // name the same member function of the same object, so a removal matches what was registered.
