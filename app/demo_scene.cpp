@@ -18,6 +18,8 @@ namespace {
 
 constexpr engine::Vec2 kDesignSize{720, 1280};
 constexpr float kRingSeconds = 2.0f;
+// Parts are placed by their centre, in design units from the screen's top-left corner.
+constexpr engine::Vec2 kTopLeft{0, 0};
 
 // A round creature drawn by code: body, belly, eyes. White-ish so that the Image's tint shows.
 engine::Sprite DrawCreatureSprite() {
@@ -46,13 +48,6 @@ engine::Sprite DrawRingSprite() {
     painter.FillRing({kSide * 0.5f, kSide * 0.5f}, 124.0f, 96.0f,
                      engine::Paint::Solid(engine::Color::White()));
     return engine::Sprite::Whole(std::move(bitmap), "Demo/Ring");
-}
-
-// A child of fixed size with its centre at `center` (design units from the parent's top-left
-// corner).
-engine::GameObject& Place(engine::GameObject& parent, std::string name, engine::Vec2 center,
-                          engine::Vec2 size) {
-    return parent.CreateChild(std::move(name), {0, 0}, center, size);
 }
 
 // Counts the button's clicks into the counter label and runs the ring's endless fill tween.
@@ -103,16 +98,16 @@ void BuildDemo(engine::GameObject& root, engine::TweenManager& tweens) {
     root.AddComponent<engine::Canvas>();
     wumble::ui::AddImage(root, "", {.color = engine::Color::Hex(0x1E2A4A), .hits = false});
 
-    wumble::ui::AddText(Place(root, "Title", {360, 140}, {640, 120}), "Wumble",
+    wumble::ui::AddText(root.CreateChild("Title", kTopLeft, {360, 140}, {640, 120}), "Wumble",
                         {.size = 96.0f, .color = engine::Color::Hex(0xFFD75E), .bold = true});
 
-    auto& creature = Place(root, "Creature", {360, 430}, {280, 280});
+    auto& creature = root.CreateChild("Creature", kTopLeft, {360, 430}, {280, 280});
     auto& creatureImage = wumble::ui::AddImage(
         creature, "",
         {.color = engine::Color::Hex(0x7FD36B), .preserveAspect = true, .hits = false});
     creatureImage.sprite(DrawCreatureSprite());
 
-    auto& ringObject = Place(root, "Ring", {360, 430}, {360, 360});
+    auto& ringObject = root.CreateChild("Ring", kTopLeft, {360, 430}, {360, 360});
     auto& ring = wumble::ui::AddImage(ringObject, "",
                                       {.color = engine::Color::Hex(0xFF8A3D), .hits = false});
     ring.sprite(DrawRingSprite());
@@ -121,18 +116,18 @@ void BuildDemo(engine::GameObject& root, engine::TweenManager& tweens) {
     ring.fillOrigin(engine::FillOrigin::Top);
     ring.fillAmount(0.0f);
 
-    auto& counter = wumble::ui::AddText(Place(root, "Counter", {360, 760}, {600, 80}), "Clicks: 0",
-                                        {.size = 48.0f});
+    auto& counter = wumble::ui::AddText(
+        root.CreateChild("Counter", kTopLeft, {360, 760}, {600, 80}), "Clicks: 0", {.size = 48.0f});
 
-    auto& buttonObject = Place(root, "Button", {360, 920}, {420, 130});
+    auto& buttonObject = root.CreateChild("Button", kTopLeft, {360, 920}, {420, 130});
     auto& buttonImage =
         wumble::ui::AddImage(buttonObject, "", {.color = engine::Color::Hex(0x3D8BFF)});
     // The controller connects the button's listener.
     auto& button = wumble::ui::AddButton(buttonObject, &buttonImage);
-    wumble::ui::AddText(Place(buttonObject, "Label", {210, 65}, {400, 110}), "Tap me",
-                        {.size = 52.0f, .bold = true});
+    wumble::ui::AddText(buttonObject.CreateChild("Label", kTopLeft, {210, 65}, {400, 110}),
+                        "Tap me", {.size = 52.0f, .bold = true});
 
-    wumble::ui::AddText(Place(root, "Hint", {360, 1180}, {680, 60}),
+    wumble::ui::AddText(root.CreateChild("Hint", kTopLeft, {360, 1180}, {680, 60}),
                         "A demo scene: the game's board comes next",
                         {.size = 28.0f, .color = engine::Color::Hex(0xA0A8C0)});
 
