@@ -21,8 +21,8 @@ namespace {
 
 // The game folders' entry points, lowest folder first (see GameContext).
 constexpr std::array kEntryPoints = {
-    &wumble::InstallServices, &wumble::InstallNet,   &wumble::InstallData,
-    &wumble::InstallAnalytics, &wumble::InstallBoard, &wumble::InstallUI,
+    &wumble::InstallServices,  &wumble::InstallNet,          &wumble::InstallData,
+    &wumble::InstallAnalytics, &wumble::InstallBoard,        &wumble::InstallUI,
     &wumble::InstallTasks,     &wumble::scene::InstallScene,
 };
 

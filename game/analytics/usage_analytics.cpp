@@ -91,12 +91,9 @@ void UsageAnalytics::Record(std::string_view path, Map values) {
                     "An item with the same key has already been added. Key: " + std::string(key));
             }
         }
-        values.emplace_back(std::string(kMaxBuildingLevel),
-                            engine::format::Integer(city.discover));
-        values.emplace_back(std::string(kPlayerLevel),
-                            engine::format::Integer(city.level));
-        values.emplace_back(std::string(kCurrency),
-                            engine::format::Integer(ledger->coins));
+        values.emplace_back(std::string(kMaxBuildingLevel), engine::format::Integer(city.discover));
+        values.emplace_back(std::string(kPlayerLevel), engine::format::Integer(city.level));
+        values.emplace_back(std::string(kCurrency), engine::format::Integer(ledger->coins));
     } catch (const std::exception& e) {
         engine::log::Error(std::string(kRecordFailed) + " " + e.what());
         return;

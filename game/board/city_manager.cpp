@@ -209,7 +209,8 @@ std::int32_t CityManager::getFreeSlotCountBeforeCityChange(std::string_view name
 }
 
 bool CityManager::shouldShowRedDot(std::string_view name) const {
-    if (Service<Experiments>::Get().IsCitySwitchExp() && !Service<CitySwitch>::Get().CanSwitchCity()) {
+    if (Service<Experiments>::Get().IsCitySwitchExp() &&
+        !Service<CitySwitch>::Get().CanSwitchCity()) {
         return false;
     }
     if (name == currentCityName_) {

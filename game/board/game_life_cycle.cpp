@@ -7,13 +7,13 @@
 #include "engine/log/log.hpp"
 #include "engine/prefs/pref_store.hpp"
 #include "game/board/city_manager.hpp"
+#include "game/save/pref_keys.hpp"
+#include "game/save/wumble_persisten_data_helper.hpp"
 #include "game/services/device_info.hpp"
 #include "game/services/records.hpp"
 #include "game/services/service.hpp"
 #include "game/services/shop.hpp"
 #include "game/services/tutorial.hpp"
-#include "game/save/pref_keys.hpp"
-#include "game/save/wumble_persisten_data_helper.hpp"
 
 namespace wumble {
 

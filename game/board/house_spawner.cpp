@@ -23,10 +23,10 @@
 #include "game/services/experiments.hpp"
 #include "game/services/launch_page.hpp"
 #include "game/services/notices.hpp"
-#include "game/services/screens.hpp"
 #include "game/services/records.hpp"
-#include "game/services/tutorial.hpp"
+#include "game/services/screens.hpp"
 #include "game/services/service.hpp"
+#include "game/services/tutorial.hpp"
 
 namespace wumble {
 
@@ -108,8 +108,7 @@ void HouseSpawner::Start() {
 }
 
 float HouseSpawner::RestartInterval() const {
-    return Service<Boosts>::Get().HasFasterBoxBuff() ? kFasterBoxInterval
-                                                                 : timeToSpawnNewChest;
+    return Service<Boosts>::Get().HasFasterBoxBuff() ? kFasterBoxInterval : timeToSpawnNewChest;
 }
 
 void HouseSpawner::ShowCountdown() {
@@ -489,7 +488,7 @@ void HouseSpawner::OnClickChest() {
     if (!isGridFull) {
         timer -= 1.0f;
         RecordAnalyticsEvent("Homepage_generate_click",
-                                         {{"value", isNextMystery ? "gift" : "animal"}});
+                             {{"value", isNextMystery ? "gift" : "animal"}});
         PlaySound("spawn");
         bounce_ = 0.0f;
         bounceRising_ = true;

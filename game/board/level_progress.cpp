@@ -147,7 +147,7 @@ void LevelProgress::LevelUp() {
     }
     const std::string t = engine::format::PlainFloat(minutes);
     RecordAnalyticsEvent("Velmora_leveluppop_Show",
-                                     {{"record", std::to_string(currentLevel)}, {"time", t}});
+                         {{"record", std::to_string(currentLevel)}, {"time", t}});
     engine::log::Info("==> level up : " + std::to_string(currentLevel) + ", time : " + t);
     EventManager::Instance().DispatchEvent(EventDefine::GridAdd, this, nullptr);
     SetUpBoard();

@@ -16,8 +16,8 @@
 #include "game/services/experiments.hpp"
 #include "game/services/fortune_creature.hpp"
 #include "game/services/records.hpp"
-#include "game/services/tutorial.hpp"
 #include "game/services/service.hpp"
+#include "game/services/tutorial.hpp"
 
 namespace wumble {
 
@@ -254,8 +254,7 @@ void ItemSlot::OnButton() {
     if (!isADGrid) {
         return;
     }
-    RecordAnalyticsEvent("Velmora_Homepage_Bugland_Click",
-                                                      {{"value", std::to_string(index)}});
+    RecordAnalyticsEvent("Velmora_Homepage_Bugland_Click", {{"value", std::to_string(index)}});
     GridUpgradeArgs args;
     args.index = index;
     EventManager::Instance().DispatchEvent(EventDefine::GridUpgradeClick, this, &args);
@@ -433,8 +432,7 @@ void ItemSlot::Merge(MergeHouse& dragged, MergeHouse& target) {
     if (target.LevelUp()) {
         const std::int32_t level = target.buildingLevel();
         PlaySound("prize");
-        RecordAnalyticsEvent("Homepage_Merge_Click",
-                                         {{"value", std::to_string(level)}});
+        RecordAnalyticsEvent("Homepage_Merge_Click", {{"value", std::to_string(level)}});
         adjust();
         consumeDragged(level - 1);
         CityManager& city = BoardCity();
@@ -458,8 +456,7 @@ void ItemSlot::Merge(MergeHouse& dragged, MergeHouse& target) {
     if (target.id() == 10050 && Service<FortuneCreature>::Get().IsFortuneDogActive()) {
         const std::int32_t level = target.buildingLevel();
         PlaySound("prize");
-        RecordAnalyticsEvent("Homepage_Merge_Click",
-                                         {{"value", std::to_string(level)}});
+        RecordAnalyticsEvent("Homepage_Merge_Click", {{"value", std::to_string(level)}});
         adjust();
         consumeDragged(level - 1);
         BoardCity().SetBuilding(index, nullptr);
@@ -700,8 +697,7 @@ void BuildingTrash::OnDrop(engine::PointerEventData& /*data*/) {
     }
     earningsTimer_ = kEarningsSeconds;
     EventManager::Instance().DispatchEvent(EventDefine::SellBuilding, this, nullptr);
-    RecordAnalyticsEvent("Velmora_Homepage_BuildingSell",
-                                     {{"value", std::to_string(level)}});
+    RecordAnalyticsEvent("Velmora_Homepage_BuildingSell", {{"value", std::to_string(level)}});
 }
 
 void BuildingTrash::OnBeginDrag(void* /*sender*/, const EventArgs* /*args*/) {

@@ -118,8 +118,8 @@ float CoinDataManager::GetCurrentCoin() {
         !Approximately(currentCoinCount, currentMaxCoinValue)) {
         engine::log::Warn("Cash_Abnormal: balance " + engine::format::Fixed2(currentCoinCount) +
                           " above the cap, set to " + engine::format::Fixed2(currentMaxCoinValue));
-        RecordAnalyticsEvent(
-            "Cash_Abnormal", {{"user_id", AnalyticsUserId(AppUtility::getToken())},
+        RecordAnalyticsEvent("Cash_Abnormal",
+                             {{"user_id", AnalyticsUserId(AppUtility::getToken())},
                               {"cash_origin", engine::format::Fixed2(currentCoinCount)}});
         currentCoinCount = currentMaxCoinValue;
         StoreBalance();

@@ -86,7 +86,7 @@ std::int64_t CurrencyManager::ReadCoins(std::string_view city, std::int64_t defa
 void CurrencyManager::Awake() {
     instance = this;
     coins = ReadCoins(BoardCity().currentCityName(), kStartCoins);
-    ledgerService_ = Install<CoinLedger>(ledger_);
+    ledgerService_.Reset(ledger_);
 }
 
 void CurrencyManager::Start() {

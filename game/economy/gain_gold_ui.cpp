@@ -19,8 +19,8 @@
 #include "game/services/records.hpp"
 #include "game/services/remote_config.hpp"
 #include "game/services/screens.hpp"
-#include "game/services/tutorial.hpp"
 #include "game/services/service.hpp"
+#include "game/services/tutorial.hpp"
 
 namespace wumble {
 
@@ -52,10 +52,10 @@ void GainGoldUI::OnDestroy() {
 
 void GainGoldUI::OpenGainGoldUI(float glodnum) {
     amount_ = glodnum;
-    RecordAnalyticsEvent(
-        "Velmora_coin_get", {{"record", engine::format::Fixed2(glodnum)},
-                             {"level", std::to_string(BoardCity().currentCity().discover)},
-                             {"type", "random_reward"}});
+    RecordAnalyticsEvent("Velmora_coin_get",
+                         {{"record", engine::format::Fixed2(glodnum)},
+                          {"level", std::to_string(BoardCity().currentCity().discover)},
+                          {"type", "random_reward"}});
     if (engine::Text* win = winText.get()) {
         win->text(engine::format::Composite(LanguageText("Win {0}"),
                                             {StaticDataGetter::CurrencyConversion(glodnum)}));

@@ -69,8 +69,13 @@ class GameContext {
     P& Provide(std::unique_ptr<P> provider) {
         P& ref = *provider;
         Keep(std::move(provider));
-        Keep(Install<I>(ref));
+        Emplace<ServiceHandle<I>>(static_cast<I&>(ref));
         return ref;
+    }
+    // Installs `provider`, which must outlive the context, as the provider of I for the run.
+    template <class I>
+    void Provide(I& provider) {
+        Emplace<ServiceHandle<I>>(provider);
     }
 
     // Runs at Shutdown, latest first.
@@ -87,9 +92,15 @@ class GameContext {
     };
     template <class Scoped>
     struct Holder final : Kept {
-        explicit Holder(Scoped s) : scoped(std::move(s)) {}
+        template <class... Args>
+        explicit Holder(Args&&... args) : scoped(std::forward<Args>(args)...) {}
         Scoped scoped;
     };
+    // Keeps a registration made in place (a handle never moves once linked).
+    template <class Scoped, class... Args>
+    void Emplace(Args&&... args) {
+        kept_.push_back(std::make_unique<Holder<Scoped>>(std::forward<Args>(args)...));
+    }
 
     engine::Runtime& runtime_;
     engine::console::CommandRegistry& commands_;

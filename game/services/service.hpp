@@ -46,15 +46,7 @@ template <class I>
 class [[nodiscard]] ServiceHandle {
   public:
     ServiceHandle() = default;
-    explicit ServiceHandle(I& provider) noexcept : provider_(&provider) {
-        below_ = Service<I>::top_;
-        if (below_ != nullptr) {
-            below_->above_ = this;
-        }
-        Service<I>::top_ = this;
-        linked_ = true;
-        Service<I>::Refresh();
-    }
+    explicit ServiceHandle(I& provider) noexcept { Link(provider); }
     ServiceHandle(const ServiceHandle&) = delete;
     ServiceHandle& operator=(const ServiceHandle&) = delete;
     ServiceHandle(ServiceHandle&& other) noexcept { TakeOver(other); }
@@ -66,6 +58,13 @@ class [[nodiscard]] ServiceHandle {
         return *this;
     }
     ~ServiceHandle() { End(); }
+
+    // Ends what the handle held, then installs `provider` with this handle (the form for a
+    // member handle of the provider's owner).
+    void Reset(I& provider) noexcept {
+        End();
+        Link(provider);
+    }
 
     // Ends the installation now; the destructor then does nothing.
     void End() noexcept {
@@ -88,6 +87,17 @@ class [[nodiscard]] ServiceHandle {
 
   private:
     friend class Service<I>;
+
+    void Link(I& provider) noexcept {
+        provider_ = &provider;
+        below_ = Service<I>::top_;
+        if (below_ != nullptr) {
+            below_->above_ = this;
+        }
+        Service<I>::top_ = this;
+        linked_ = true;
+        Service<I>::Refresh();
+    }
 
     void TakeOver(ServiceHandle& other) noexcept {
         provider_ = other.provider_;

@@ -1,10 +1,10 @@
 #include "game/tasks/daily_check_guide.hpp"
 
 #include "engine/scene/game_object.hpp"
+#include "game/analytics/usage_analytics.hpp"
 #include "game/core/event_define.hpp"
 #include "game/core/event_manager.hpp"
 #include "game/save/persisten_data_helper.hpp"
-#include "game/analytics/usage_analytics.hpp"
 #include "game/services/service.hpp"
 #include "game/services/web_pages.hpp"
 

@@ -11,7 +11,6 @@
 
 namespace wumble {
 
-
 void HapticManager::Start() {
     if (duplicate()) {
         return;

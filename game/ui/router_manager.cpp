@@ -6,10 +6,10 @@
 
 #include "engine/log/log.hpp"
 #include "engine/scene/game_object.hpp"
+#include "game/analytics/usage_analytics.hpp"
 #include "game/core/event_args.hpp"
 #include "game/core/event_define.hpp"
 #include "game/core/event_manager.hpp"
-#include "game/analytics/usage_analytics.hpp"
 #include "game/services/board_slots.hpp"
 #include "game/services/experiments.hpp"
 #include "game/services/notices.hpp"
@@ -50,7 +50,8 @@ const RegisteredScreen* Latest(std::string_view id) {
 }
 
 // Opens the registered screen, else shows the referenced object.
-void OpenScreen(std::string_view id, const engine::WeakObject& screen, const ScreenArgs& args = {}) {
+void OpenScreen(std::string_view id, const engine::WeakObject& screen,
+                const ScreenArgs& args = {}) {
     if (!RouterManager::Open(id, args)) {
         SetShown(screen, true);
     }

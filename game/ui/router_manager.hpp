@@ -37,7 +37,7 @@ class [[nodiscard]] ScreenRegistration {
 
 // One persistent object that holds the shared screens and opens each of them, so that features,
 // notifications and the tutorial open a screen without knowing where it lives. Screens register
-// themselves by id (RegisterScreen); the spec's Open…/Show… names open their id, and a screen
+// themselves by id (RegisterScreen); the Open…/Show… operations open their id, and a screen
 // that no one registered falls back to the object the scene referenced, shown. The registry is
 // the process's, so a screen opens by id also while no router object exists (the no-slot tip).
 // A second RouterManager destroys itself.

@@ -7,11 +7,11 @@
 #include "game/analytics/usage_const.hpp"
 #include "game/net/net_request.hpp"
 #include "game/save/pref_keys.hpp"
+#include "game/services/service.hpp"
+#include "game/services/web_pages.hpp"
 #include "game/ui/haptic_manager.hpp"
 #include "game/ui/localization.hpp"
 #include "game/ui/sound_manager.hpp"
-#include "game/services/service.hpp"
-#include "game/services/web_pages.hpp"
 
 namespace wumble {
 
@@ -59,7 +59,6 @@ bool TapHaptic(HapticManager& haptic) {
 }
 
 }  // namespace
-
 
 void Switch::Awake() {
     if (image.get() == nullptr) {

@@ -40,8 +40,9 @@ TEST(WumbleApp, HooksReplaceTheSceneAndExtendTheConsole) {
     hooks.buildScene = [](engine::Runtime& runtime,
                           const HookContext& context) -> std::optional<std::string> {
         runtime.scene().CreateObject("Board");
-        context.commands.Register("hello",
-                                  [](const CommandLine&) { return Reply::Ok({{"hi", 1}}); });
+        context.commands.Register("hello", [](const CommandLine&) {
+            return Reply::Ok({{"hi", 1}});
+        });
         context.commands.AddStateProvider(
             [](nlohmann::ordered_json& state) { state["cityName"] = "x"; });
         return std::nullopt;

@@ -46,7 +46,7 @@ void BoardScene::Build() {
     root_ = &scene::BuildMainScene(runtime_->scene());
     Frames(2);
     coinTap_.emplace(Service<CoinLedger>::Get(), coinsAdded);
-    coinTapInstalled_ = Install<CoinLedger>(*coinTap_);
+    coinTapInstalled_.Reset(*coinTap_);
 }
 
 void BoardScene::Frames(int count) {

@@ -14,11 +14,11 @@
 #include "game/board/city.hpp"
 #include "game/data/static_data_extensions.hpp"
 #include "game/economy/currency_manager.hpp"
-#include "tests/game/board/board_fixture.hpp"
 #include "game/services/ads.hpp"
 #include "game/services/coin_ledger.hpp"
 #include "game/services/fortune_creature.hpp"
 #include "game/services/notices.hpp"
+#include "tests/game/board/board_fixture.hpp"
 #include "tests/support/service_doubles.hpp"
 
 namespace wumble::testing {

@@ -1,7 +1,7 @@
 #include "engine/core/random.hpp"
 #include "game/data/static_data_extensions.hpp"
-#include "tests/game/board/board_fixture.hpp"
 #include "game/services/coin_ledger.hpp"
+#include "tests/game/board/board_fixture.hpp"
 #include "tests/support/service_doubles.hpp"
 
 namespace wumble::testing {

@@ -15,7 +15,7 @@ class CoinParticleTest : public EconomyFixture {
   protected:
     void SetUp() override {
         EconomyFixture::SetUp();
-        hapticsInstalled_ = Install<Haptics>(haptics_);
+        hapticsInstalled_.Reset(haptics_);
         engine::GameObject& root = scene->CreateObject("Canvas");
         icon = &root.CreateChild("CoinIcon");
         icon->transform().worldPosition({600.0f, 80.0f});

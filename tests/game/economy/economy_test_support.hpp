@@ -83,8 +83,8 @@ class EconomyFixture : public ::testing::Test {
         world_.emplace(options);
         engine::Random::Instance().Seed(20260301);
         ledgerLog_.emplace(log);
-        syncInstalled_ = Install<AccountSync>(*ledgerLog_);
-        fortuneInstalled_ = Install<FortuneCreature>(*ledgerLog_);
+        syncInstalled_.Reset(*ledgerLog_);
+        fortuneInstalled_.Reset(*ledgerLog_);
         // A campaign player with a token, unless a test says otherwise.
         store().SetInt("KEY_NON_ORGANIC_CAMPAINUSER", 1);
         store().SetString("DeviceInfo", "token-of-the-player");

@@ -1,8 +1,8 @@
-#include "tests/game/board/board_fixture.hpp"
-#include "tests/support/alloc_counter.hpp"
 #include "game/economy/currency_manager.hpp"
 #include "game/services/coin_ledger.hpp"
 #include "game/services/service.hpp"
+#include "tests/game/board/board_fixture.hpp"
+#include "tests/support/alloc_counter.hpp"
 
 namespace wumble::testing {
 namespace {

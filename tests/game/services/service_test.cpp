@@ -159,7 +159,7 @@ TEST_F(ServiceTest, TheConsoleListsEveryServiceAndWhetherItIsInstalled) {
     GameContext context(runtime, commands, LaunchSettings{});
     InstallServices(context);
     test::BoostsDouble boosts;
-    context.Keep(Install<Boosts>(boosts));
+    context.Provide<Boosts>(boosts);
 
     const auto answer = nlohmann::json::parse(*commands.Execute("services"));
     ASSERT_EQ(answer["ok"], true);

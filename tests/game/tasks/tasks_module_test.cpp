@@ -72,9 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
         WiredCase{"LevelUp", [] { Service<Notices>::Get().ShowNotice("Level up!", ""); },
                   "Level up!", "", 400, true},
         WiredCase{"LevelUpUnlocksASlot",
-                  [] {
-                      Service<Notices>::Get().ShowShortNotice("Unlock a new pond", "Level up!");
-                  },
+                  [] { Service<Notices>::Get().ShowShortNotice("Unlock a new pond", "Level up!"); },
                   "Level up!", "Unlock a new pond", 500, true},
         WiredCase{"ExtraSlotVideoFailed",
                   [] {
