@@ -109,6 +109,14 @@ TEST_F(ServiceTest, AMovedHandleKeepsItsPlaceAndAResetEndsEveryInstallation) {
     assigned = std::move(moved);
     EXPECT_EQ(Answer(), 1);
 
+    // A member handle of the provider's owner installs in place and may change what it holds.
+    ServiceHandle<Experiments> member;
+    member.Reset(two);
+    EXPECT_EQ(Answer(), 2);
+    member.Reset(one);
+    EXPECT_EQ(Answer(), 1);
+    member.End();
+
     auto again = Install<Experiments>(two);
     ResetAllServices();
     EXPECT_EQ(Answer(), 3);
