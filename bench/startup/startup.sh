@@ -95,10 +95,13 @@ for i in $(seq 0 24); do
 done
 city="{\"exp\":0,\"discover\":12,\"level\":20,\"maxLevel\":20,\"spawnLevel\":1,\"buildings\":[${buildings%,}]}"
 coproc SEED { exec "$game" --script - --data-dir "$busy" 2>/dev/null; }
+seed_pid="$SEED_PID"
 echo "pref set ShanghaiCURRENT_CITY_DATA string $city" >&"${SEED[1]}"
 read -r _ <&"${SEED[0]}"
-kill -9 "$SEED_PID"
-wait "$SEED_PID" 2>/dev/null || true
+{
+  kill -9 "$seed_pid"
+  wait "$seed_pid" || true
+} 2>/dev/null
 
 minute() {
   local what="$1"
