@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -526,6 +527,28 @@ TEST_F(ProcessTest, TheFirstFrameShowsTheCoinsAndTheStartingCreatures) {
         }
     }
     EXPECT_EQ(differing, 0);
+}
+
+TEST_F(ProcessTest, WithoutItsBakedPicturesTheGameDrawsTheSameFrameByCode) {
+    const fs::path baked = root_ / "baked.png";
+    const fs::path drawn = root_ / "drawn.png";
+    const fs::path empty = root_ / "no-art";
+    fs::create_directories(empty);
+    const auto firstFrame = [this](const std::string& env, const fs::path& shot) {
+        fs::remove_all(DataDir());
+        return Shell(env + Env() + Script() + " --seed 9 <<'EOF'\nframes 1\nscreenshot " +
+                     shot.string() + "\nEOF\n");
+    };
+    ASSERT_EQ(firstFrame("", baked).status, 0);
+    EXPECT_EQ(ReadLog().find("drawn by code"), std::string::npos) << "the build's pack is found";
+    ASSERT_EQ(firstFrame("WUMBLE_ART_DIR='" + empty.string() + "' ", drawn).status, 0);
+    EXPECT_NE(ReadLog().find("every picture is drawn by code"), std::string::npos);
+    const auto a = engine::ReadPng(baked.string());
+    const auto b = engine::ReadPng(drawn.string());
+    ASSERT_TRUE(a && b);
+    ASSERT_EQ(a->width(), b->width());
+    ASSERT_EQ(a->height(), b->height());
+    EXPECT_TRUE(std::equal(a->data(), a->data() + a->width() * a->height(), b->data()));
 }
 
 TEST_F(ProcessTest, AWindowRunQuitsAfterItsFramesWithoutDriverNoise) {
