@@ -4,6 +4,7 @@
 #include <any>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -333,7 +334,10 @@ void BuildNotice(engine::GameObject& root) {
 void RegisterNoticeUITemplate(engine::Scene& scene) {
     engine::Resources& resources = engine::Resources::Instance();
     if (!resources.HasSprite(kLightSprite)) {
-        resources.RegisterSprite(std::string(kLightSprite), DrawLight(256));
+        // Drawn when a notice first shows, not at start.
+        resources.RegisterSpriteSource(
+            std::string(kLightSprite),
+            []() -> std::optional<engine::Sprite> { return DrawLight(256); });
     }
     scene.RegisterTemplate("NoticeUI", BuildNotice);
 }
