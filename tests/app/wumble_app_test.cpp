@@ -22,7 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-// The game's seam: its own scene instead of the demo, its own commands and state members.
+// The game's hooks: its own scene instead of the demo, its own commands and state members.
 TEST(WumbleApp, HooksReplaceTheSceneAndExtendTheConsole) {
     const fs::path root =
         fs::temp_directory_path() / ("wumble_app_hooks_" + std::to_string(::getpid()));

@@ -27,7 +27,7 @@ namespace wumble::testing {
 using EconomyAnalyticsParams = AnalyticsParams;
 
 // What the ledgers sent out: analytics events, account syncs and the other features' calls.
-struct SeamLog {
+struct SentLog {
     struct Event {
         std::string name;
         EconomyAnalyticsParams params;
@@ -38,14 +38,14 @@ struct SeamLog {
         float max_cash = 0.0f;
     };
     std::vector<Sync> syncs;
-    std::vector<std::string> calls;  // other seams, in call order
+    std::vector<std::string> calls;  // the other features' calls, in call order
 };
 
 // Notes what the ledgers send to the account sync and the fortune creature, and the analytics
 // events they raise.
 class LedgerLog final : public AccountSync, public FortuneCreature::Null {
   public:
-    explicit LedgerLog(SeamLog& log)
+    explicit LedgerLog(SentLog& log)
         : log_(log),
           records_(EventManager::Instance().Connect(
               RecordEvents::AnalyticsRecord, EventHandler::Bind<&LedgerLog::OnRecord>(*this))) {}
@@ -66,7 +66,7 @@ class LedgerLog final : public AccountSync, public FortuneCreature::Null {
         }
     }
 
-    SeamLog& log_;
+    SentLog& log_;
     EventConnection records_;
 };
 
@@ -127,7 +127,7 @@ class EconomyFixture : public ::testing::Test {
 
     test::TestCityManager* city = nullptr;
     std::unique_ptr<engine::Scene> scene;
-    SeamLog log;
+    SentLog log;
 
   private:
     std::optional<test::GameWorld> world_;
