@@ -316,12 +316,11 @@ void BuildGainGold(GameObject& root, CoinDataManager& cash) {
     GameObject& frame =
         ui::AddPanel(dialogObject, "Frame", {0.5f, 0.5f}, {0, 60}, {560, 440}, sprites::kPanel);
     GameObject& title = frame.CreateChild("titleText", {0.5f, 0}, {0, 60}, {500, 50});
-    auto& titleText = ui::AddLabel(title, "Random Rewards", Fixed(40));
+    auto& titleText = ui::AddLabel(title, "Random Rewards", Ink(40, ui::kTitleInk));
     GameObject& win = frame.CreateChild("winText", {0.5f, 0}, {0, 160}, {500, 60});
-    auto& winText =
-        ui::AddText(win, "", Bold(44, engine::TextAnchor::MiddleCenter, Color::Hex(0xffe066)));
+    auto& winText = ui::AddText(win, "", Ink(44, ui::kTitleInk));
     GameObject& balance = frame.CreateChild("balanceText", {0.5f, 0}, {0, 240}, {500, 40});
-    auto& balanceText = ui::AddText(balance, "", Bold(28));
+    auto& balanceText = ui::AddText(balance, "", Ink(28, ui::kBodyInk));
     GameObject& claim =
         DialogButton(frame, "ClaimButton", sprites::kButtonOrange, "Claim", {0, 140}, {260, 90});
     ui::AddButton<&GainGoldUI::OnClaimButton>(claim, dialog, claim.GetComponent<engine::Image>());
