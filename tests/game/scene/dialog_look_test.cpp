@@ -77,8 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "GainGoldUI/Frame/balanceText",
                     {"GainGoldUI/Frame/titleText", "GainGoldUI/Frame/winText",
                      "GainGoldUI/Frame/balanceText"}}),
-    [](const ::testing::TestParamInfo<LegibleCase>& info) {
-        return std::string(info.param.dialog);
+    [](const ::testing::TestParamInfo<LegibleCase>& test) {
+        return std::string(test.param.dialog);
     });
 
 }  // namespace
