@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,10 @@ struct LegibleCase {
     const char* clearBelow;
     std::vector<const char*> texts;
 };
+
+void PrintTo(const LegibleCase& c, std::ostream* os) {
+    *os << c.dialog;
+}
 
 class DialogLook : public BoardScene, public ::testing::WithParamInterface<LegibleCase> {};
 
