@@ -6,6 +6,7 @@
 
 #include "engine/runtime/runtime.hpp"
 #include "game/analytics/analytics_module.hpp"
+#include "game/art/art.hpp"
 #include "game/board/board_module.hpp"
 #include "game/data/data_module.hpp"
 #include "game/net/net_module.hpp"
@@ -44,6 +45,8 @@ wumble::LaunchSettings Launch(engine::Runtime& runtime, const HookContext& conte
 AppHooks GameHooks() {
     auto game = std::make_shared<std::unique_ptr<wumble::GameContext>>();
     AppHooks hooks;
+    // The first frame's baked pictures are read while the window opens and the tables load.
+    hooks.prepare = [] { wumble::PrefetchFirstFrameSprites(); };
     hooks.buildScene = [game](engine::Runtime& runtime,
                               const HookContext& context) -> std::optional<std::string> {
         game->reset();

@@ -66,6 +66,9 @@ AppHooks DefaultHooks() {
 }
 
 int RunWumble(const Options& options, std::ostream& out, std::ostream& err, const AppHooks& hooks) {
+    if (hooks.prepare) {
+        hooks.prepare();
+    }
     if (!options.script) {
         // Early, so that a stop asked for during start-up still ends in a clean quit.
         InstallStopHandlers();

@@ -23,9 +23,11 @@ struct HookContext {
     engine::console::CommandRegistry& commands;
 };
 
-// Where the game plugs into the program. Both run once, after the folders, the log, the seed and
-// the preference store are ready.
+// Where the game plugs into the program. Each runs once; buildScene and shutdown after the
+// folders, the log, the seed and the preference store are ready.
 struct AppHooks {
+    // Runs first, before the window opens: work that may go on beside the program's start-up.
+    std::function<void()> prepare;
     // Builds the scene the program starts with. Default: the demo scene. An answered text is a
     // start-up failure: the program logs it, prints it and exits 1.
     std::function<std::optional<std::string>(engine::Runtime&, const HookContext&)> buildScene;

@@ -61,6 +61,12 @@ void RegisterAllSprites(float scale = 1.0f);
 // file could not be written; the pack then has no index and the program draws by code.
 bool BakeAllSprites(const std::filesystem::path& folder);
 
+// Starts reading the baked pictures a new player's first frame shows (the backdrop, the slots,
+// the top bar's icons) on a worker thread, so that RegisterAllSprites' sources find them read.
+// For the program's start, before its window opens; a picture first loaded before the worker
+// is done waits for it. Once per process; later calls do nothing.
+void PrefetchFirstFrameSprites();
+
 // The folder of the baked pack: $WUMBLE_ART_DIR when set, else a folder "baked_art" beside the
 // executable or beside one of its parent folders (build/release/app/wumble reads
 // build/release/baked_art), else the pack of the build tree the program was built in.

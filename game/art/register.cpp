@@ -1,6 +1,9 @@
 #include <algorithm>
 #include <array>
+#include <future>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -53,6 +56,45 @@ template <typename Draw>
 engine::Sprite Square(std::string_view path, int base, float scale, Draw draw) {
     const int px = Px(base, scale);
     return Make(path, draw(px), {}, static_cast<float>(px) / static_cast<float>(base));
+}
+
+// The pictures a new player's first frame shows: read ahead by PrefetchFirstFrameSprites.
+constexpr std::array<std::string_view, 13> kFirstFramePaths = {
+    sprites::kMainBackground, sprites::kSlot,        sprites::kSlotAd,     sprites::kAdSlotHint,
+    sprites::kLevelBadge,     sprites::kTrashClosed, sprites::kBoxButton,  sprites::kBoxButtonFill,
+    sprites::kCoin,           sprites::kCash,        sprites::kExpBarBack, sprites::kExpBarFill,
+    sprites::kSettings,
+};
+
+// The pictures read ahead, handed from the worker to the main thread once.
+struct Prefetched {
+    std::filesystem::path folder;
+    std::future<std::map<std::string, engine::Sprite, std::less<>>> reading;
+    std::map<std::string, engine::Sprite, std::less<>> sprites;
+};
+
+Prefetched& ThePrefetched() {
+    static Prefetched prefetched;
+    return prefetched;
+}
+
+// The picture of `path` read ahead from `folder`, once; nothing when it was not read ahead.
+std::optional<engine::Sprite> TakePrefetched(const std::filesystem::path& folder,
+                                             std::string_view path) {
+    Prefetched& p = ThePrefetched();
+    if (p.folder != folder) {
+        return std::nullopt;
+    }
+    if (p.reading.valid()) {
+        p.sprites = p.reading.get();
+    }
+    const auto it = p.sprites.find(path);
+    if (it == p.sprites.end()) {
+        return std::nullopt;
+    }
+    engine::Sprite sprite = std::move(it->second);
+    p.sprites.erase(it);
+    return sprite;
 }
 
 #ifndef WUMBLE_BAKED_ART_DIR
@@ -133,6 +175,9 @@ void RegisterAllSprites(float scale, const std::filesystem::path& bakedFolder) {
             continue;
         }
         resources.RegisterSpriteSource(path, [pack, entry, path]() {
+            if (auto ahead = TakePrefetched(pack->folder, path)) {
+                return ahead;
+            }
             if (auto baked = engine::LoadPackedSprite(*pack, *entry)) {
                 return baked;
             }
@@ -165,6 +210,32 @@ bool BakeAllSprites(const std::filesystem::path& folder) {
         entries.push_back(std::move(*entry));
     }
     return engine::WriteSpritePackIndex(folder, entries);
+}
+
+void PrefetchFirstFrameSprites() {
+    Prefetched& p = ThePrefetched();
+    if (p.reading.valid()) {
+        return;
+    }
+    p.folder = BakedArtFolder();
+    p.sprites.clear();
+    p.reading = std::async(std::launch::async, [folder = p.folder] {
+        std::map<std::string, engine::Sprite, std::less<>> read;
+        const auto pack = engine::ReadSpritePack(folder);
+        if (!pack) {
+            return read;
+        }
+        for (const auto& entry : pack->sprites) {
+            const bool wanted = std::find(kFirstFramePaths.begin(), kFirstFramePaths.end(),
+                                          entry.path) != kFirstFramePaths.end();
+            if (wanted) {
+                if (auto sprite = engine::LoadPackedSprite(*pack, entry)) {
+                    read.emplace(entry.path, std::move(*sprite));
+                }
+            }
+        }
+        return read;
+    });
 }
 
 std::filesystem::path BakedArtFolder() {

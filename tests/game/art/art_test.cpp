@@ -436,6 +436,23 @@ TEST_F(Registration, UnusableBakedFilesAreDrawnByCodeWithALogLine) {
     EXPECT_TRUE(SameSprite(*background, *DrawSprite(sprites::kMainBackground)));
 }
 
+// The pictures read ahead at start are the baked ones, handed over once.
+TEST_F(Registration, FirstFramePicturesReadAheadAreTheBakedOnes) {
+    PrefetchFirstFrameSprites();
+    RegisterAllSprites(1.0f, BakedArtFolder());
+    auto& res = engine::Resources::Instance();
+    for (const std::string_view path : {sprites::kMainBackground, sprites::kCoin, sprites::kSlot}) {
+        const engine::Sprite* sprite = res.LoadSprite(path);
+        ASSERT_NE(sprite, nullptr) << path;
+        EXPECT_TRUE(SameSprite(*sprite, *DrawSprite(path))) << path;
+    }
+    // Registering again reads the files: what was read ahead served once.
+    RegisterAllSprites(1.0f, BakedArtFolder());
+    const engine::Sprite* again = res.LoadSprite(sprites::kMainBackground);
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(SameSprite(*again, *DrawSprite(sprites::kMainBackground)));
+}
+
 TEST(ArtSheet, WritesWhenAsked) {
     const char* out = std::getenv("WUMBLE_ART_SHEET");
     if (out == nullptr) {
