@@ -1,7 +1,5 @@
 #include "game/analytics/usage_analytics.hpp"
 
-#include <openssl/evp.h>
-
 #include <cstdlib>
 #include <exception>
 #include <stdexcept>
@@ -14,6 +12,7 @@
 #include "game/board/level_progress.hpp"
 #include "game/economy/currency_manager.hpp"
 #include "game/save/pref_keys.hpp"
+#include "game/services/records.hpp"
 
 namespace wumble {
 
@@ -119,25 +118,6 @@ void UsageAnalytics::AdjustRecordAdRevenue(double value, std::string_view networ
     const std::string text = engine::format::PlainDouble(value);
     const double revenue = std::strtod(text.c_str(), nullptr);
     platform::Android().adjustTrackAdRevenue(revenue, network, adUnit);
-}
-
-std::string UsageAnalytics::AnalyticsUserId(std::string_view token) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (EVP_Digest(token.data(), token.size(), digest, &length, EVP_sha256(), nullptr) != 1 ||
-        length < 16) {
-        // Never fall back to the token itself.
-        engine::log::Error("analytics: SHA-256 is unavailable; the user id is left empty");
-        return {};
-    }
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string id;
-    id.reserve(32);
-    for (unsigned int i = 0; i < 16; ++i) {
-        id += kHex[digest[i] >> 4];
-        id += kHex[digest[i] & 0xF];
-    }
-    return id;
 }
 
 }  // namespace wumble

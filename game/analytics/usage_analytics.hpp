@@ -47,10 +47,6 @@ class UsageAnalytics {
     static void AdjustRecordAdRevenue(double value, std::string_view network,
                                       std::string_view adUnit);
 
-    // What an event carries in place of the player's token (a "user_id"): the first 32
-    // hexadecimal digits (lower case) of the token's SHA-256. The token itself never reaches
-    // analytics.
-    [[nodiscard]] static std::string AnalyticsUserId(std::string_view token);
 };
 
 }  // namespace wumble

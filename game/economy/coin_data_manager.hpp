@@ -101,8 +101,4 @@ class CoinDataManager : public engine::Component {
     EventConnection mergeHouse_;
 };
 
-// What analytics carry as "user_id" for the player's token: the first 32 hexadecimal digits of
-// its SHA-256, so that the token itself never leaves through analytics.
-[[nodiscard]] std::string AnalyticsUserId(std::string_view token);
-
 }  // namespace wumble

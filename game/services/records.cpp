@@ -1,5 +1,8 @@
 #include "game/services/records.hpp"
 
+#include <openssl/evp.h>
+
+#include "engine/log/log.hpp"
 #include "game/core/event_manager.hpp"
 
 namespace wumble {
@@ -46,6 +49,24 @@ void PlaySound(std::string_view name) {
     PlaySoundArgs args;
     args.name = name;
     Raise(RecordEvents::PlaySound, args);
+}
+
+std::string AnalyticsUserId(std::string_view token) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_Digest(token.data(), token.size(), digest, &length, EVP_sha256(), nullptr) != 1 ||
+        length < 16) {
+        engine::log::Error("analytics: SHA-256 is unavailable; the user id is left empty");
+        return {};
+    }
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string id;
+    id.reserve(32);
+    for (unsigned int i = 0; i < 16; ++i) {
+        id += kHex[digest[i] >> 4];
+        id += kHex[digest[i] & 0xF];
+    }
+    return id;
 }
 
 }  // namespace wumble

@@ -56,4 +56,9 @@ void RecordAnalyticsEvent(std::string_view name, const AnalyticsParams& params);
 void RecordAttribution(AttributionToken token);
 void PlaySound(std::string_view name);
 
+// What a record carries as "user_id" for the player's token: the first 32 hexadecimal digits of
+// its SHA-256, so that the token itself never leaves through analytics. Empty (logged) when no
+// digest can be made; never the token.
+[[nodiscard]] std::string AnalyticsUserId(std::string_view token);
+
 }  // namespace wumble

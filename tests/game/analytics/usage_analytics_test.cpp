@@ -15,6 +15,7 @@
 #include "engine/prefs/pref_store.hpp"
 #include "game/analytics/usage_analytics.hpp"
 #include "game/analytics/usage_const.hpp"
+#include "game/services/records.hpp"
 #include "platform/android/desktop_android_side.hpp"
 #include "tests/game/analytics/analytics_fixture.hpp"
 
@@ -151,14 +152,14 @@ TEST_F(AnalyticsTest, MapHoldingABaseKeyIsLoggedAndNotSent) {
 
 // The SHA-256 of "abc" is the standard test vector ba7816bf…15ad.
 TEST_F(AnalyticsTest, UserIdIsTheHashPrefixOfTheToken) {
-    EXPECT_EQ(UsageAnalytics::AnalyticsUserId("abc"), "ba7816bf8f01cfea414140de5dae2223");
-    EXPECT_EQ(UsageAnalytics::AnalyticsUserId(""), "e3b0c44298fc1c149afbf4c8996fb924");
+    EXPECT_EQ(AnalyticsUserId("abc"), "ba7816bf8f01cfea414140de5dae2223");
+    EXPECT_EQ(AnalyticsUserId(""), "e3b0c44298fc1c149afbf4c8996fb924");
 }
 
 TEST_F(AnalyticsTest, TheStoredTokenNeverLeavesInAnEvent) {
     const std::string token = "0123456789abcdef0123456789abcdef";
     engine::Prefs().SetString("DeviceInfo", token);
-    const std::string id = UsageAnalytics::AnalyticsUserId(token);
+    const std::string id = AnalyticsUserId(token);
     ASSERT_NE(id, token);
 
     UsageAnalytics::RecordEvent(

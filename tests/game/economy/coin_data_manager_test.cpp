@@ -16,6 +16,7 @@
 #include "game/core/event_manager.hpp"
 #include "game/data/static_data_getter.hpp"
 #include "game/economy/gain_gold_ui.hpp"
+#include "game/services/records.hpp"
 #include "tests/game/economy/economy_test_support.hpp"
 
 namespace wumble::testing {
@@ -66,11 +67,6 @@ TEST(ApproximatelyTest, SinglePrecisionTolerance) {
     EXPECT_TRUE(CoinDataManager::maxOrEqual(300.0f, 299.0f));
     EXPECT_TRUE(CoinDataManager::maxOrEqual(299.0f, 299.0f));
     EXPECT_FALSE(CoinDataManager::maxOrEqual(298.9f, 299.0f));
-}
-
-TEST(AnalyticsUserIdTest, FirstHalfOfTheSha256) {
-    EXPECT_EQ(AnalyticsUserId("abc"), "ba7816bf8f01cfea414140de5dae2223");
-    EXPECT_EQ(AnalyticsUserId(""), "e3b0c44298fc1c149afbf4c8996fb924");
 }
 
 class CoinDataManagerTest : public EconomyFixture {
