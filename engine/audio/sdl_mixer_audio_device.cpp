@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/log/log.hpp"
@@ -69,6 +70,65 @@ bool SoundOutputPresent() {
     return false;
 }
 
+// SDL_mixer, loaded when an output is to be opened: a machine without sound never maps the
+// mixer and the decoder libraries it brings. Every member is set once Mixer() answers.
+struct MixerLibrary {
+    decltype(&Mix_OpenAudio) OpenAudio = nullptr;
+    decltype(&Mix_CloseAudio) CloseAudio = nullptr;
+    decltype(&Mix_AllocateChannels) AllocateChannels = nullptr;
+    decltype(&Mix_ReserveChannels) ReserveChannels = nullptr;
+    decltype(&Mix_GroupChannels) GroupChannels = nullptr;
+    decltype(&Mix_GroupAvailable) GroupAvailable = nullptr;
+    decltype(&Mix_GroupOldest) GroupOldest = nullptr;
+    decltype(&Mix_HaltChannel) HaltChannel = nullptr;
+    decltype(&Mix_FreeChunk) FreeChunk = nullptr;
+    decltype(&Mix_LoadWAV_RW) LoadWAV_RW = nullptr;
+    decltype(&Mix_PlayChannel) PlayChannel = nullptr;
+    decltype(&Mix_Volume) Volume = nullptr;
+    decltype(&Mix_Playing) Playing = nullptr;
+    decltype(&Mix_Paused) Paused = nullptr;
+    decltype(&Mix_Pause) Pause = nullptr;
+    decltype(&Mix_Resume) Resume = nullptr;
+};
+
+// The mixer's functions, or null (and the reason in `error`) when the library cannot be loaded.
+const MixerLibrary* Mixer(std::string* error = nullptr) {
+    static const MixerLibrary* const loaded = []() -> const MixerLibrary* {
+        void* library = SDL_LoadObject("libSDL2_mixer-2.0.so.0");
+        if (library == nullptr) {
+            return nullptr;
+        }
+        static MixerLibrary mixer;
+        bool complete = true;
+        const auto bind = [library, &complete](auto& function, const char* name) {
+            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(
+                SDL_LoadFunction(library, name));
+            complete = complete && function != nullptr;
+        };
+        bind(mixer.OpenAudio, "Mix_OpenAudio");
+        bind(mixer.CloseAudio, "Mix_CloseAudio");
+        bind(mixer.AllocateChannels, "Mix_AllocateChannels");
+        bind(mixer.ReserveChannels, "Mix_ReserveChannels");
+        bind(mixer.GroupChannels, "Mix_GroupChannels");
+        bind(mixer.GroupAvailable, "Mix_GroupAvailable");
+        bind(mixer.GroupOldest, "Mix_GroupOldest");
+        bind(mixer.HaltChannel, "Mix_HaltChannel");
+        bind(mixer.FreeChunk, "Mix_FreeChunk");
+        bind(mixer.LoadWAV_RW, "Mix_LoadWAV_RW");
+        bind(mixer.PlayChannel, "Mix_PlayChannel");
+        bind(mixer.Volume, "Mix_Volume");
+        bind(mixer.Playing, "Mix_Playing");
+        bind(mixer.Paused, "Mix_Paused");
+        bind(mixer.Pause, "Mix_Pause");
+        bind(mixer.Resume, "Mix_Resume");
+        return complete ? &mixer : nullptr;
+    }();
+    if (loaded == nullptr && error != nullptr) {
+        *error = std::string("SDL_mixer cannot be loaded: ") + SDL_GetError();
+    }
+    return loaded;
+}
+
 int MixVolume(float volume) {
     return static_cast<int>(std::lround(ClampVolume(volume) * MIX_MAX_VOLUME));
 }
@@ -77,31 +137,34 @@ int MixVolume(float volume) {
 
 void SdlMixerAudioDevice::ChunkFree::operator()(Mix_Chunk* chunk) const {
     // Halts every channel still playing the chunk before freeing it.
-    Mix_FreeChunk(chunk);
+    Mixer()->FreeChunk(chunk);
 }
 
 std::unique_ptr<SdlMixerAudioDevice> SdlMixerAudioDevice::Open(std::string& error) {
+    if (Mixer(&error) == nullptr) {
+        return nullptr;
+    }
     snd_lib_error_set_handler(&AlsaToLog);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error = std::string("no audio: ") + SDL_GetError();
         return nullptr;
     }
-    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+    if (Mixer()->OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
         error = std::string("no audio output: ") + Mix_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }
-    Mix_AllocateChannels(1 + kEffectChannels);
+    Mixer()->AllocateChannels(1 + kEffectChannels);
     // Channels of automatic picks (-1) never take the music's channel.
-    Mix_ReserveChannels(1);
-    Mix_GroupChannels(1, kEffectChannels, kEffectGroup);
+    Mixer()->ReserveChannels(1);
+    Mixer()->GroupChannels(1, kEffectChannels, kEffectGroup);
     return std::unique_ptr<SdlMixerAudioDevice>(new SdlMixerAudioDevice());
 }
 
 SdlMixerAudioDevice::~SdlMixerAudioDevice() {
-    Mix_HaltChannel(-1);
+    Mixer()->HaltChannel(-1);
     chunks_.clear();
-    Mix_CloseAudio();
+    Mixer()->CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
@@ -113,7 +176,7 @@ bool SdlMixerAudioDevice::Load(std::string_view name, const PcmBuffer& pcm) {
     // The mixer converts a WAVE image to the output format and keeps its own copy.
     const std::vector<std::uint8_t> wav = EncodeWav(pcm);
     SDL_RWops* rw = SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size()));
-    Mix_Chunk* chunk = rw != nullptr ? Mix_LoadWAV_RW(rw, 1) : nullptr;
+    Mix_Chunk* chunk = rw != nullptr ? Mixer()->LoadWAV_RW(rw, 1) : nullptr;
     if (chunk == nullptr) {
         log::Error("audio: sound \"" + std::string(name) +
                    "\" cannot be loaded: " + Mix_GetError());
@@ -135,14 +198,14 @@ bool SdlMixerAudioDevice::PlayEffect(std::string_view name, float volume) {
     if (found == chunks_.end()) {
         return false;
     }
-    int channel = Mix_GroupAvailable(kEffectGroup);
+    int channel = Mixer()->GroupAvailable(kEffectGroup);
     if (channel < 0) {
-        channel = Mix_GroupOldest(kEffectGroup);
-        Mix_HaltChannel(channel);
+        channel = Mixer()->GroupOldest(kEffectGroup);
+        Mixer()->HaltChannel(channel);
     }
     // The volume is set before the channel starts, so no sample plays at an older volume.
-    Mix_Volume(channel, MixVolume(volume));
-    return Mix_PlayChannel(channel, found->second.get(), 0) >= 0;
+    Mixer()->Volume(channel, MixVolume(volume));
+    return Mixer()->PlayChannel(channel, found->second.get(), 0) >= 0;
 }
 
 bool SdlMixerAudioDevice::PlayMusic(std::string_view name) {
@@ -150,9 +213,9 @@ bool SdlMixerAudioDevice::PlayMusic(std::string_view name) {
     if (found == chunks_.end()) {
         return false;
     }
-    Mix_HaltChannel(kMusicChannel);
-    Mix_Volume(kMusicChannel, MixVolume(musicVolume_));
-    if (Mix_PlayChannel(kMusicChannel, found->second.get(), -1) < 0) {
+    Mixer()->HaltChannel(kMusicChannel);
+    Mixer()->Volume(kMusicChannel, MixVolume(musicVolume_));
+    if (Mixer()->PlayChannel(kMusicChannel, found->second.get(), -1) < 0) {
         log::Error("audio: music \"" + std::string(name) + "\" cannot start: " + Mix_GetError());
         music_.clear();
         return false;
@@ -162,32 +225,32 @@ bool SdlMixerAudioDevice::PlayMusic(std::string_view name) {
 }
 
 void SdlMixerAudioDevice::PauseMusic() {
-    if (Mix_Playing(kMusicChannel) != 0) {
-        Mix_Pause(kMusicChannel);
+    if (Mixer()->Playing(kMusicChannel) != 0) {
+        Mixer()->Pause(kMusicChannel);
     }
 }
 
 void SdlMixerAudioDevice::ResumeMusic() {
-    if (Mix_Playing(kMusicChannel) != 0) {
-        Mix_Resume(kMusicChannel);
+    if (Mixer()->Playing(kMusicChannel) != 0) {
+        Mixer()->Resume(kMusicChannel);
     }
 }
 
 void SdlMixerAudioDevice::StopMusic() {
-    Mix_HaltChannel(kMusicChannel);
+    Mixer()->HaltChannel(kMusicChannel);
     music_.clear();
 }
 
 void SdlMixerAudioDevice::SetMusicVolume(float volume) {
     musicVolume_ = ClampVolume(volume);
-    Mix_Volume(kMusicChannel, MixVolume(musicVolume_));
+    Mixer()->Volume(kMusicChannel, MixVolume(musicVolume_));
 }
 
 MusicState SdlMixerAudioDevice::musicState() const {
-    if (music_.empty() || Mix_Playing(kMusicChannel) == 0) {
+    if (music_.empty() || Mixer()->Playing(kMusicChannel) == 0) {
         return MusicState::Stopped;
     }
-    return Mix_Paused(kMusicChannel) != 0 ? MusicState::Paused : MusicState::Playing;
+    return Mixer()->Paused(kMusicChannel) != 0 ? MusicState::Paused : MusicState::Playing;
 }
 
 std::string SdlMixerAudioDevice::musicName() const {
@@ -213,7 +276,7 @@ std::unique_ptr<AudioDevice> OpenAudioDevice(bool windowed) {
 int SdlMixerAudioDevice::effectsPlaying() const {
     int playing = 0;
     for (int channel = 1; channel <= kEffectChannels; ++channel) {
-        playing += Mix_Playing(channel) != 0 ? 1 : 0;
+        playing += Mixer()->Playing(channel) != 0 ? 1 : 0;
     }
     return playing;
 }
