@@ -64,6 +64,11 @@ void SdlInput::Handle(const SDL_Event& event, Window* window) {
                     EndPress();
                     collector_.Focus(false);
                     break;
+                case SDL_WINDOWEVENT_EXPOSED:
+                    if (window != nullptr) {
+                        window->RequestRepaint();
+                    }
+                    break;
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                     if (window != nullptr) {
                         window->RefreshSize();

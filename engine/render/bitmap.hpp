@@ -71,6 +71,35 @@ struct PixelRect {
     friend constexpr bool operator==(const PixelRect&, const PixelRect&) = default;
 };
 
+[[nodiscard]] constexpr bool IsEmpty(const PixelRect& r) {
+    return r.width <= 0 || r.height <= 0;
+}
+// The common part of two rectangles (empty when they do not overlap).
+[[nodiscard]] constexpr PixelRect Intersect(const PixelRect& a, const PixelRect& b) {
+    const int x0 = a.x > b.x ? a.x : b.x;
+    const int y0 = a.y > b.y ? a.y : b.y;
+    const int x1 = a.x + a.width < b.x + b.width ? a.x + a.width : b.x + b.width;
+    const int y1 = a.y + a.height < b.y + b.height ? a.y + a.height : b.y + b.height;
+    if (x1 <= x0 || y1 <= y0) {
+        return {};
+    }
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+// The smallest rectangle holding both; an empty one adds nothing.
+[[nodiscard]] constexpr PixelRect Union(const PixelRect& a, const PixelRect& b) {
+    if (IsEmpty(a)) {
+        return b;
+    }
+    if (IsEmpty(b)) {
+        return a;
+    }
+    const int x0 = a.x < b.x ? a.x : b.x;
+    const int y0 = a.y < b.y ? a.y : b.y;
+    const int x1 = a.x + a.width > b.x + b.width ? a.x + a.width : b.x + b.width;
+    const int y1 = a.y + a.height > b.y + b.height ? a.y + a.height : b.y + b.height;
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
 // Widths of the fixed border of a 9-slice sprite, in source pixels.
 struct SliceBorder {
     int left = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -121,6 +122,13 @@ class DrawList {
     std::vector<DrawCommand> commands_;
     std::size_t count_ = 0;
 };
+
+// Whether two commands draw the same pixels wherever they are drawn under the same clip: every
+// field that drawing reads is equal (a sprite counts by its bitmap, part, borders and pixels per
+// unit, not by its name). For telling which commands changed between two frames.
+[[nodiscard]] bool SameDraw(const DrawCommand& a, const DrawCommand& b);
+// A hash of the fields SameDraw compares: equal commands hash equally.
+[[nodiscard]] std::uint64_t DrawHash(const DrawCommand& command);
 
 inline Affine2 DrawImage::Placement() const {
     if (transform) {

@@ -48,6 +48,13 @@ inline void BlendOver(Pixel& d, Rgba8 s) {
     d.a = static_cast<std::uint8_t>(std::min(255u, s.a + Div255(d.a * k)));
 }
 
+// `value` after `count` steps of `step`, wrapping as repeated 32-bit additions do.
+inline std::int32_t Stepped(std::int32_t value, std::int32_t step, int count) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(value) +
+                                     static_cast<std::uint32_t>(step) *
+                                         static_cast<std::uint32_t>(count));
+}
+
 inline Rgba8 Scale(Rgba8 c, unsigned f) {
     return {(c.r * f) >> 8, (c.g * f) >> 8, (c.b * f) >> 8, (c.a * f) >> 8};
 }
@@ -116,12 +123,17 @@ inline unsigned SampleMask(const std::vector<std::uint8_t>& mask, int w, int h, 
 
 // Walks every target pixel whose centre may lie in the transformed local rectangle
 // [0, w] x [0, h], giving the local coordinates of the pixel centre and the edge coverage.
-// `toPixel` maps local units to target pixels.
-// `span(row, t0, t1, l0, step)` shades the fully covered columns t0..t1 (inclusive) of a row,
-// where column t has local coordinates l0 + t * step.
-template <typename Shade, typename Span>
-void ScanQuad(Bitmap& target, int cx0, int cy0, int cx1, int cy1, const Affine2& toPixel, float w,
-              float h, Shade&& shade, Span&& span) {
+// `toPixel` maps local units to target pixels. `clip` holds two boxes: the reference box
+// (x0, y0, x1, y1: the clip of a whole-frame draw, which fixes where each row's walk starts) and
+// the paint box (px0, py0, px1, py1) inside it: only pixels of the paint box change, and each gets
+// exactly the value a whole-frame draw gives it.
+// `span(row, base, t0, t1, l0, step)` shades the fully covered columns t0..t1 (inclusive) of a
+// row, where column t has local coordinates l0 + t * step; `base` <= t0 is the first fully
+// covered column of the row, from which incremental (fixed-point) stepping must start.
+template <typename ClipT, typename Shade, typename Span>
+void ScanQuad(Bitmap& target, const ClipT& clip, const Affine2& toPixel, float w, float h,
+              Shade&& shade, Span&& span) {
+    const int cx0 = clip.x0, cy0 = clip.y0, cx1 = clip.x1, cy1 = clip.y1;
     const Affine2 inv = toPixel.Inverse();
     if (inv.a == 0 && inv.b == 0 && inv.c == 0 && inv.d == 0) {
         return;
@@ -149,12 +161,21 @@ void ScanQuad(Bitmap& target, int cx0, int cy0, int cx1, int cy1, const Affine2&
     if (x1 <= x0 || y1 <= y0) {
         return;
     }
+    // Rows and columns actually painted: the paint box inside the reference box. Columns are
+    // counted from x0 either way, so a pixel gets the same value whatever part is painted.
+    const int py0 = std::max(y0, clip.py0);
+    const int py1 = std::min(y1, clip.py1);
+    const int tMin = std::max(0, clip.px0 - x0);
+    const int tMax = std::min(x1, clip.px1) - x0 - 1;
+    if (py1 <= py0 || tMax < tMin) {
+        return;
+    }
     // Target pixels per local unit across each pair of edges, for edge coverage in pixels.
     const float kx = 1.0f / std::sqrt(inv.a * inv.a + inv.c * inv.c);
     const float ky = 1.0f / std::sqrt(inv.b * inv.b + inv.d * inv.d);
     const float ex = 0.5f / kx;  // half a pixel in local units, across each pair of edges
     const float ey = 0.5f / ky;
-    for (int y = y0; y < y1; ++y) {
+    for (int y = py0; y < py1; ++y) {
         // Along the row, local coordinates are linear in the column: l(x) = l0 + (x - x0) * step.
         const Vec2 l0 = inv.Apply({static_cast<float>(x0) + 0.5f, static_cast<float>(y) + 0.5f});
         // Columns (relative to x0) where lo <= l0 + t * step <= hi, narrowing [tLo, tHi].
@@ -208,23 +229,23 @@ void ScanQuad(Bitmap& target, int cx0, int cy0, int cx1, int cy1, const Affine2&
             }
         };
         const int leftEnd = std::min(ia, ob + 1);
-        for (int t = oa; t < leftEnd; ++t) {
+        for (int t = std::max(oa, tMin), end = std::min(leftEnd - 1, tMax); t <= end; ++t) {
             edge(t);
         }
-        if (ia <= ib) {
-            span(row, ia, ib, l0, Vec2{inv.a, inv.b});
+        if (ia <= ib && std::max(ia, tMin) <= std::min(ib, tMax)) {
+            span(row, ia, std::max(ia, tMin), std::min(ib, tMax), l0, Vec2{inv.a, inv.b});
         }
-        for (int t = std::max(ib + 1, leftEnd); t <= ob; ++t) {
+        for (int t = std::max({ib + 1, leftEnd, tMin}), end = std::min(ob, tMax); t <= end; ++t) {
             edge(t);
         }
     }
 }
 
-template <typename Shade>
-void ScanQuad(Bitmap& target, int cx0, int cy0, int cx1, int cy1, const Affine2& toPixel, float w,
-              float h, Shade&& shade) {
-    ScanQuad(target, cx0, cy0, cx1, cy1, toPixel, w, h, shade,
-             [&](Pixel* row, int t0, int t1, Vec2 l0, Vec2 step) WUMBLE_INLINE {
+template <typename ClipT, typename Shade>
+void ScanQuad(Bitmap& target, const ClipT& clip, const Affine2& toPixel, float w, float h,
+              Shade&& shade) {
+    ScanQuad(target, clip, toPixel, w, h, shade,
+             [&](Pixel* row, int /*base*/, int t0, int t1, Vec2 l0, Vec2 step) WUMBLE_INLINE {
                  for (int t = t0; t <= t1; ++t) {
                      shade(row[t], l0.x + static_cast<float>(t) * step.x,
                            l0.y + static_cast<float>(t) * step.y, 1.0f);
@@ -379,6 +400,37 @@ SliceAxis MakeSliceAxis(float size, int low, int high, int srcSize, float ppu) {
 
 }  // namespace
 
+Bitmap HalfSize(const Bitmap& src) {
+    const int w = std::max(1, src.width() / 2);
+    const int h = std::max(1, src.height() / 2);
+    Bitmap next(w, h);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const int sx = std::min(src.width() - 1, x * 2);
+            const int sy = std::min(src.height() - 1, y * 2);
+            const int sx1 = std::min(src.width() - 1, sx + 1);
+            const int sy1 = std::min(src.height() - 1, sy + 1);
+            const Pixel a = src.at(sx, sy), b = src.at(sx1, sy), c = src.at(sx, sy1),
+                        d = src.at(sx1, sy1);
+            next.at(x, y) = {static_cast<std::uint8_t>((a.r + b.r + c.r + d.r + 2) / 4),
+                             static_cast<std::uint8_t>((a.g + b.g + c.g + d.g + 2) / 4),
+                             static_cast<std::uint8_t>((a.b + b.b + c.b + d.b + 2) / 4),
+                             static_cast<std::uint8_t>((a.a + b.a + c.a + d.a + 2) / 4)};
+        }
+    }
+    return next;
+}
+
+int HalfSizeLevel(const PixelRect& part, const Affine2& toPixel, float width, float height) {
+    const Affine2 inv = toPixel.Inverse();
+    const float kx = 1.0f / std::max(1e-9f, std::sqrt(inv.a * inv.a + inv.c * inv.c));
+    const float ky = 1.0f / std::max(1e-9f, std::sqrt(inv.b * inv.b + inv.d * inv.d));
+    const float texelsX = static_cast<float>(part.width) / width / kx;
+    const float texelsY = static_cast<float>(part.height) / height / ky;
+    const float rho = std::max(texelsX, texelsY);
+    return rho >= 2.0f ? static_cast<int>(std::floor(std::log2(rho))) : 0;
+}
+
 const std::vector<Bitmap>& SoftwareRenderer::MipChain(const std::shared_ptr<const Bitmap>& bitmap) {
     auto it = mips_.find(bitmap.get());
     if (it != mips_.end() && it->second.owner.lock() == bitmap) {
@@ -392,24 +444,7 @@ const std::vector<Bitmap>& SoftwareRenderer::MipChain(const std::shared_ptr<cons
     entry.levels.emplace_back();  // level 0 is the bitmap itself
     const Bitmap* src = bitmap.get();
     while (src->width() > 1 || src->height() > 1) {
-        const int w = std::max(1, src->width() / 2);
-        const int h = std::max(1, src->height() / 2);
-        Bitmap next(w, h);
-        for (int y = 0; y < h; ++y) {
-            for (int x = 0; x < w; ++x) {
-                const int sx = std::min(src->width() - 1, x * 2);
-                const int sy = std::min(src->height() - 1, y * 2);
-                const int sx1 = std::min(src->width() - 1, sx + 1);
-                const int sy1 = std::min(src->height() - 1, sy + 1);
-                const Pixel a = src->at(sx, sy), b = src->at(sx1, sy), c = src->at(sx, sy1),
-                            d = src->at(sx1, sy1);
-                next.at(x, y) = {static_cast<std::uint8_t>((a.r + b.r + c.r + d.r + 2) / 4),
-                                 static_cast<std::uint8_t>((a.g + b.g + c.g + d.g + 2) / 4),
-                                 static_cast<std::uint8_t>((a.b + b.b + c.b + d.b + 2) / 4),
-                                 static_cast<std::uint8_t>((a.a + b.a + c.a + d.a + 2) / 4)};
-            }
-        }
-        entry.levels.push_back(std::move(next));
+        entry.levels.push_back(HalfSize(*src));
         src = &entry.levels.back();
         if (entry.levels.size() > 12) {
             break;
@@ -420,38 +455,113 @@ const std::vector<Bitmap>& SoftwareRenderer::MipChain(const std::shared_ptr<cons
     return pos->second.levels;
 }
 
+namespace {
+
+// The whole pixels a quad of w x h local units placed by `toPixel` may touch; empty for a broken
+// placement (the scan draws nothing then either).
+PixelRect QuadBounds(const Affine2& toPixel, float w, float h) {
+    const Vec2 corners[4] = {toPixel.Apply({0, 0}), toPixel.Apply({w, 0}), toPixel.Apply({w, h}),
+                             toPixel.Apply({0, h})};
+    float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
+    for (const Vec2 c : corners) {
+        if (!std::isfinite(c.x) || !std::isfinite(c.y) || std::fabs(c.x) > 1e7f ||
+            std::fabs(c.y) > 1e7f) {
+            return {};
+        }
+        minX = std::min(minX, c.x);
+        maxX = std::max(maxX, c.x);
+        minY = std::min(minY, c.y);
+        maxY = std::max(maxY, c.y);
+    }
+    const int x0 = static_cast<int>(std::floor(minX));
+    const int y0 = static_cast<int>(std::floor(minY));
+    const int x1 = static_cast<int>(std::ceil(maxX));
+    const int y1 = static_cast<int>(std::ceil(maxY));
+    return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
+}  // namespace
+
+PixelRect SoftwareRenderer::Bounds(const DrawCommand& command, float scale, const PixelRect& clip) {
+    PixelRect bounds;
+    if (const auto* img = std::get_if<DrawImage>(&command)) {
+        if (img->rect.width <= 0 || img->rect.height <= 0 || img->tint.a <= 0 || scale <= 0 ||
+            (img->fill != FillMethod::None && img->fillAmount <= 0)) {
+            return {};
+        }
+        bounds = QuadBounds(Affine2::Scale({scale, scale}) * img->Placement(), img->rect.width,
+                            img->rect.height);
+    } else if (const auto* text = std::get_if<DrawText>(&command)) {
+        const TextPlacement placement = PlaceText(*text, scale);
+        if (!placement.image) {
+            return {};
+        }
+        if (placement.transformed) {
+            bounds = QuadBounds(placement.toPixel, static_cast<float>(placement.image->width),
+                                static_cast<float>(placement.image->height));
+        } else {
+            bounds = {placement.origin.x, placement.origin.y, placement.image->width,
+                      placement.image->height};
+        }
+    }
+    return Intersect(bounds, clip);
+}
+
+PixelRect SoftwareRenderer::PushedClip(const PixelRect& top, const PushClip& push, float scale) {
+    // Clip edges snap to the nearest pixel boundary.
+    const auto snap = [&](float v) { return static_cast<int>(std::floor(v * scale + 0.5f)); };
+    const int x0 = std::max(snap(push.rect.x), top.x);
+    const int y0 = std::max(snap(push.rect.y), top.y);
+    const int x1 = std::max(x0, std::min(snap(push.rect.x + push.rect.width), top.x + top.width));
+    const int y1 = std::max(y0, std::min(snap(push.rect.y + push.rect.height), top.y + top.height));
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
 void SoftwareRenderer::Render(const DrawList& list, Bitmap& target, float scale,
                               std::optional<Color> clear) {
     if (clear) {
         target.Fill(*clear);
     }
-    std::vector<Clip> clips;
-    clips.push_back({0, 0, target.width(), target.height()});
-    for (const DrawCommand& command : list.commands()) {
-        if (const auto* image = std::get_if<DrawImage>(&command)) {
-            DrawImageClipped(*image, target, scale, clips.back());
-        } else if (const auto* text = std::get_if<DrawText>(&command)) {
-            DrawTextClipped(*text, target, scale, clips.back());
-        } else if (const auto* push = std::get_if<PushClip>(&command)) {
-            const Clip& top = clips.back();
-            // Clip edges snap to the nearest pixel boundary.
-            const auto snap = [&](float v) {
-                return static_cast<int>(std::floor(v * scale + 0.5f));
-            };
-            Clip c{snap(push->rect.x), snap(push->rect.y), snap(push->rect.x + push->rect.width),
-                   snap(push->rect.y + push->rect.height)};
-            c.x0 = std::max(c.x0, top.x0);
-            c.y0 = std::max(c.y0, top.y0);
-            c.x1 = std::min(c.x1, top.x1);
-            c.y1 = std::min(c.y1, top.y1);
-            c.x1 = std::max(c.x1, c.x0);
-            c.y1 = std::max(c.y1, c.y0);
-            clips.push_back(c);
-        } else if (std::holds_alternative<PopClip>(command)) {
+    RenderRegion(list, target, scale, {0, 0, target.width(), target.height()});
+}
+
+void SoftwareRenderer::RenderRegion(const DrawList& list, Bitmap& target, float scale,
+                                    const PixelRect& region, std::size_t first, std::size_t end) {
+    const PixelRect whole{0, 0, target.width(), target.height()};
+    const PixelRect paint = Intersect(region, whole);
+    if (paint.width <= 0 || paint.height <= 0) {
+        return;
+    }
+    clipStack_.clear();
+    clipStack_.push_back(whole);
+    const auto commands = list.commands();
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        const DrawCommand& command = commands[i];
+        if (const auto* push = std::get_if<PushClip>(&command)) {
+            clipStack_.push_back(PushedClip(clipStack_.back(), *push, scale));
+            continue;
+        }
+        if (std::holds_alternative<PopClip>(command)) {
             // An unmatched pop keeps the target's own bounds.
-            if (clips.size() > 1) {
-                clips.pop_back();
+            if (clipStack_.size() > 1) {
+                clipStack_.pop_back();
             }
+            continue;
+        }
+        if (i < first || i >= end) {
+            continue;
+        }
+        const PixelRect& top = clipStack_.back();
+        const PixelRect inside = Intersect(top, paint);
+        if (inside.width <= 0 || inside.height <= 0) {
+            continue;
+        }
+        const Clip clip{top.x,    top.y,    top.x + top.width,       top.y + top.height,
+                        inside.x, inside.y, inside.x + inside.width, inside.y + inside.height};
+        if (const auto* image = std::get_if<DrawImage>(&command)) {
+            DrawImageClipped(*image, target, scale, clip);
+        } else if (const auto* text = std::get_if<DrawText>(&command)) {
+            DrawTextClipped(*text, target, scale, clip);
         }
     }
 }
@@ -465,11 +575,15 @@ Bitmap SoftwareRenderer::RenderFrame(const DrawList& list, Vec2 designSize, floa
 }
 
 void SoftwareRenderer::Draw(const DrawImage& image, Bitmap& target, float scale) {
-    DrawImageClipped(image, target, scale, {0, 0, target.width(), target.height()});
+    const int w = target.width();
+    const int h = target.height();
+    DrawImageClipped(image, target, scale, {0, 0, w, h, 0, 0, w, h});
 }
 
 void SoftwareRenderer::Draw(const DrawText& text, Bitmap& target, float scale) {
-    DrawTextClipped(text, target, scale, {0, 0, target.width(), target.height()});
+    const int w = target.width();
+    const int h = target.height();
+    DrawTextClipped(text, target, scale, {0, 0, w, h, 0, 0, w, h});
 }
 
 void SoftwareRenderer::DrawImageClipped(const DrawImage& img, Bitmap& target, float scale,
@@ -497,7 +611,7 @@ void SoftwareRenderer::DrawImageClipped(const DrawImage& img, Bitmap& target, fl
         if (grey) {
             c = Grey(c);
         }
-        ScanQuad(target, clip.x0, clip.y0, clip.x1, clip.y1, toPixel, w, h,
+        ScanQuad(target, clip, toPixel, w, h,
                  [&](Pixel& d, float lx, float ly, float cov) WUMBLE_INLINE {
                      if (filled) {
                          cov *= fill.At(lx, ly);
@@ -579,7 +693,7 @@ void SoftwareRenderer::DrawImageClipped(const DrawImage& img, Bitmap& target, fl
         BlendOver(d, cov >= 1.0f ? c : Scale(c, Factor(cov)));
     };
     if (filled) {
-        ScanQuad(target, clip.x0, clip.y0, clip.x1, clip.y1, toPixel, w, h, shade);
+        ScanQuad(target, clip, toPixel, w, h, shade);
         return;
     }
     // Fully covered runs sample in 16.16 fixed point, kept free of per-pixel float work.
@@ -628,8 +742,8 @@ void SoftwareRenderer::DrawImageClipped(const DrawImage& img, Bitmap& target, fl
         return c;
     };
     if (sliced) {
-        ScanQuad(target, clip.x0, clip.y0, clip.x1, clip.y1, toPixel, w, h, shade,
-                 [&](Pixel* row, int t0, int t1, Vec2 l0, Vec2 step) WUMBLE_INLINE {
+        ScanQuad(target, clip, toPixel, w, h, shade,
+                 [&](Pixel* row, int base, int t0, int t1, Vec2 l0, Vec2 step) WUMBLE_INLINE {
                      if (step.y != 0.0f) {
                          // Rotated: map every pixel.
                          for (int t = t0; t <= t1; ++t) {
@@ -644,7 +758,9 @@ void SoftwareRenderer::DrawImageClipped(const DrawImage& img, Bitmap& target, fl
                      // parts: step through each part in fixed point.
                      const std::int32_t fy = fixed(ry0 + ay.Map(l0.y) - 0.5f);
                      const auto lxAt = [&](int t) { return l0.x + static_cast<float>(t) * step.x; };
-                     int t = t0;
+                     // Runs start where a whole-frame draw starts them, so that each run's
+                     // fixed-point steps land on the same source positions.
+                     int t = base;
                      while (t <= t1) {
                          const int part = ax.Part(lxAt(t));
                          int end = t;
@@ -659,6 +775,10 @@ void SoftwareRenderer::DrawImageClipped(const DrawImage& img, Bitmap& target, fl
                          const float ratio = ax.Ratio(part);
                          std::int32_t fx = fixed(rx0 + ax.Map(lxAt(t)) - 0.5f);
                          const std::int32_t dfx = fixed(ratio * step.x);
+                         if (t < t0) {
+                             fx = Stepped(fx, dfx, std::min(t0, end + 1) - t);
+                             t = std::min(t0, end + 1);
+                         }
                          for (; t <= end; ++t, fx += dfx) {
                              BlendOver(row[t], sampleFixed(fx, fy));
                          }
@@ -667,12 +787,14 @@ void SoftwareRenderer::DrawImageClipped(const DrawImage& img, Bitmap& target, fl
         return;
     }
     ScanQuad(
-        target, clip.x0, clip.y0, clip.x1, clip.y1, toPixel, w, h, shade,
-        [&](Pixel* row, int t0, int t1, Vec2 l0, Vec2 step) WUMBLE_INLINE {
-            std::int32_t fx = fixed(rx0 + (l0.x + static_cast<float>(t0) * step.x) * ux - 0.5f);
-            std::int32_t fy = fixed(ry0 + (l0.y + static_cast<float>(t0) * step.y) * uy - 0.5f);
+        target, clip, toPixel, w, h, shade,
+        [&](Pixel* row, int base, int t0, int t1, Vec2 l0, Vec2 step) WUMBLE_INLINE {
+            std::int32_t fx = fixed(rx0 + (l0.x + static_cast<float>(base) * step.x) * ux - 0.5f);
+            std::int32_t fy = fixed(ry0 + (l0.y + static_cast<float>(base) * step.y) * uy - 0.5f);
             const std::int32_t dfx = fixed(step.x * ux);
             const std::int32_t dfy = fixed(step.y * uy);
+            fx = Stepped(fx, dfx, t0 - base);
+            fy = Stepped(fy, dfy, t0 - base);
             if (dfx == 65536 && dfy == 0 && (fx & 0xFFFF) == 0 && (fy & 0xFFFF) == 0 &&
                 fy >= fMinY && fy <= fMaxY) {
                 // Texel centres on pixel centres at one texel per pixel: a plain copy.
@@ -697,17 +819,17 @@ void SoftwareRenderer::DrawImageClipped(const DrawImage& img, Bitmap& target, fl
         });
 }
 
-void SoftwareRenderer::DrawTextClipped(const DrawText& text, Bitmap& target, float scale,
-                                       const Clip& clip) {
+std::shared_ptr<const TextImage> SoftwareRenderer::LayoutText(const DrawText& text, float scale,
+                                                              Vec2& blockOffset) {
     if (text.text.empty() || text.color.a <= 0 || scale <= 0) {
-        return;
+        return nullptr;
     }
     if (fonts_ == nullptr) {
         if (!warnedNoFonts_) {
             log::Warn("Texts are not drawn: no fonts");
             warnedNoFonts_ = true;
         }
-        return;
+        return nullptr;
     }
     int pixelSize = std::max(1, static_cast<int>(std::lround(text.fontSize * scale)));
     const int boxW = static_cast<int>(std::floor(text.rect.width * scale));
@@ -717,8 +839,8 @@ void SoftwareRenderer::DrawTextClipped(const DrawText& text, Bitmap& target, flo
         pixelSize = fonts_->FitSize(text.text, pixelSize, minSize, text.bold, text.wrap, boxW, boxH,
                                     text.lineSpacing);
     }
-    TextRequest request;
-    request.text = text.text;
+    TextRequest& request = textRequest_;
+    request.text.assign(text.text);
     request.pixelSize = pixelSize;
     request.bold = text.bold;
     request.wrapWidth = text.wrap ? std::max(1, boxW) : 0;
@@ -726,9 +848,9 @@ void SoftwareRenderer::DrawTextClipped(const DrawText& text, Bitmap& target, flo
     request.outline =
         text.outline ? std::max(0, static_cast<int>(std::lround(text.outline->width * scale))) : 0;
     request.lineSpacing = text.lineSpacing;
-    const std::shared_ptr<const TextImage> image = fonts_->Render(request);
+    std::shared_ptr<const TextImage> image = fonts_->Render(request);
     if (!image || image->width <= 0) {
-        return;
+        return nullptr;
     }
     // Block placement inside the rect, in pixels relative to the rect's top-left.
     const float rectW = text.rect.width * scale;
@@ -755,7 +877,40 @@ void SoftwareRenderer::DrawTextClipped(const DrawText& text, Bitmap& target, flo
             by = rectH - static_cast<float>(image->blockHeight);
             break;
     }
-    const float pad = static_cast<float>(image->pad);
+    blockOffset = {bx, by};
+    return image;
+}
+
+TextPlacement SoftwareRenderer::PlaceText(const DrawText& text, float scale) {
+    TextPlacement placement;
+    Vec2 offset;
+    placement.image = LayoutText(text, scale, offset);
+    if (!placement.image) {
+        return placement;
+    }
+    const float pad = static_cast<float>(placement.image->pad);
+    if (!text.transform) {
+        placement.origin = {static_cast<int>(std::lround(text.rect.x * scale + offset.x - pad)),
+                            static_cast<int>(std::lround(text.rect.y * scale + offset.y - pad))};
+        placement.toPixel = Affine2::Translate(
+            {static_cast<float>(placement.origin.x), static_cast<float>(placement.origin.y)});
+        return placement;
+    }
+    placement.transformed = true;
+    const Affine2 imageToRect =
+        Affine2::Translate({(offset.x - pad) / scale, (offset.y - pad) / scale}) *
+        Affine2::Scale({1.0f / scale, 1.0f / scale});
+    placement.toPixel = Affine2::Scale({scale, scale}) * *text.transform * imageToRect;
+    return placement;
+}
+
+void SoftwareRenderer::DrawTextClipped(const DrawText& text, Bitmap& target, float scale,
+                                       const Clip& clip) {
+    const TextPlacement placement = PlaceText(text, scale);
+    if (!placement.image) {
+        return;
+    }
+    const TextImage* image = placement.image.get();
     const auto premultiplied = [](Color c) {
         const float a = Clamp01(c.a);
         return Rgba8{static_cast<unsigned>(Clamp01(c.r) * a * 255.0f + 0.5f),
@@ -780,14 +935,14 @@ void SoftwareRenderer::DrawTextClipped(const DrawText& text, Bitmap& target, flo
         }
     };
 
-    if (!text.transform) {
+    if (!placement.transformed) {
         // Axis-aligned at the laid-out size: glyph pixels land 1:1 on whole target pixels.
-        const int ox = static_cast<int>(std::lround(text.rect.x * scale + bx - pad));
-        const int oy = static_cast<int>(std::lround(text.rect.y * scale + by - pad));
-        const int x0 = std::max(clip.x0, ox);
-        const int y0 = std::max(clip.y0, oy);
-        const int x1 = std::min(clip.x1, ox + image->width);
-        const int y1 = std::min(clip.y1, oy + image->height);
+        const int ox = placement.origin.x;
+        const int oy = placement.origin.y;
+        const int x0 = std::max(clip.px0, ox);
+        const int y0 = std::max(clip.py0, oy);
+        const int x1 = std::min(clip.px1, ox + image->width);
+        const int y1 = std::min(clip.py1, oy + image->height);
         for (int y = y0; y < y1; ++y) {
             Pixel* row = target.row(y);
             const std::size_t base = static_cast<std::size_t>(y - oy) * image->width;
@@ -799,20 +954,17 @@ void SoftwareRenderer::DrawTextClipped(const DrawText& text, Bitmap& target, flo
         return;
     }
     // Transformed: the image's pixels are local units of size 1/scale in the rect's space.
-    const Affine2 imageToRect = Affine2::Translate({(bx - pad) / scale, (by - pad) / scale}) *
-                                Affine2::Scale({1.0f / scale, 1.0f / scale});
-    const Affine2 toPixel = Affine2::Scale({scale, scale}) * *text.transform * imageToRect;
+    const Affine2& toPixel = placement.toPixel;
     const float iw = static_cast<float>(image->width);
     const float ih = static_cast<float>(image->height);
-    ScanQuad(target, clip.x0, clip.y0, clip.x1, clip.y1, toPixel, iw, ih,
-             [&](Pixel& d, float lx, float ly, float cov) WUMBLE_INLINE {
-                 const unsigned k = Factor(cov);
-                 const unsigned f = SampleMask(image->fill, image->width, image->height, lx, ly);
-                 const unsigned o =
-                     hasOutline ? SampleMask(image->outline, image->width, image->height, lx, ly)
-                                : 0u;
-                 shadePixel(d, (f * k) >> 8, (o * k) >> 8);
-             });
+    ScanQuad(
+        target, clip, toPixel, iw, ih, [&](Pixel& d, float lx, float ly, float cov) WUMBLE_INLINE {
+            const unsigned k = Factor(cov);
+            const unsigned f = SampleMask(image->fill, image->width, image->height, lx, ly);
+            const unsigned o =
+                hasOutline ? SampleMask(image->outline, image->width, image->height, lx, ly) : 0u;
+            shadePixel(d, (f * k) >> 8, (o * k) >> 8);
+        });
 }
 
 }  // namespace engine

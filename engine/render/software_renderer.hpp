@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -20,6 +22,26 @@ namespace engine {
 // when drawn much smaller than their pixels); coverage at the edges of rotated, scaled and
 // partly filled images is anti-aliased; an axis-aligned rectangle on whole pixels covers
 // exactly its pixels. Main thread only.
+// A copy at half the size (each pixel the rounded mean of a 2 x 2 block), the next level of the
+// chain that sprites drawn much smaller than their pixels are sampled from.
+[[nodiscard]] Bitmap HalfSize(const Bitmap& source);
+// The level of that chain a part of `part` pixels, drawn on a local rectangle of width x height
+// placed by `toPixel`, is sampled from (0: the bitmap itself; unsliced draws only).
+[[nodiscard]] int HalfSizeLevel(const PixelRect& part, const Affine2& toPixel, float width,
+                                float height);
+
+// Where a text lands in target pixels: its rasterised image and either the whole pixel of the
+// image's top-left corner (axis-aligned texts) or the map from image pixels to target pixels.
+struct TextPlacement {
+    std::shared_ptr<const TextImage> image;  // null: the text draws nothing
+    bool transformed = false;
+    struct {
+        int x = 0;
+        int y = 0;
+    } origin;
+    Affine2 toPixel{};
+};
+
 class SoftwareRenderer {
   public:
     // `fonts` is observed (texts are skipped while it is null) and must outlive its use here.
@@ -35,14 +57,34 @@ class SoftwareRenderer {
     [[nodiscard]] Bitmap RenderFrame(const DrawList& list, Vec2 designSize, float scale = 1.0f,
                                      Color clear = Color::Black());
 
+    // Draws the commands of the list from index `first` on over `target` (no clear), changing
+    // only the pixels inside `region`; every pixel there gets exactly the value a whole Render of
+    // the list over the same pixels gives it. Clip commands before `first` still apply.
+    // Commands from index `end` on are left out.
+    void RenderRegion(const DrawList& list, Bitmap& target, float scale, const PixelRect& region,
+                      std::size_t first = 0, std::size_t end = SIZE_MAX);
+
+    // The pixels a command may change when drawn under `clip` (empty for clip commands and for
+    // what draws nothing). Texts are laid out (through the font set's cache) to know their size.
+    [[nodiscard]] PixelRect Bounds(const DrawCommand& command, float scale, const PixelRect& clip);
+    // The clip in force inside a PushClip below the clip `top`, as Render resolves it.
+    [[nodiscard]] static PixelRect PushedClip(const PixelRect& top, const PushClip& push,
+                                              float scale);
+    // Where a text lands (shared with other backends, so that texts sit on the same pixels).
+    [[nodiscard]] TextPlacement PlaceText(const DrawText& text, float scale);
+
     // Draws one command outside a list (no clip beyond the target).
     void Draw(const DrawImage& image, Bitmap& target, float scale = 1.0f);
     void Draw(const DrawText& text, Bitmap& target, float scale = 1.0f);
 
   private:
+    // The reference box (the clip of a whole draw) and the paint box inside it.
     struct Clip {
         int x0, y0, x1, y1;
+        int px0, py0, px1, py1;
     };
+    std::shared_ptr<const TextImage> LayoutText(const DrawText& text, float scale,
+                                                Vec2& blockOffset);
     void DrawImageClipped(const DrawImage& image, Bitmap& target, float scale, const Clip& clip);
     void DrawTextClipped(const DrawText& text, Bitmap& target, float scale, const Clip& clip);
     // The chain of half-size copies of a sprite's bitmap; level 0 is the bitmap itself.
@@ -50,6 +92,8 @@ class SoftwareRenderer {
 
     FontSet* fonts_ = nullptr;
     bool warnedNoFonts_ = false;
+    std::vector<PixelRect> clipStack_;
+    TextRequest textRequest_;  // reused, so that a steady frame's lookups keep their buffer
     struct MipEntry {
         std::weak_ptr<const Bitmap> owner;
         std::vector<Bitmap> levels;  // levels[0] empty: the source itself is level 0

@@ -52,14 +52,23 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options, std::string
     if (w->window_ == nullptr) {
         return fail(std::string("window not created: ") + SDL_GetError());
     }
-    w->renderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_PRESENTVSYNC);
+    if (options.accelerated) {
+        w->renderer_ = SDL_CreateRenderer(w->window_, -1,
+                                          SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        if (w->renderer_ == nullptr) {
+            log::Warn(std::string("No accelerated renderer, using SDL's software one: ") +
+                      SDL_GetError());
+        }
+    }
     if (w->renderer_ == nullptr) {
-        log::Warn(std::string("No accelerated renderer, using SDL's software one: ") +
-                  SDL_GetError());
         w->renderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_SOFTWARE);
     }
     if (w->renderer_ == nullptr) {
         return fail(std::string("renderer not created: ") + SDL_GetError());
+    }
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(w->renderer_, &info) == 0) {
+        w->accelerated_ = (info.flags & SDL_RENDERER_ACCELERATED) != 0;
     }
     w->RefreshSize();
     return w;
@@ -125,10 +134,28 @@ std::uint32_t Window::id() const {
     return SDL_GetWindowID(window_);
 }
 
+std::string Window::rendererName() const {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer_, &info) != 0 || info.name == nullptr) {
+        return "unknown";
+    }
+    return info.name;
+}
+
 void Window::Present(const Bitmap& frame) {
+    const PixelRect whole{0, 0, frame.width(), frame.height()};
+    repaint_ = true;
+    Present(frame, std::span<const PixelRect>(&whole, 1));
+}
+
+void Window::Present(const Bitmap& frame, std::span<const PixelRect> changed) {
     if (frame.empty()) {
         return;
     }
+    RefreshSize();
+    const Letterbox box = letterbox();
+    bool whole = TakeRepaintRequest() || box.x != shown_.x || box.y != shown_.y ||
+                 box.width != shown_.width || box.height != shown_.height;
     if (texture_ == nullptr || textureWidth_ != frame.width() || textureHeight_ != frame.height()) {
         if (texture_ != nullptr) {
             SDL_DestroyTexture(texture_);
@@ -143,10 +170,24 @@ void Window::Present(const Bitmap& frame) {
         textureHeight_ = frame.height();
         // Frames are opaque; copying ignores their alpha.
         SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
+        whole = true;
     }
-    SDL_UpdateTexture(texture_, nullptr, frame.data(), frame.width() * 4);
-    RefreshSize();
-    const Letterbox box = letterbox();
+    if (whole) {
+        SDL_UpdateTexture(texture_, nullptr, frame.data(), frame.width() * 4);
+    } else {
+        if (changed.empty()) {
+            return;  // the window already shows this frame
+        }
+        for (const PixelRect& r : changed) {
+            const PixelRect part = Intersect(r, {0, 0, frame.width(), frame.height()});
+            if (IsEmpty(part)) {
+                continue;
+            }
+            const SDL_Rect rect{part.x, part.y, part.width, part.height};
+            SDL_UpdateTexture(texture_, &rect, frame.row(part.y) + part.x, frame.width() * 4);
+        }
+    }
+    shown_ = box;
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     const SDL_Rect dst{box.x, box.y, box.width, box.height};

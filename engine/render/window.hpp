@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "engine/core/math.hpp"
@@ -33,11 +34,15 @@ struct WindowOptions {
     int height = 800;
     std::string title = "Wumble";
     Vec2 designSize{720.0f, 1280.0f};
+    // Asks SDL for an accelerated renderer (vsync-paced), falling back to SDL's software renderer
+    // when there is none; false goes straight to SDL's software renderer (no GL driver loaded).
+    bool accelerated = true;
 };
 
-// The desktop window (SDL2). It shows frames drawn by the software renderer: each Present
-// uploads the frame into a streaming texture that SDL scales into the letterbox, so the window
-// shows the same pixels as a screenshot. The window is resizable; on HiDPI screens its drawable
+// The desktop window (SDL2) and its SDL renderer. It shows frames of the software backend: Present
+// uploads the frame (or only its changed rectangles) into a streaming texture that SDL scales into
+// the letterbox, so the window shows the same pixels as a screenshot. The GPU backend draws through
+// sdlRenderer() instead. The window is resizable; on HiDPI screens its drawable
 // has more pixels than its size in screen units, and mouse positions (screen units) are mapped
 // through that ratio.
 class Window {
@@ -53,6 +58,25 @@ class Window {
 
     // Shows a frame of any size, scaled into the letterbox.
     void Present(const Bitmap& frame);
+    // Shows a frame of which only `changed` differs from the frame presented last: only those
+    // rectangles are uploaded, and with none nothing is presented at all, unless the window needs
+    // a whole picture again (first frame, new size, exposed).
+    void Present(const Bitmap& frame, std::span<const PixelRect> changed);
+
+    // The window lost its picture (exposed after being covered): the next frame is shown whole.
+    void RequestRepaint() { repaint_ = true; }
+    // Whether a repaint was asked for since the last call (and clears the request).
+    [[nodiscard]] bool TakeRepaintRequest() {
+        const bool asked = repaint_;
+        repaint_ = false;
+        return asked;
+    }
+
+    // The SDL renderer: accelerated (GPU) or SDL's software one, and SDL's name for it ("opengl",
+    // "opengles2", "software", ...).
+    [[nodiscard]] bool accelerated() const { return accelerated_; }
+    [[nodiscard]] std::string rendererName() const;
+    [[nodiscard]] SDL_Renderer* sdlRenderer() const { return renderer_; }
 
     [[nodiscard]] Vec2 designSize() const { return designSize_; }
     void SetDesignSize(Vec2 size);
@@ -91,6 +115,9 @@ class Window {
     int outputHeight_ = 0;
     Vec2 designSize_{720.0f, 1280.0f};
     bool videoStarted_ = false;
+    bool accelerated_ = false;
+    bool repaint_ = true;
+    Letterbox shown_{};  // the letterbox of the frame presented last
 };
 
 }  // namespace engine

@@ -1,0 +1,251 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/render/font_set.hpp"
+#include "engine/render/incremental_renderer.hpp"
+#include "engine/render/painter.hpp"
+#include "engine/render/software_renderer.hpp"
+
+namespace engine {
+namespace {
+
+// Pictures with detail everywhere, so that a sample taken one step off shows in the pixels.
+std::shared_ptr<Bitmap> Picture(int size, std::uint32_t inner, std::uint32_t outer) {
+    auto bm = std::make_shared<Bitmap>(size, size);
+    Painter p(*bm);
+    const float s = static_cast<float>(size);
+    p.FillRoundedRect({0, 0, s, s}, s * 0.2f,
+                      Paint::Linear({0, 0}, {s, s}, Color::Hex(inner), Color::Hex(outer)));
+    p.FillCircle({s * 0.35f, s * 0.4f}, s * 0.12f, Paint::Solid(Color::Hex(0xFFFFFF, 0.8f)));
+    p.StrokeLine({s * 0.1f, s * 0.9f}, {s * 0.9f, s * 0.15f}, s * 0.05f,
+                 Paint::Solid(Color::Hex(0x102030)));
+    return bm;
+}
+
+int Differences(const Bitmap& a, const Bitmap& b) {
+    if (a.width() != b.width() || a.height() != b.height()) {
+        return -1;
+    }
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            n += a.at(x, y) == b.at(x, y) ? 0 : 1;
+        }
+    }
+    return n;
+}
+
+class Incremental : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        std::string error;
+        fonts_ = FontSet::Create(&error).release();
+        ASSERT_NE(fonts_, nullptr) << error;
+    }
+    static void TearDownTestSuite() {
+        delete fonts_;
+        fonts_ = nullptr;
+    }
+
+    // A scene of every kind of draw: a backdrop, a sliced panel, rotated, scaled-down, grey and
+    // filled sprites, plain quads, texts with and without outline and transform, nested clips.
+    // `t` moves what animates.
+    DrawList Scene(int t) const {
+        DrawList list;
+        DrawImage backdrop;
+        backdrop.sprite = Sprite::Whole(backdrop_);
+        backdrop.rect = {0, 0, 240, 320};
+        list.Add(backdrop);
+        DrawImage panel;
+        panel.sprite = Sprite::Whole(panel_, "panel", {12, 12, 12, 12});
+        panel.sliced = true;
+        panel.rect = {10.3f, 40.6f, 220, 150};
+        list.Add(panel);
+        DrawText title;
+        title.text = "Coins " + std::to_string(1000 + t * 7);
+        title.fontSize = 18;
+        title.rect = {12, 8, 216, 28};
+        title.hAlign = HAlign::Center;
+        title.vAlign = VAlign::Middle;
+        title.outline = TextOutline{Color::Hex(0x202020), 2};
+        list.Add(title);
+        for (int i = 0; i < 6; ++i) {
+            DrawImage piece;
+            piece.sprite = Sprite::Whole(creature_);
+            piece.rect = {20.0f + static_cast<float>(i % 3) * 70.0f,
+                          50.0f + static_cast<float>(i / 3) * 70.0f, 60, 60};
+            piece.grey = i == 4;
+            if (i == t % 6) {
+                piece.scale = {1.1f, 0.95f};  // a bounce
+                piece.rotation = static_cast<float>(t) * 3.0f;
+            }
+            list.Add(piece);
+        }
+        if (t % 4 == 1) {
+            // A pop-up in the middle of the list shifts everything after it.
+            DrawText pop;
+            pop.text = "+12";
+            pop.fontSize = 14;
+            pop.color = Color::Hex(0xFFE040, 1.0f - static_cast<float>(t % 8) * 0.1f);
+            pop.rect = {30, 40.0f - static_cast<float>(t), 60, 20};
+            list.Add(pop);
+        }
+        DrawImage ring;
+        ring.sprite = Sprite::Whole(creature_);
+        ring.rect = {160, 200, 50, 50};
+        ring.fill = FillMethod::Radial360;
+        ring.fillOrigin = FillOrigin::Top;
+        ring.fillAmount = static_cast<float>(t % 10) / 10.0f + 0.05f;
+        list.Add(ring);
+        DrawImage bar;
+        bar.rect = {20, 270, 200, 12};
+        bar.tint = Color::Hex(0x40C040, 0.9f);
+        bar.fill = FillMethod::Horizontal;
+        bar.fillAmount = static_cast<float>(t % 7) / 7.0f;
+        list.Add(bar);
+        list.PushClipRect({15.0f + static_cast<float>(t % 3), 200, 120, 60});
+        list.PushClipRect({0, 210, 240, 40});
+        DrawText scrolled;
+        scrolled.text = "A list that scrolls\nline two\nline three";
+        scrolled.fontSize = 13;
+        scrolled.rect = {20, 195.0f - static_cast<float>(t % 5) * 3.0f, 110, 80};
+        scrolled.wrap = true;
+        list.Add(scrolled);
+        list.PopClipRect();
+        DrawImage small;
+        small.sprite = Sprite::Whole(creature_);
+        small.rect = {100, 230, 16, 16};  // far smaller than its pixels: the half-size chain
+        list.Add(small);
+        list.PopClipRect();
+        if (t >= 12 && t < 18) {
+            // A dialog: a dimmed screen and a panel over everything.
+            DrawImage dim;
+            dim.rect = {0, 0, 240, 320};
+            dim.tint = Color::Hex(0x000000, 0.5f);
+            list.Add(dim);
+            DrawImage dialog;
+            dialog.sprite = Sprite::Whole(panel_, "panel", {12, 12, 12, 12});
+            dialog.sliced = true;
+            dialog.rect = {40, 100, 160, 120};
+            dialog.scale = {0.8f + 0.04f * static_cast<float>(t - 12), 1.0f};
+            list.Add(dialog);
+            DrawText label;
+            label.text = "Level up!";
+            label.fontSize = 20;
+            label.rect = {40, 100, 160, 120};
+            label.hAlign = HAlign::Center;
+            label.vAlign = VAlign::Middle;
+            label.transform = Affine2::Translate({40, 100}) * Affine2::Rotate(-4.0f) *
+                              Affine2::Translate({-40, -100});
+            list.Add(label);
+        }
+        return list;
+    }
+
+    static FontSet* fonts_;
+    std::shared_ptr<Bitmap> backdrop_ = Picture(240, 0x7EC8E3, 0x2E6883);
+    std::shared_ptr<Bitmap> panel_ = Picture(48, 0xFFFFFF, 0x2050A0);
+    std::shared_ptr<Bitmap> creature_ = Picture(128, 0xFFD27F, 0xE08A1E);
+};
+FontSet* Incremental::fonts_ = nullptr;
+
+// A region redrawn over the clear colour comes out exactly as in a whole draw, wherever its
+// edges cut the draws (rotated, sliced, filled, scaled-down sprites, texts, clips).
+TEST_F(Incremental, RegionsRedrawTheirPixelsExactlyAsAWholeDraw) {
+    struct Case {
+        float scale;
+        PixelRect region;
+    };
+    const Case cases[] = {
+        {1.0f, {0, 0, 240, 320}},    {1.0f, {37, 51, 61, 47}},   {1.0f, {101, 5, 3, 300}},
+        {1.0f, {0, 205, 240, 17}},   {0.625f, {13, 22, 90, 71}}, {0.625f, {60, 120, 1, 1}},
+        {1.5f, {150, 290, 140, 90}}, {1.5f, {0, 0, 360, 20}},    {1.0f, {-20, -20, 60, 400}},
+    };
+    SoftwareRenderer renderer(fonts_);
+    for (const int t : {0, 5, 13}) {
+        const DrawList list = Scene(t);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(::testing::Message()
+                         << "t " << t << " scale " << c.scale << " region " << c.region.x << ","
+                         << c.region.y << " " << c.region.width << "x" << c.region.height);
+            const Bitmap whole = renderer.RenderFrame(list, {240, 320}, c.scale);
+            Bitmap part = whole;
+            const PixelRect inside = Intersect(c.region, {0, 0, part.width(), part.height()});
+            for (int y = inside.y; y < inside.y + inside.height; ++y) {
+                for (int x = inside.x; x < inside.x + inside.width; ++x) {
+                    part.at(x, y) = Pixel{0, 0, 0, 255};
+                }
+            }
+            renderer.RenderRegion(list, part, c.scale, c.region);
+            EXPECT_EQ(Differences(part, whole), 0);
+        }
+    }
+}
+
+// Frame after frame of moving, appearing and vanishing draws, the incremental frame equals a
+// whole draw of the same list, pixel for pixel; an unchanged list redraws nothing, and a small
+// change redraws a small part.
+TEST_F(Incremental, FramesEqualWholeDrawsAndUnchangedFramesRedrawNothing) {
+    for (const float scale : {1.0f, 0.625f}) {
+        SCOPED_TRACE(scale);
+        IncrementalRenderer incremental(fonts_);
+        SoftwareRenderer reference(fonts_);
+        const int width = static_cast<int>(240 * scale + 0.5f);
+        const int height = static_cast<int>(320 * scale + 0.5f);
+        const std::int64_t whole = static_cast<std::int64_t>(width) * height;
+        // Each step holds a few frames, long enough for the static layer to settle in between.
+        const int steps[] = {0,  0,  1,  2,  3,  3,  4,  5,  6,  7,  8, 9, 10,
+                             11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 2, 21};
+        int frame = 0;
+        int last = -1;
+        for (const int t : steps) {
+            for (int repeat = 0; repeat < 12; ++repeat, ++frame) {
+                const DrawList list = Scene(t);
+                const auto changed = incremental.Render(list, {240, 320}, scale);
+                const Bitmap expected = reference.RenderFrame(list, {240, 320}, scale);
+                ASSERT_EQ(Differences(incremental.frame(), expected), 0)
+                    << "frame " << frame << " (step " << t << ")";
+                if (repeat > 0 || t == last) {
+                    EXPECT_TRUE(changed.empty()) << "frame " << frame;
+                    EXPECT_EQ(incremental.redrawnPixels(), 0);
+                } else if (frame > 0) {
+                    EXPECT_FALSE(changed.empty()) << "frame " << frame;
+                    EXPECT_LE(changed.size(), IncrementalRenderer::kMaxDirtyRects);
+                    if (t < 12 || t > 18) {  // the dialog's dimming covers the whole screen
+                        EXPECT_LT(incremental.redrawnPixels(), whole) << "frame " << frame;
+                    }
+                }
+            }
+            last = t;
+        }
+        // The backdrop and the panel held still all along: they are the static layer.
+        EXPECT_GE(incremental.layerCommands(), 2u);
+    }
+}
+
+// A change of scale or of clear colour, or Invalidate, redraws the whole frame.
+TEST_F(Incremental, NewSizeOrInvalidateRedrawsEverything) {
+    IncrementalRenderer incremental(fonts_);
+    const DrawList list = Scene(3);
+    EXPECT_EQ(incremental.Render(list, {240, 320}, 1.0f).size(), 1u);
+    EXPECT_TRUE(incremental.Render(list, {240, 320}, 1.0f).empty());
+    const auto resized = incremental.Render(list, {240, 320}, 0.5f);
+    ASSERT_EQ(resized.size(), 1u);
+    EXPECT_EQ(resized[0], (PixelRect{0, 0, 120, 160}));
+    incremental.Invalidate();
+    EXPECT_EQ(incremental.Render(list, {240, 320}, 0.5f).size(), 1u);
+    const auto recoloured = incremental.Render(list, {240, 320}, 0.5f, Color::Hex(0x203040));
+    ASSERT_EQ(recoloured.size(), 1u);
+    SoftwareRenderer reference(fonts_);
+    EXPECT_EQ(Differences(incremental.frame(),
+                          reference.RenderFrame(list, {240, 320}, 0.5f, Color::Hex(0x203040))),
+              0);
+}
+
+}  // namespace
+}  // namespace engine
