@@ -82,6 +82,18 @@ std::variant<Options, int> ParseCommandLine(int argc, const char* const* argv, s
                                               : "expected WxH, e.g. 450x800, got " + value;
             },
             ""));
+    std::string renderer;
+    cli.add_option("--renderer", renderer,
+                   "The window's renderer: auto (gpu where SDL offers acceleration), gpu or "
+                   "software (default auto)")
+        ->type_name("auto|gpu|software")
+        ->check(CLI::Validator(
+            [](std::string& value) -> std::string {
+                return engine::ParseRendererChoice(value)
+                           ? std::string{}
+                           : "expected auto, gpu or software, got " + value;
+            },
+            ""));
     const auto lettersOnly = [](std::size_t minLength, std::size_t maxLength) {
         return CLI::Validator(
             [minLength, maxLength](std::string& value) -> std::string {
@@ -137,6 +149,9 @@ std::variant<Options, int> ParseCommandLine(int argc, const char* const* argv, s
     }
     if (!quitAfterFrames.empty()) {
         options.quitAfterFrames = ParseFrameCount(quitAfterFrames);
+    }
+    if (!renderer.empty()) {
+        options.renderer = *engine::ParseRendererChoice(renderer);
     }
     if (!windowSize.empty()) {
         const auto size = *ParseWindowSize(windowSize);

@@ -7,6 +7,8 @@
 #include <string>
 #include <variant>
 
+#include "engine/render/frame_renderer.hpp"
+
 namespace app {
 
 // What the `wumble` command line asks for.
@@ -19,6 +21,9 @@ struct Options {
     std::optional<std::uint64_t> seed;
     int windowWidth = 450;
     int windowHeight = 800;
+    // The window's renderer: "auto" (the GPU path where SDL offers an accelerated renderer),
+    // "gpu" or "software".
+    engine::RendererChoice renderer = engine::RendererChoice::Auto;
     // The country and language the desktop reports in place of the locale's.
     std::optional<std::string> country;
     std::optional<std::string> language;

@@ -111,6 +111,7 @@ int RunWumble(const Options& options, std::ostream& out, std::ostream& err, cons
     runtimeOptions.windowWidth = options.windowWidth;
     runtimeOptions.windowHeight = options.windowHeight;
     runtimeOptions.virtualClock = options.script.has_value();
+    runtimeOptions.renderer = options.renderer;
     auto runtime = std::make_unique<engine::Runtime>(runtimeOptions);
 
     const std::uint64_t seed =
@@ -134,6 +135,7 @@ int RunWumble(const Options& options, std::ostream& out, std::ostream& err, cons
     // The seed is logged so that a run without --seed can be replayed.
     engine::log::Info("wumble: started, data in " + folders.data.string() + ", seed " +
                       std::to_string(seed));
+    engine::log::Info("Renderer: " + runtime->rendererName());
 
     engine::console::CommandRegistry commands;
     if (hooks.buildScene) {

@@ -103,8 +103,21 @@ bool Runtime::OpenWindow(std::string& error) {
     windowOptions.height = options_.windowHeight;
     windowOptions.title = options_.windowTitle;
     windowOptions.designSize = options_.designSize;
+    windowOptions.accelerated = options_.renderer != RendererChoice::Software;
     window_ = Window::Create(windowOptions, &error);
-    return window_ != nullptr;
+    if (window_ == nullptr) {
+        return false;
+    }
+    frameRenderer_ = CreateWindowRenderer(*window_, options_.renderer);
+    return true;
+}
+
+void Runtime::SetFrameRenderer(std::unique_ptr<FrameRenderer> renderer) {
+    frameRenderer_ = std::move(renderer);
+}
+
+std::string Runtime::rendererName() const {
+    return frameRenderer_ != nullptr ? frameRenderer_->name() : "software";
 }
 
 Vec2 Runtime::screenSize() const {
@@ -184,7 +197,7 @@ void Runtime::RunFrame(float dt, double realNow) {
     // Layout groups place their children once the frame's changes are in, before anything reads
     // positions for drawing or for the next frame's hit tests.
     UpdateLayouts(*scene_);
-    if (window_ != nullptr) {
+    if (frameRenderer_ != nullptr) {
         Draw();
     }
     scene_->RunEndOfFrameRoutines();
@@ -217,22 +230,7 @@ void Runtime::Draw() {
     EnsureFonts();
     drawList_.Clear();
     uiRenderer_.Build(*scene_, drawList_);
-    float scale = 1.0f;
-    if (window_ != nullptr) {
-        scale = window_->PreferredRenderScale();
-        if (!(scale > 0.0f)) {
-            scale = 1.0f;
-        }
-    }
-    const int width = std::max(1, static_cast<int>(std::lround(options_.designSize.x * scale)));
-    const int height = std::max(1, static_cast<int>(std::lround(options_.designSize.y * scale)));
-    if (frame_.width() != width || frame_.height() != height) {
-        frame_ = Bitmap(width, height);
-    }
-    renderer_.Render(drawList_, frame_, scale, kClearColor);
-    if (window_ != nullptr) {
-        window_->Present(frame_);
-    }
+    frameRenderer_->DrawFrame(drawList_, options_.designSize, fonts_.get());
 }
 
 const Bitmap& Runtime::RenderFrame() {

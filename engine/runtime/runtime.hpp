@@ -13,6 +13,7 @@
 #include "engine/render/bitmap.hpp"
 #include "engine/render/draw_list.hpp"
 #include "engine/render/font_set.hpp"
+#include "engine/render/frame_renderer.hpp"
 #include "engine/render/software_renderer.hpp"
 #include "engine/render/window.hpp"
 #include "engine/scene/scene.hpp"
@@ -37,6 +38,9 @@ struct RuntimeOptions {
     std::optional<std::int64_t> virtualStartUtcMs;
     // The design resolution that pointer positions, draw lists and screenshots use.
     Vec2 designSize{720, 1280};
+    // The window's backend (see FrameRenderer); headless runs and screenshots always draw with
+    // the software rasterizer.
+    RendererChoice renderer = RendererChoice::Auto;
 };
 
 // The frame loop: owns the scene, the tweens, the pointer event system and the backends (the
@@ -44,8 +48,9 @@ struct RuntimeOptions {
 //
 // One Step(dt) runs, in this order: Time::BeginFrame → gather input (SDL events or the scripted
 // pointer) → route pointer events → Start of pending components → Update → routines → tweens →
-// MainQueue drain (results of background work) → deferred destroys → draw (only with a window;
-// screenshots draw between frames) → end-of-frame routines.
+// MainQueue drain (results of background work) → deferred destroys → draw (only with a frame
+// renderer: the window's or one handed in; screenshots draw between frames) → end-of-frame
+// routines.
 //
 // Tweens whose target is an object, its transform or one of its components are killed when the
 // scene releases that object. A steady frame allocates nothing on the heap.
@@ -67,6 +72,12 @@ class Runtime {
     // no display or SDL cannot open one; the runtime then stays headless.
     bool OpenWindow(std::string& error);
     [[nodiscard]] bool hasWindow() const { return window_ != nullptr; }
+    // The backend that shows the frames: the window's, or one handed in (a headless runtime with
+    // one draws every frame into it, as a window would). Nullptr: frames are not drawn.
+    void SetFrameRenderer(std::unique_ptr<FrameRenderer> renderer);
+    [[nodiscard]] FrameRenderer* frameRenderer() const { return frameRenderer_.get(); }
+    // The name of the renderer the frames are drawn with: the backend's, or "software" headless.
+    [[nodiscard]] std::string rendererName() const;
 
     [[nodiscard]] Scene& scene() { return *scene_; }
     [[nodiscard]] TweenManager& tweens() { return tweens_; }
@@ -142,6 +153,7 @@ class Runtime {
     bool fontsTried_ = false;
     SoftwareRenderer renderer_;
     std::unique_ptr<Window> window_;
+    std::unique_ptr<FrameRenderer> frameRenderer_;  // observes the window, so it goes first
     SdlInput sdlInput_;
     UiRenderer uiRenderer_;
     DrawList drawList_;

@@ -29,8 +29,8 @@ std::variant<Options, int> Parse(std::vector<std::string> args, std::string* out
 }
 
 TEST(CommandLine, OptionsAreRead) {
-    const auto parsed = Parse(
-        {"--script", "-", "--data-dir", "/tmp/w", "--seed", "42", "--window-size", "300x500"});
+    const auto parsed = Parse({"--script", "-", "--data-dir", "/tmp/w", "--seed", "42",
+                               "--window-size", "300x500", "--renderer", "software"});
     ASSERT_TRUE(std::holds_alternative<Options>(parsed));
     const Options& o = std::get<Options>(parsed);
     EXPECT_EQ(o.script, "-");
@@ -43,6 +43,9 @@ TEST(CommandLine, OptionsAreRead) {
     EXPECT_EQ(
         std::get<Options>(Parse({"--headless", "--quit-after-frames", "120"})).quitAfterFrames,
         120);
+    EXPECT_EQ(o.renderer, engine::RendererChoice::Software);
+    EXPECT_EQ(std::get<Options>(Parse({"--renderer", "gpu"})).renderer,
+              engine::RendererChoice::Gpu);
 }
 
 TEST(CommandLine, DefaultsAreTheWindow) {
@@ -55,6 +58,7 @@ TEST(CommandLine, DefaultsAreTheWindow) {
     EXPECT_FALSE(o.dataDir.has_value());
     EXPECT_EQ(o.windowWidth, 450);
     EXPECT_EQ(o.windowHeight, 800);
+    EXPECT_EQ(o.renderer, engine::RendererChoice::Auto);
     EXPECT_TRUE(std::get<Options>(Parse({"--headless"})).headless);
 }
 
@@ -65,7 +69,7 @@ TEST(CommandLine, HelpAndErrorsEndAtOnce) {
     ASSERT_TRUE(std::holds_alternative<int>(parsed));
     EXPECT_EQ(std::get<int>(parsed), 0);
     for (const char* option : {"--headless", "--script", "--data-dir", "--seed", "--window-size",
-                               "--quit-after-frames"}) {
+                               "--quit-after-frames", "--renderer"}) {
         EXPECT_NE(out.find(option), std::string::npos) << option;
     }
 
@@ -74,6 +78,8 @@ TEST(CommandLine, HelpAndErrorsEndAtOnce) {
         {"--window-size", "0x800"},
         {"--window-size", "450x"},
         {"--window-size", "axb"},
+        {"--renderer", "opengl"},
+        {"--renderer"},
         {"--seed", "many"},
         {"--seed", "-5"},
         {"--seed", "18446744073709551616"},
