@@ -123,65 +123,70 @@ TEST(FrameRenderers, IncrementalFramesEqualWholeDrawsOverAMinuteOfPlay) {
     ASSERT_TRUE(dir.Ok());
     CheckingRenderer::Result result;
     int merges = 0;
+    int scripted = 0;  // dialog and settings taps that reached their buttons
     const auto answers = RunGame(
         dir, "advance 1\nplay 60\nstate\n",
         [&result](engine::Runtime& runtime) {
             runtime.SetFrameRenderer(std::make_unique<CheckingRenderer>(result));
         },
-        [&merges](Console& console) {
-            console.Register("play", [&console, &merges](const CommandLine& line) -> Reply {
-                const auto seconds = ParseInteger(line.args.empty() ? "" : line.args[0]);
-                const auto run = [&console](const std::string& command) {
-                    return json::parse(console.Execute(command).value_or("{}"));
-                };
-                for (long long step = 0; step < *seconds * 2; ++step) {
-                    if (step == 20) {
-                        run("tapslot 10");  // the extra-slot dialog
-                    } else if (step == 26) {
-                        run("tap CloseButton");
-                    } else if (step == 50) {
-                        run("tap SettingsButton");
-                    } else if (step == 56) {
-                        run("tap SettingsPage/Panel/CloseButton");
-                    } else if (step < 20 || step > 60) {
-                        const json state = run("state");
-                        std::vector<std::pair<int, int>> pieces;  // slot, id
-                        int box = -1;
-                        for (const auto& slot : state["slots"]) {
-                            if (!slot["piece"].is_null()) {
-                                if (!slot["piece"]["unpacked"].get<bool>()) {
-                                    box = slot["index"].get<int>();
-                                }
-                                pieces.emplace_back(slot["index"], slot["piece"]["id"]);
-                            }
-                        }
-                        bool moved = false;
-                        if (box >= 0) {
-                            run("tapslot " + std::to_string(box));
-                            moved = true;
-                        }
-                        for (std::size_t a = 0; !moved && a < pieces.size(); ++a) {
-                            for (std::size_t b = a + 1; !moved && b < pieces.size(); ++b) {
-                                if (pieces[a].second == pieces[b].second) {
-                                    moved = run("drag " + std::to_string(pieces[a].first) + " " +
-                                                std::to_string(pieces[b].first))["ok"]
-                                                .get<bool>();
-                                    merges += moved ? 1 : 0;
+        [&merges, &scripted](Console& console) {
+            console.Register(
+                "play", [&console, &merges, &scripted](const CommandLine& line) -> Reply {
+                    const auto seconds = ParseInteger(line.args.empty() ? "" : line.args[0]);
+                    const auto run = [&console](const std::string& command) {
+                        return json::parse(console.Execute(command).value_or("{}"));
+                    };
+                    for (long long step = 0; step < *seconds * 2; ++step) {
+                        if (step == 20) {
+                            scripted +=
+                                run("tapslot 10")["ok"].get<bool>();  // the extra-slot dialog
+                        } else if (step == 26) {
+                            scripted += run("tap ADUpgradeSlotDialog/Panel/Frame/CloseButton")["ok"]
+                                            .get<bool>();
+                        } else if (step == 50) {
+                            scripted += run("tap SettingsButton")["ok"].get<bool>();
+                        } else if (step == 56) {
+                            scripted += run("tap SettingsPage/Panel/CloseButton")["ok"].get<bool>();
+                        } else if (step < 20 || step > 60) {
+                            const json state = run("state");
+                            std::vector<std::pair<int, int>> pieces;  // slot, id
+                            int box = -1;
+                            for (const auto& slot : state["slots"]) {
+                                if (!slot["piece"].is_null()) {
+                                    if (!slot["piece"]["unpacked"].get<bool>()) {
+                                        box = slot["index"].get<int>();
+                                    }
+                                    pieces.emplace_back(slot["index"], slot["piece"]["id"]);
                                 }
                             }
+                            bool moved = false;
+                            if (box >= 0) {
+                                run("tapslot " + std::to_string(box));
+                                moved = true;
+                            }
+                            for (std::size_t a = 0; !moved && a < pieces.size(); ++a) {
+                                for (std::size_t b = a + 1; !moved && b < pieces.size(); ++b) {
+                                    if (pieces[a].second == pieces[b].second) {
+                                        moved = run("drag " + std::to_string(pieces[a].first) +
+                                                    " " + std::to_string(pieces[b].first))["ok"]
+                                                    .get<bool>();
+                                        merges += moved ? 1 : 0;
+                                    }
+                                }
+                            }
+                            if (!moved) {
+                                run("tap BoxButton");
+                            }
                         }
-                        if (!moved) {
-                            run("tap BoxButton");
-                        }
+                        run("advance 0.5");
                     }
-                    run("advance 0.5");
-                }
-                return Reply::Ok();
-            });
+                    return Reply::Ok();
+                });
         });
     ASSERT_EQ(answers.size(), 3u);
     EXPECT_GE(answers[2]["level"].get<int>(), 2) << "the play reached a level-up";
     EXPECT_GE(merges, 5);
+    EXPECT_EQ(scripted, 4);
     EXPECT_GE(result.frames, 3600);
     EXPECT_EQ(result.differing, 0) << "first differing frame: " << result.firstDiffering;
     // Most frames redraw a small part of the screen.
@@ -261,7 +266,7 @@ TEST(FrameRenderers, GpuAndSoftwareDrawTheSameScenes) {
             return;
         }
         backend = gpu->name();
-        RunGame(
+        const auto answers = RunGame(
             dir, script, [](engine::Runtime&) {},
             [&](Console& console) {
                 console.Register("compare", [&](const CommandLine& line) -> Reply {
@@ -277,9 +282,13 @@ TEST(FrameRenderers, GpuAndSoftwareDrawTheSameScenes) {
                 });
             },
             std::move(language));
+        for (const json& answer : answers) {
+            EXPECT_TRUE(answer["ok"].get<bool>()) << answer.dump();
+        }
     };
     run(std::nullopt,
-        "advance 2\ncompare main\ntapslot 10\nadvance 1\ncompare dialog\ntap CloseButton\n"
+        "advance 2\ncompare main\ntapslot 10\nadvance 1\ncompare dialog\n"
+        "tap ADUpgradeSlotDialog/Panel/Frame/CloseButton\n"
         "advance 1\ntap SettingsButton\nadvance 1\ncompare settings\n");
     run("th", "advance 2\ntap SettingsButton\nadvance 1\ncompare thai\n");
     if (backend.rfind("gpu", 0) != 0) {
