@@ -141,12 +141,12 @@ TEST(FrameRenderers, IncrementalFramesEqualWholeDrawsOverAMinuteOfPlay) {
                             scripted +=
                                 run("tapslot 10")["ok"].get<bool>();  // the extra-slot dialog
                         } else if (step == 26) {
-                            scripted += run("tap ADUpgradeSlotDialog/Panel/Frame/CloseButton")["ok"]
-                                            .get<bool>();
+                            scripted +=
+                                run("tap ADUpgradeSlotDialog/CloseButton")["ok"].get<bool>();
                         } else if (step == 50) {
                             scripted += run("tap SettingsButton")["ok"].get<bool>();
                         } else if (step == 56) {
-                            scripted += run("tap SettingsPage/Panel/CloseButton")["ok"].get<bool>();
+                            scripted += run("tap SettingsPage/CloseButton")["ok"].get<bool>();
                         } else if (step < 20 || step > 60) {
                             const json state = run("state");
                             std::vector<std::pair<int, int>> pieces;  // slot, id
@@ -288,7 +288,7 @@ TEST(FrameRenderers, GpuAndSoftwareDrawTheSameScenes) {
     };
     run(std::nullopt,
         "advance 2\ncompare main\ntapslot 10\nadvance 1\ncompare dialog\n"
-        "tap ADUpgradeSlotDialog/Panel/Frame/CloseButton\n"
+        "tap ADUpgradeSlotDialog/CloseButton\n"
         "advance 1\ntap SettingsButton\nadvance 1\ncompare settings\n");
     run("th", "advance 2\ntap SettingsButton\nadvance 1\ncompare thai\n");
     if (backend.rfind("gpu", 0) != 0) {
