@@ -124,69 +124,75 @@ TEST(FrameRenderers, IncrementalFramesEqualWholeDrawsOverAMinuteOfPlay) {
     CheckingRenderer::Result result;
     int merges = 0;
     int scripted = 0;  // dialog and settings taps that reached their buttons
+    std::string failures;
     const auto answers = RunGame(
         dir, "advance 1\nplay 60\nstate\n",
         [&result](engine::Runtime& runtime) {
             runtime.SetFrameRenderer(std::make_unique<CheckingRenderer>(result));
         },
-        [&merges, &scripted](Console& console) {
-            console.Register(
-                "play", [&console, &merges, &scripted](const CommandLine& line) -> Reply {
-                    const auto seconds = ParseInteger(line.args.empty() ? "" : line.args[0]);
-                    const auto run = [&console](const std::string& command) {
-                        return json::parse(console.Execute(command).value_or("{}"));
+        [&](Console& console) {
+            console.Register("play", [&](const CommandLine& line) -> Reply {
+                const auto seconds = ParseInteger(line.args.empty() ? "" : line.args[0]);
+                const auto run = [&console](const std::string& command) {
+                    return json::parse(console.Execute(command).value_or("{}"));
+                };
+                for (long long step = 0; step < *seconds * 2; ++step) {
+                    const auto scriptedTap = [&](const std::string& command) {
+                        const json answer = run(command);
+                        if (answer["ok"].get<bool>()) {
+                            ++scripted;
+                        } else {
+                            failures += command + ": " + answer.dump() + "\n";
+                        }
                     };
-                    for (long long step = 0; step < *seconds * 2; ++step) {
-                        if (step == 20) {
-                            scripted +=
-                                run("tapslot 10")["ok"].get<bool>();  // the extra-slot dialog
-                        } else if (step == 26) {
-                            scripted +=
-                                run("tap ADUpgradeSlotDialog/CloseButton")["ok"].get<bool>();
-                        } else if (step == 50) {
-                            scripted += run("tap SettingsButton")["ok"].get<bool>();
-                        } else if (step == 56) {
-                            scripted += run("tap SettingsPage/CloseButton")["ok"].get<bool>();
-                        } else if (step < 20 || step > 60) {
-                            const json state = run("state");
-                            std::vector<std::pair<int, int>> pieces;  // slot, id
-                            int box = -1;
-                            for (const auto& slot : state["slots"]) {
-                                if (!slot["piece"].is_null()) {
-                                    if (!slot["piece"]["unpacked"].get<bool>()) {
-                                        box = slot["index"].get<int>();
-                                    }
-                                    pieces.emplace_back(slot["index"], slot["piece"]["id"]);
+                    if (step == 20) {
+                        scriptedTap("tapslot 10");  // the extra-slot dialog
+                    } else if (step == 26) {
+                        scriptedTap("tap ADUpgradeSlotDialog/CloseButton");
+                    } else if (step == 50) {
+                        scriptedTap("tap OpenBtn");
+                    } else if (step == 56) {
+                        scriptedTap("tap SettingsUI/Close");
+                    } else if (step < 20 || step > 60) {
+                        const json state = run("state");
+                        std::vector<std::pair<int, int>> pieces;  // slot, id
+                        int box = -1;
+                        for (const auto& slot : state["slots"]) {
+                            if (!slot["piece"].is_null()) {
+                                if (!slot["piece"]["unpacked"].get<bool>()) {
+                                    box = slot["index"].get<int>();
                                 }
-                            }
-                            bool moved = false;
-                            if (box >= 0) {
-                                run("tapslot " + std::to_string(box));
-                                moved = true;
-                            }
-                            for (std::size_t a = 0; !moved && a < pieces.size(); ++a) {
-                                for (std::size_t b = a + 1; !moved && b < pieces.size(); ++b) {
-                                    if (pieces[a].second == pieces[b].second) {
-                                        moved = run("drag " + std::to_string(pieces[a].first) +
-                                                    " " + std::to_string(pieces[b].first))["ok"]
-                                                    .get<bool>();
-                                        merges += moved ? 1 : 0;
-                                    }
-                                }
-                            }
-                            if (!moved) {
-                                run("tap BoxButton");
+                                pieces.emplace_back(slot["index"], slot["piece"]["id"]);
                             }
                         }
-                        run("advance 0.5");
+                        bool moved = false;
+                        if (box >= 0) {
+                            run("tapslot " + std::to_string(box));
+                            moved = true;
+                        }
+                        for (std::size_t a = 0; !moved && a < pieces.size(); ++a) {
+                            for (std::size_t b = a + 1; !moved && b < pieces.size(); ++b) {
+                                if (pieces[a].second == pieces[b].second) {
+                                    moved = run("drag " + std::to_string(pieces[a].first) + " " +
+                                                std::to_string(pieces[b].first))["ok"]
+                                                .get<bool>();
+                                    merges += moved ? 1 : 0;
+                                }
+                            }
+                        }
+                        if (!moved) {
+                            run("tap BoxButton");
+                        }
                     }
-                    return Reply::Ok();
-                });
+                    run("advance 0.5");
+                }
+                return Reply::Ok();
+            });
         });
     ASSERT_EQ(answers.size(), 3u);
     EXPECT_GE(answers[2]["level"].get<int>(), 2) << "the play reached a level-up";
     EXPECT_GE(merges, 5);
-    EXPECT_EQ(scripted, 4);
+    EXPECT_EQ(scripted, 4) << failures;
     EXPECT_GE(result.frames, 3600);
     EXPECT_EQ(result.differing, 0) << "first differing frame: " << result.firstDiffering;
     // Most frames redraw a small part of the screen.
@@ -289,8 +295,8 @@ TEST(FrameRenderers, GpuAndSoftwareDrawTheSameScenes) {
     run(std::nullopt,
         "advance 2\ncompare main\ntapslot 10\nadvance 1\ncompare dialog\n"
         "tap ADUpgradeSlotDialog/CloseButton\n"
-        "advance 1\ntap SettingsButton\nadvance 1\ncompare settings\n");
-    run("th", "advance 2\ntap SettingsButton\nadvance 1\ncompare thai\n");
+        "advance 1\ntap OpenBtn\nadvance 1\ncompare settings\n");
+    run("th", "advance 2\ntap OpenBtn\nadvance 1\ncompare thai\n");
     if (backend.rfind("gpu", 0) != 0) {
         GTEST_SKIP() << "SDL offers no accelerated renderer on the virtual display: " << backend;
     }
