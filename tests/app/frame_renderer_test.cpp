@@ -32,11 +32,12 @@ constexpr engine::Vec2 kDesign{720, 1280};
 // The scale of the default window (450 x 800).
 constexpr float kWindowScale = 0.625f;
 
-// Runs the game on a script, its state and log in a folder of the test's own; `extend` adds the
-// test's commands. Answers the console's answer lines.
+// Runs the game on a script, its state and log in a folder of the test's own; `built` sees the
+// runtime once the scene is built, `extend` adds the test's commands. Answers the console's
+// answer lines.
 std::vector<json> RunGame(const wumble::test::TempDir& dir, const std::string& script,
                           const std::function<void(engine::Runtime&)>& built,
-                          const std::function<void(Console&)>& extend,
+                          const std::function<void(engine::Runtime&, CommandRegistry&)>& extend,
                           std::optional<std::string> language = std::nullopt) {
     ::setenv("XDG_STATE_HOME", (dir.path() / "state").c_str(), 1);
     Options options;
@@ -47,17 +48,14 @@ std::vector<json> RunGame(const wumble::test::TempDir& dir, const std::string& s
     options.language = std::move(language);
     AppHooks hooks = GameHooks();
     const auto build = hooks.buildScene;
-    hooks.buildScene = [build, built](engine::Runtime& runtime, const HookContext& context) {
+    hooks.buildScene = [build, built, extend](engine::Runtime& runtime,
+                                              const HookContext& context) {
         auto failure = build(runtime, context);
         if (!failure) {
             built(runtime);
+            extend(runtime, context.commands);
         }
         return failure;
-    };
-    const auto extendGame = hooks.extendConsole;
-    hooks.extendConsole = [extendGame, extend](Console& console) {
-        extendGame(console);
-        extend(console);
     };
     std::istringstream in(script);
     std::streambuf* saved = std::cin.rdbuf(in.rdbuf());
@@ -130,7 +128,7 @@ TEST(FrameRenderers, IncrementalFramesEqualWholeDrawsOverAMinuteOfPlay) {
         [&result](engine::Runtime& runtime) {
             runtime.SetFrameRenderer(std::make_unique<CheckingRenderer>(result));
         },
-        [&](Console& console) {
+        [&](engine::Runtime&, CommandRegistry& console) {
             console.Register("play", [&](const CommandLine& line) -> Reply {
                 const auto seconds = ParseInteger(line.args.empty() ? "" : line.args[0]);
                 const auto run = [&console](const std::string& command) {
@@ -274,10 +272,10 @@ TEST(FrameRenderers, GpuAndSoftwareDrawTheSameScenes) {
         backend = gpu->name();
         const auto answers = RunGame(
             dir, script, [](engine::Runtime&) {},
-            [&](Console& console) {
+            [&](engine::Runtime& runtime, CommandRegistry& console) {
                 console.Register("compare", [&](const CommandLine& line) -> Reply {
                     engine::DrawList list;
-                    engine::BuildDrawList(console.runtime().scene(), list);
+                    engine::BuildDrawList(runtime.scene(), list);
                     gpu->Draw(list, kDesign, fonts.get());
                     const engine::Bitmap picture = gpu->ReadPixels();
                     engine::SoftwareRenderer software(fonts.get());
