@@ -102,6 +102,9 @@ engine::Vec2 CanvasScaler::CanvasSize(engine::Vec2 screen, engine::Vec2 referenc
     if (!HasArea(screen) || !HasArea(reference)) {
         return reference;
     }
+    if (screen.x > screen.y * kMaxAspect) {
+        screen.x = screen.y * kMaxAspect;
+    }
     const float m = std::clamp(std::isfinite(match) ? match : 0.0f, 0.0f, 1.0f);
     const float logWidth = std::log2(screen.x / reference.x);
     const float logHeight = std::log2(screen.y / reference.y);

@@ -77,6 +77,11 @@ class CanvasScaler : public engine::Component {
     engine::Vec2 referenceResolution = kReferenceResolution;
     float matchWidthOrHeight = 0.0f;
 
+    // The widest shape (width / height) the interface is laid out at: a tablet held upright. A
+    // wider screen (a landscape window) shows the interface of the widest such part of it,
+    // letterboxed, so that the portrait screens keep all their parts in view, none over another.
+    static constexpr float kMaxAspect = 0.75f;
+
     // The interface size for a screen (pixels). A screen or reference without area gives the
     // reference.
     [[nodiscard]] static engine::Vec2 CanvasSize(engine::Vec2 screen, engine::Vec2 reference,

@@ -81,6 +81,10 @@ TEST(CanvasScalerRule, InterfaceSizeForTheScreen) {
         {1536, 2048, 1.0f, 960, 1280},
         {0, 2048, 0.5f, 720, 1280},     // no screen: the reference
         {1536, 2048, 7.0f, 960, 1280},  // a match beyond 1 counts as 1
+        // Wider than an upright tablet (landscape windows): the interface of the widest 3:4 part.
+        {1280, 720, 0.5f, 831.3844f, 1108.5125f},
+        {2048, 1536, 0.5f, 831.3844f, 1108.5125f},
+        {1280, 720, 0.0f, 720, 960},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " match " +
