@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 
 #include "engine/scene/game_object.hpp"
@@ -22,7 +23,9 @@ class WeakRef : public ReferenceField {
     }
     [[nodiscard]] T* get() const { return life_.expired() ? nullptr : target_; }
     [[nodiscard]] T* operator->() const { return get(); }
+    [[nodiscard]] T& operator*() const { return *get(); }
     explicit operator bool() const { return get() != nullptr; }
+    friend bool operator==(const WeakRef& ref, std::nullptr_t) { return ref.get() == nullptr; }
 
   private:
     static const Component* AsComponent(const T* t) { return t; }
@@ -54,7 +57,9 @@ class WeakObject : public ReferenceField {
     }
     [[nodiscard]] GameObject* get() const { return life_.expired() ? nullptr : object_; }
     [[nodiscard]] GameObject* operator->() const { return get(); }
+    [[nodiscard]] GameObject& operator*() const { return *get(); }
     explicit operator bool() const { return get() != nullptr; }
+    friend bool operator==(const WeakObject& ref, std::nullptr_t) { return ref.get() == nullptr; }
 
   private:
     GameObject* object_ = nullptr;

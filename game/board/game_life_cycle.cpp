@@ -53,7 +53,7 @@ void GameLifeCycle::Start() {
                           " is not a root object and will not survive scene loads");
     }
     StartRoutine(MinuteCounter());
-    for (engine::GameObject* bar : {trashBtn, topBarNew, bottomBar}) {
+    for (engine::GameObject* bar : {trashBtn.get(), topBarNew.get(), bottomBar.get()}) {
         if (bar != nullptr) {
             bar->SetActive(true);
         }

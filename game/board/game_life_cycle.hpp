@@ -3,6 +3,7 @@
 #include "engine/routine/routine.hpp"
 #include "engine/scene/component.hpp"
 #include "engine/scene/game_object.hpp"
+#include "engine/ui/weak_ref.hpp"
 #include "game/core/period_timer.hpp"
 
 namespace wumble {
@@ -21,9 +22,9 @@ class CityManager;
 class GameLifeCycle : public engine::Component {
   public:
     // Screen objects switched on at start; absent ones are skipped.
-    engine::GameObject* trashBtn = nullptr;
-    engine::GameObject* topBarNew = nullptr;
-    engine::GameObject* bottomBar = nullptr;
+    engine::WeakObject trashBtn{engine::kOptionalReference};
+    engine::WeakObject topBarNew{engine::kOptionalReference};
+    engine::WeakObject bottomBar{engine::kOptionalReference};
     // Seconds since the last periodic save.
     float timer = 0.0f;
 

@@ -290,7 +290,7 @@ void HouseSpawner::UpdateBottomChest() {
     if (sprite == nullptr) {
         return;
     }
-    for (engine::Image* image : {chestImage, fullImage, chestBackground}) {
+    for (engine::Image* image : {chestImage.get(), fullImage.get(), chestBackground.get()}) {
         if (image != nullptr) {
             image->sprite(*sprite);
         }
@@ -530,7 +530,7 @@ void HouseSpawner::StepBounce(float dt) {
     }
     const bool done = !bounceRising_ && bounce_ <= 0.0f;
     const float scale = done ? 1.0f : 1.0f + 0.1f * bounce_;
-    for (engine::GameObject* object : {chest, chestBG}) {
+    for (engine::GameObject* object : {chest.get(), chestBG.get()}) {
         if (object != nullptr) {
             object->transform().localScale({scale, scale});
         }

@@ -10,6 +10,7 @@
 #include "engine/ui/graphic.hpp"
 #include "engine/ui/selectable.hpp"
 #include "engine/ui/signal.hpp"
+#include "engine/ui/weak_ref.hpp"
 #include "game/board/building.hpp"
 #include "game/core/event_manager.hpp"
 #include "game/core/singleton.hpp"
@@ -55,16 +56,16 @@ class HouseSpawner : public engine::Component {
 
     float timeToSpawnNewChest = 10.0f;
     float timer = 0.0f;
-    engine::Text* timerText = nullptr;
-    engine::GameObject* chest = nullptr;
-    engine::GameObject* chestBG = nullptr;
-    engine::Image* chestFill = nullptr;
-    engine::GameObject* fullText = nullptr;
-    engine::GameObject* countDownText = nullptr;
-    engine::Image* chestImage = nullptr;  // the button's box picture
-    engine::Image* fullImage = nullptr;   // the full-board picture
-    engine::Image* chestBackground = nullptr;
-    engine::Button* button = nullptr;
+    engine::WeakRef<engine::Text> timerText;
+    engine::WeakObject chest;
+    engine::WeakObject chestBG;
+    engine::WeakRef<engine::Image> chestFill;
+    engine::WeakObject fullText;
+    engine::WeakObject countDownText;
+    engine::WeakRef<engine::Image> chestImage;  // the button's box picture
+    engine::WeakRef<engine::Image> fullImage;   // the full-board picture
+    engine::WeakRef<engine::Image> chestBackground;
+    engine::WeakRef<engine::Button> button;
     bool isNextMystery = false;
     bool isGridFull = false;
     std::int32_t level = 1;

@@ -28,11 +28,11 @@ class LevelProgress : public engine::Component {
     static constexpr std::array<float, 6> slotOffsetX = {0, 45, 0, 0, 0, 0};
     static constexpr std::array<std::int32_t, 6> bottomGridHidden = {3, 2, 2, 1, 1, 0};
 
-    engine::Text* levelText = nullptr;
-    engine::Image* fillImage = nullptr;
-    engine::GameObject* gridLGTransform = nullptr;
-    engine::GridLayoutGroup* gridLayoutGroup = nullptr;
-    engine::GameObject* dragParent = nullptr;
+    engine::WeakRef<engine::Text> levelText;
+    engine::WeakRef<engine::Image> fillImage;
+    engine::WeakObject gridLGTransform;
+    engine::WeakRef<engine::GridLayoutGroup> gridLayoutGroup;
+    engine::WeakObject dragParent;
     std::int32_t currentLevel = 1;
     std::int64_t allXP = 0;
     std::int64_t currentXP = 0;

@@ -289,9 +289,9 @@ void MergeHouse::DestroyPuzzle() {
 
 void MergeHouse::Update() {
     const float dt = engine::Time::Instance().deltaTime();
-    HideWhenDone(popupTimer_, dt, productionAnimation);
-    HideWhenDone(mergeEffectTimer_, dt, mergeEffect);
-    HideWhenDone(openEffectTimer_, dt, chestOpenEffect);
+    HideWhenDone(popupTimer_, dt, productionAnimation.get());
+    HideWhenDone(mergeEffectTimer_, dt, mergeEffect.get());
+    HideWhenDone(openEffectTimer_, dt, chestOpenEffect.get());
     if (!isUnpacked) {
         return;
     }

@@ -11,6 +11,7 @@
 #include "engine/scene/component.hpp"
 #include "engine/tween/tween.hpp"
 #include "engine/ui/graphic.hpp"
+#include "engine/ui/weak_ref.hpp"
 #include "game/board/building.hpp"
 #include "game/core/event_manager.hpp"
 #include "game/core/period_timer.hpp"
@@ -27,8 +28,8 @@ namespace wumble {
 // The creature picture of a piece: a sprite image (and a skeletal view this game does not draw).
 class BuildingObject : public engine::Component {
   public:
-    engine::Image* img = nullptr;
-    engine::GameObject* skeletonImg = nullptr;
+    engine::WeakRef<engine::Image> img;
+    engine::WeakObject skeletonImg{engine::kOptionalReference};
     float skeletonMovePosY = 26.0f;
 
     void Start() override;
@@ -49,21 +50,21 @@ class MergeHouse : public engine::Component {
 
     std::shared_ptr<Building> building;
     bool isUnpacked = false;
-    engine::GameObject* visual = nullptr;  // scaled while dragged
-    engine::GameObject* unpackedObject = nullptr;
-    engine::GameObject* chestObject = nullptr;
-    engine::GameObject* puzzleObject = nullptr;
-    BuildingObject* buildingObject = nullptr;
-    engine::Image* chestImage = nullptr;
-    engine::Image* wireframeImage = nullptr;
-    engine::Image* lvlImage = nullptr;
-    engine::Text* lvlText = nullptr;
-    engine::GameObject* chestOpenEffect = nullptr;
+    engine::WeakObject visual;  // scaled while dragged
+    engine::WeakObject unpackedObject;
+    engine::WeakObject chestObject;
+    engine::WeakObject puzzleObject;
+    engine::WeakRef<BuildingObject> buildingObject;
+    engine::WeakRef<engine::Image> chestImage;
+    engine::WeakRef<engine::Image> wireframeImage;
+    engine::WeakRef<engine::Image> lvlImage;
+    engine::WeakRef<engine::Text> lvlText;
+    engine::WeakObject chestOpenEffect;
     float productionTimer = 0.0f;
     float timeToProduceCoins = kTimeToProduceCoins;
-    engine::GameObject* productionAnimation = nullptr;
-    engine::Text* productionText = nullptr;
-    engine::GameObject* mergeEffect = nullptr;
+    engine::WeakObject productionAnimation;
+    engine::WeakRef<engine::Text> productionText;
+    engine::WeakObject mergeEffect;
     // The tutorial id given by the slot ("Guide_0", "Guide_1"), empty otherwise.
     std::string tutorialId;
 

@@ -292,7 +292,7 @@ engine::Routine ItemSlot::TipsRoutine() {
         engine::Resources::Instance().LoadSprite("Sprites/GameScreen/ic_grid_ad_unlock_tips");
     while (true) {
         engine::TweenManager& tweens = BoardTweens(gameObject());
-        tweens.KillTarget(tipsImage);
+        tweens.KillTarget(tipsImage.get());
         if (hint != nullptr) {
             tipsImage->sprite(*hint);
         }
@@ -301,7 +301,7 @@ engine::Routine ItemSlot::TipsRoutine() {
         for (const float alpha : {0.6f, 1.0f, 0.6f, 1.0f}) {
             seq.Append(engine::DOFade(tweens, *tipsImage, alpha, 1.0f));
         }
-        seq.SetTarget(tipsImage);
+        seq.SetTarget(tipsImage.get());
         co_await engine::WaitForSeconds(kHintPeriod);
     }
 }
@@ -310,7 +310,7 @@ void ItemSlot::StopMoreSlotTipsAnim() {
     StopRoutine(tips_);
     tips_ = {};
     if (tipsImage != nullptr) {
-        BoardTweens(gameObject()).KillTarget(tipsImage);
+        BoardTweens(gameObject()).KillTarget(tipsImage.get());
         tipsImage->gameObject().SetActive(false);
     }
     if (image != nullptr) {
@@ -322,13 +322,13 @@ void ItemSlot::StopMoreSlotTipsAnim() {
 
 void ItemSlot::OnPointerEnter(engine::PointerEventData& /*data*/) {
     if (DragHandler::itemBeingDragged && !isADGrid) {
-        ScaleImage(image, 1.05f, kHoverSeconds, engine::Ease::OutQuad);
+        ScaleImage(image.get(), 1.05f, kHoverSeconds, engine::Ease::OutQuad);
     }
 }
 
 void ItemSlot::OnPointerExit(engine::PointerEventData& /*data*/) {
     if (DragHandler::itemBeingDragged && !isADGrid) {
-        ScaleImage(image, 1.0f, kHoverSeconds, engine::Ease::OutQuad);
+        ScaleImage(image.get(), 1.0f, kHoverSeconds, engine::Ease::OutQuad);
     }
 }
 
@@ -350,7 +350,7 @@ void ItemSlot::OnDrop(engine::PointerEventData& /*data*/) {
         StopMovements(d);
         SetReceivesHits(d, false);
         Reparent(d, &gameObject());
-        Tag(manager->dragParent, false);
+        Tag(manager->dragParent.get(), false);
         manager->SetHouseSwaping(true);
         engine::DOAnchorPos(tweens, d.transform(), {0, 0}, kReturnSeconds)
             .SetEase(engine::Ease::OutCubic)
@@ -372,7 +372,7 @@ void ItemSlot::OnDrop(engine::PointerEventData& /*data*/) {
         StopMovements(p);
         // Over the board while it flies (the drag layer), not in the grid, whose layout would
         // take it for one more cell.
-        Reparent(p, manager->dragParent);
+        Reparent(p, manager->dragParent.get());
         p.transform().worldPosition(transform().WorldCenter());
         engine::WeakRef<ItemSlot> oldStart(start);
         engine::WeakRef<MergeHouse> moved(target);
@@ -397,14 +397,14 @@ void ItemSlot::OnDrop(engine::PointerEventData& /*data*/) {
                 }
             });
         DragHandler::startParent.Reset(this);
-        Tag(manager->dragParent, false);
+        Tag(manager->dragParent.get(), false);
         Reparent(d, &gameObject());
         engine::DOAnchorPos(tweens, d.transform(), {0, 0}, kReturnSeconds)
             .SetEase(engine::Ease::OutCubic);
     } else {
         Merge(*dragged, *target);
     }
-    ScaleImage(image, 1.0f, kSlotScaleSeconds, engine::Ease::OutCubic);
+    ScaleImage(image.get(), 1.0f, kSlotScaleSeconds, engine::Ease::OutCubic);
     RaiseEndDrag(this);
 }
 
@@ -422,7 +422,7 @@ void ItemSlot::Merge(MergeHouse& dragged, MergeHouse& target) {
         }
         if (manager != nullptr) {
             manager->SetHouseSwaping(false);
-            Tag(manager->dragParent, false);
+            Tag(manager->dragParent.get(), false);
         }
         StopMovements(dragged.gameObject());
         engine::Destroy(dragged.gameObject());
@@ -494,9 +494,9 @@ void DragHandler::OnPointerDown(engine::PointerEventData& data) {
     canDrag = true;
     startPosition = transform().worldPosition();
     startParent.Reset(slot);
-    ScaleImage(slot->image, 1.05f, kSlotScaleSeconds, engine::Ease::OutQuad);
-    Reparent(gameObject(), manager->dragParent);
-    Tag(manager->dragParent, true);
+    ScaleImage(slot->image.get(), 1.05f, kSlotScaleSeconds, engine::Ease::OutQuad);
+    Reparent(gameObject(), manager->dragParent.get());
+    Tag(manager->dragParent.get(), true);
     manager->SetHouseSwaping(true);
     engine::TweenManager& tweens = BoardTweens(gameObject());
     if (piece->visual != nullptr) {
@@ -556,7 +556,7 @@ void DragHandler::OnPointerUp(engine::PointerEventData& /*data*/) {
     if (manager != nullptr) {
         manager->SetHouseSwaping(true);
     }
-    ScaleImage(start->image, 1.0f, kSlotScaleSeconds, engine::Ease::OutQuad);
+    ScaleImage(start->image.get(), 1.0f, kSlotScaleSeconds, engine::Ease::OutQuad);
     RaiseEndDrag(this);
     engine::TweenManager& tweens = BoardTweens(gameObject());
     if (piece->visual != nullptr) {
@@ -567,7 +567,7 @@ void DragHandler::OnPointerUp(engine::PointerEventData& /*data*/) {
         seq.Append(engine::DOScale(tweens, v, 1.0f, 0.1f).SetEase(engine::Ease::InCubic));
         seq.SetTarget(&v);
     }
-    if (manager != nullptr && gameObject().parent() == manager->dragParent) {
+    if (manager != nullptr && gameObject().parent() == manager->dragParent.get()) {
         ReturnToStart();
     }
 }
@@ -618,7 +618,7 @@ void DragHandler::OnPointerClick(engine::PointerEventData& /*data*/) {
 
 void DragHandler::OnApplicationPause(bool paused) {
     MergeManager* manager = MergeManager::instance;
-    if (paused || manager == nullptr || gameObject().parent() != manager->dragParent) {
+    if (paused || manager == nullptr || gameObject().parent() != manager->dragParent.get()) {
         return;
     }
     itemBeingDragged.Reset();
@@ -677,7 +677,7 @@ void BuildingTrash::OnDrop(engine::PointerEventData& /*data*/) {
     }
     if (MergeManager* manager = MergeManager::instance) {
         manager->SetHouseSwaping(false);
-        Tag(manager->dragParent, false);
+        Tag(manager->dragParent.get(), false);
     }
     StopMovements(dragged->gameObject());
     engine::Destroy(dragged->gameObject());

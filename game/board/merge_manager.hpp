@@ -35,11 +35,11 @@ class MergeManager : public engine::Component {
     static inline MergeManager* instance = nullptr;
 
     engine::GameObject* selectedItemSlot = nullptr;
-    engine::GameObject* dragParent = nullptr;
+    engine::WeakObject dragParent;
     std::vector<ItemSlot*> itemSlots;
     std::string houseTemplate;
-    engine::GameObject* gameplayCanvas = nullptr;
-    engine::GameObject* mergeGameUI = nullptr;
+    engine::WeakObject gameplayCanvas;
+    engine::WeakObject mergeGameUI{engine::kOptionalReference};
     // Box sprite by ChestType.
     std::array<const engine::Sprite*, 4> chests{};
     // The merge highlight (spritesWireframe[0] of the pieces).
@@ -75,9 +75,9 @@ class ItemSlot : public engine::Component,
     bool isADGrid = false;
     std::int32_t levelToUnlock = 0;
     std::int32_t index = 0;
-    engine::Image* image = nullptr;      // the slot's picture (scaled as feedback)
-    engine::Button* button = nullptr;    // active only on the ad slot
-    engine::Image* tipsImage = nullptr;  // the hint that more slots can be bought
+    engine::WeakRef<engine::Image> image;      // the slot's picture (scaled as feedback)
+    engine::WeakRef<engine::Button> button;    // active only on the ad slot
+    engine::WeakRef<engine::Image> tipsImage;  // the hint that more slots can be bought
 
     void Start() override;
     void OnDestroy() override;
@@ -150,9 +150,9 @@ class BuildingTrash : public engine::Component, public engine::IDropHandler {
     static constexpr float kEarningsSeconds = 0.6f;
     static inline BuildingTrash* instance = nullptr;
 
-    engine::GameObject* earnings = nullptr;
-    engine::Text* earningsText = nullptr;
-    engine::GameObject* trashMove = nullptr;  // the holder that slides out while dragging
+    engine::WeakObject earnings;
+    engine::WeakRef<engine::Text> earningsText;
+    engine::WeakObject trashMove;  // the holder that slides out while dragging
 
     void Awake() override;
     void Update() override;

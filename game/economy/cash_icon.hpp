@@ -4,6 +4,7 @@
 
 #include "engine/scene/component.hpp"
 #include "engine/ui/graphic.hpp"
+#include "engine/ui/weak_ref.hpp"
 #include "game/data/static_data.hpp"
 
 namespace wumble {
@@ -14,7 +15,7 @@ namespace wumble {
 class CashIcon : public engine::Component {
   public:
     // The image driven; the image of the same object when not set.
-    engine::Image* image = nullptr;
+    engine::WeakRef<engine::Image> image{engine::kOptionalReference};
     std::string prefix;
     std::string fallback;
 

@@ -6,6 +6,7 @@
 
 #include "engine/scene/component.hpp"
 #include "engine/ui/graphic.hpp"
+#include "engine/ui/weak_ref.hpp"
 #include "game/core/event_manager.hpp"
 
 namespace wumble {
@@ -50,8 +51,8 @@ class CoinDataManager : public engine::Component {
     float currentCoinCount = 0.0f;
     float currentMaxCoinValue = kMaxCash;
     // Scene references: the Random Rewards dialog and the cash label (either may be absent).
-    GainGoldUI* gainGoldUI = nullptr;
-    engine::Text* coinText = nullptr;
+    engine::WeakRef<GainGoldUI> gainGoldUI;
+    engine::WeakRef<engine::Text> coinText;
 
     // Publishes, reads the balance, fixes the cap and the budgets, counts the day, and clips a
     // balance above the cap.

@@ -5,6 +5,7 @@
 #include "engine/routine/routine.hpp"
 #include "engine/scene/component.hpp"
 #include "engine/tween/tween.hpp"
+#include "engine/ui/weak_ref.hpp"
 
 namespace wumble {
 
@@ -19,7 +20,7 @@ class CoinParticle : public engine::Component {
     static constexpr float kForceDelaySeconds = 0.5f;
     static constexpr float kForceGravity = 0.05f;
 
-    engine::GameObject* coinIcon = nullptr;
+    engine::WeakObject coinIcon;
     std::int32_t coinsPerBurst = 10;
     float flightSeconds = 0.6f;
     float spreadSeconds = 0.3f;  // the last coin leaves this long after the first

@@ -6,6 +6,7 @@
 
 #include "engine/scene/component.hpp"
 #include "engine/ui/graphic.hpp"
+#include "engine/ui/weak_ref.hpp"
 #include "game/core/event_manager.hpp"
 
 namespace wumble {
@@ -22,7 +23,7 @@ class CurrencyText : public engine::Component {
 
     CurrencyType currencyType = CurrencyType::Long;
     // The text driven; the text component of the same object when not set.
-    engine::Text* text = nullptr;
+    engine::WeakRef<engine::Text> text{engine::kOptionalReference};
 
     void Awake() override;
     // A roll cut short by hiding the label ends at its target when the label shows again.
@@ -61,7 +62,7 @@ class CurrencyText : public engine::Component {
 class IncreaseText : public engine::Component {
   public:
     // The text driven; the text component of the same object when not set.
-    engine::Text* text = nullptr;
+    engine::WeakRef<engine::Text> text{engine::kOptionalReference};
 
     void Awake() override;
     void Start() override;

@@ -79,14 +79,14 @@ void BridgeHelper::Start() {
 }
 
 void BridgeHelper::ShowCampaignEntrances() {
-    Show(RedeemEntrance);
-    Show(FreddGotEntrance);
-    Show(PrizeCenterEntrance);
+    Show(RedeemEntrance.get());
+    Show(FreddGotEntrance.get());
+    Show(PrizeCenterEntrance.get());
 }
 
 void BridgeHelper::ShowFortuneEntranceIfOwned() {
     if (Service<FortuneCreature>::Get().hasFortuneDog()) {
-        Show(FortuneDogEntrance);
+        Show(FortuneDogEntrance.get());
     }
 }
 
@@ -117,7 +117,7 @@ void BridgeHelper::showRedeemEntrance() {
 }
 
 void BridgeHelper::setCashExperimentV2Type(std::string_view /*type*/) {
-    Show(TestArea);
+    Show(TestArea.get());
 }
 
 void BridgeHelper::DidReceiveLocationData(std::string_view /*lcode*/) {}

@@ -6,6 +6,7 @@
 
 #include "engine/scene/component.hpp"
 #include "engine/scene/game_object.hpp"
+#include "engine/ui/weak_ref.hpp"
 
 namespace wumble {
 
@@ -17,13 +18,13 @@ class BridgeHelper : public engine::Component {
     static BridgeHelper* instance;
 
     // Home-screen entrances, switched on for campaign players; absent ones are skipped.
-    engine::GameObject* RedeemEntrance = nullptr;
-    engine::GameObject* FreddGotEntrance = nullptr;
-    engine::GameObject* PrizeCenterEntrance = nullptr;
+    engine::WeakObject RedeemEntrance{engine::kOptionalReference};
+    engine::WeakObject FreddGotEntrance{engine::kOptionalReference};
+    engine::WeakObject PrizeCenterEntrance{engine::kOptionalReference};
     // Shown when the fortune creature is owned.
-    engine::GameObject* FortuneDogEntrance = nullptr;
+    engine::WeakObject FortuneDogEntrance{engine::kOptionalReference};
     // The testers' area.
-    engine::GameObject* TestArea = nullptr;
+    engine::WeakObject TestArea{engine::kOptionalReference};
 
     void Awake() override;
     // A campaign player gets the cash entrances and "OnCampaignChecked"; an owner of the fortune

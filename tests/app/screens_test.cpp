@@ -20,8 +20,14 @@
 #include "engine/scene/scene.hpp"
 #include "engine/ui/selectable.hpp"
 #include "engine/ui/weak_ref.hpp"
+#include "game/board/house_spawner.hpp"
 #include "game/board/level_progress.hpp"
+#include "game/board/merge_house.hpp"
+#include "game/board/merge_manager.hpp"
 #include "game/core/type_name.hpp"
+#include "game/economy/coin_data_manager.hpp"
+#include "game/economy/coin_particle.hpp"
+#include "game/economy/currency_text.hpp"
 #include "game/economy/gain_gold_ui.hpp"
 #include "game/scene/scene_settings.hpp"
 #include "game/tasks/notice_ui.hpp"
@@ -108,9 +114,9 @@ const std::vector<Screen>& Screens() {
     return screens;
 }
 
-// The game as it ships, run through a script: two frames so that every part has started, then
-// each screen made and checked after a frame of its own.
-TEST(Screens, EveryScreenHoldsItsReferencesAndHearsItsControls) {
+// Runs the game as it ships through a script: two frames so that every part has started, then
+// `check` on the started scene.
+void RunGame(const std::function<void(engine::Runtime&)>& check) {
     const wumble::test::TempDir folder("wumble-screens");
     const auto script = folder.path() / "script.txt";
     std::ofstream(script) << "frames 2\n"
@@ -121,30 +127,13 @@ TEST(Screens, EveryScreenHoldsItsReferencesAndHearsItsControls) {
     options.dataDir = folder.path() / "data";
     ::setenv("XDG_STATE_HOME", (folder.path() / "state").c_str(), 1);
 
-    std::vector<std::string> checked;
-    std::vector<std::string> problems;
     AppHooks hooks = GameHooks();
     const auto build = hooks.buildScene;
     hooks.buildScene = [&](engine::Runtime& started,
                            const HookContext& context) -> std::optional<std::string> {
         auto failure = build(started, context);
         context.commands.Register("check", [&](const CommandLine&) {
-            engine::Runtime& runtime = *engine::Runtime::Current();
-            for (const Screen& screen : Screens()) {
-                engine::GameObject* root = screen.make(runtime.scene());
-                runtime.StepVirtualFrame();
-                if (root == nullptr) {
-                    problems.push_back(std::string(screen.name) + ": not made");
-                    continue;
-                }
-                checked.emplace_back(screen.name);
-                // A dialog inside a screen is checked with both: each problem counts once.
-                for (std::string& problem : Problems(*root)) {
-                    if (std::find(problems.begin(), problems.end(), problem) == problems.end()) {
-                        problems.push_back(std::move(problem));
-                    }
-                }
-            }
+            check(*engine::Runtime::Current());
             return Reply::Ok();
         });
         return failure;
@@ -154,9 +143,100 @@ TEST(Screens, EveryScreenHoldsItsReferencesAndHearsItsControls) {
     EXPECT_EQ(RunWumble(options, out, err, hooks), 0) << err.str();
     engine::log::ConfigureStderrLog();
     ::unsetenv("XDG_STATE_HOME");
+}
 
-    EXPECT_EQ(checked.size(), Screens().size()) << out.str();
+// Each screen made and checked after a frame of its own.
+TEST(Screens, EveryScreenHoldsItsReferencesAndHearsItsControls) {
+    std::vector<std::string> checked;
+    std::vector<std::string> problems;
+    RunGame([&](engine::Runtime& runtime) {
+        for (const Screen& screen : Screens()) {
+            engine::GameObject* root = screen.make(runtime.scene());
+            runtime.StepVirtualFrame();
+            if (root == nullptr) {
+                problems.push_back(std::string(screen.name) + ": not made");
+                continue;
+            }
+            checked.emplace_back(screen.name);
+            // A dialog inside a screen is checked with both: each problem counts once.
+            for (std::string& problem : Problems(*root)) {
+                if (std::find(problems.begin(), problems.end(), problem) == problems.end()) {
+                    problems.push_back(std::move(problem));
+                }
+            }
+        }
+    });
+    EXPECT_EQ(checked.size(), Screens().size());
     EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
+}
+
+// One reference of the main scene left unset as a builder that forgot it would leave it: the
+// object holding it (or holding it below), the field emptied, and the problem expected after the
+// holder's path (none for an optional field).
+struct Emptied {
+    std::string holder;             // the path of the object whose component holds the field
+    std::function<void()> restore;  // puts the field back
+};
+struct Unset {
+    const char* object;
+    std::function<Emptied(engine::GameObject&)> empty;
+    const char* problem;
+};
+
+// Empties `field` of the first `T` on or below the object.
+template <typename T, typename Field>
+std::function<Emptied(engine::GameObject&)> Empty(Field T::*field) {
+    return [field](engine::GameObject& object) {
+        T& component = *object.GetComponentInChildren<T>();
+        Field saved = component.*field;
+        (component.*field).Reset();
+        return Emptied{component.gameObject().Path(),
+                       [&component, field, saved] { component.*field = saved; }};
+    };
+}
+
+// The check sees the references of the board, the box button, the trash, the pieces and the
+// labels: each one emptied alone is named, an optional one is not.
+TEST(Screens, AnUnsetReferenceOfTheMainSceneIsNamed) {
+    const std::vector<Unset> cases = {
+        {"MainScene", Empty(&wumble::LevelProgress::levelText),
+         " LevelProgress: reference field 1 is unset"},
+        {"MainScene", Empty(&wumble::CoinDataManager::gainGoldUI),
+         " CoinDataManager: reference field 1 is unset"},
+        {"BoxButton", Empty(&wumble::HouseSpawner::button),
+         " HouseSpawner: reference field 10 is unset"},
+        {"ItemSlot_0", Empty(&wumble::ItemSlot::tipsImage),
+         " ItemSlot: reference field 3 is unset"},
+        {"Trash", Empty(&wumble::BuildingTrash::earningsText),
+         " BuildingTrash: reference field 2 is unset"},
+        {"ItemSlot_1", Empty(&wumble::MergeHouse::chestOpenEffect),
+         " MergeHouse: reference field 10 is unset"},
+        {"CoinBurst", Empty(&wumble::CoinParticle::coinIcon),
+         " CoinParticle: reference field 1 is unset"},
+        {"CoinLabel", Empty(&wumble::CurrencyText::text), nullptr},
+    };
+    std::vector<std::string> found(cases.size());
+    std::vector<std::string> paths(cases.size());
+    RunGame([&](engine::Runtime& runtime) {
+        engine::GameObject& root = *runtime.scene().Find(wumble::scene::kRootName);
+        ASSERT_TRUE(Problems(root).empty());
+        for (std::size_t i = 0; i < cases.size(); ++i) {
+            engine::GameObject* object = runtime.scene().Find(cases[i].object);
+            ASSERT_NE(object, nullptr) << cases[i].object;
+            const Emptied emptied = cases[i].empty(*object);
+            paths[i] = emptied.holder;
+            found[i] = ::testing::PrintToString(Problems(root));
+            emptied.restore();
+        }
+        EXPECT_TRUE(Problems(root).empty());
+    });
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].object);
+        const std::vector<std::string> expected =
+            cases[i].problem == nullptr ? std::vector<std::string>{}
+                                        : std::vector<std::string>{paths[i] + cases[i].problem};
+        EXPECT_EQ(found[i], ::testing::PrintToString(expected));
+    }
 }
 
 // The check itself: a screen with an unset field and a silent button is caught.
