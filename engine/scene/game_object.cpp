@@ -265,8 +265,19 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
     scene_.QueueAwake(c);
 }
 
+std::weak_ptr<const void> GameObject::Lifetime() {
+    if (destroyed_) {
+        return {};
+    }
+    if (lifetime_ == nullptr) {
+        lifetime_ = std::make_shared<char>(0);
+    }
+    return lifetime_;
+}
+
 void GameObject::MarkDestroyed() {
     destroyed_ = true;
+    lifetime_.reset();
     for (auto& c : components_) {
         c->lifetime_.reset();
     }

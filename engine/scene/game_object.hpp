@@ -132,6 +132,10 @@ class GameObject {
 
     // True from the moment the object (or an ancestor) was handed to Destroy.
     [[nodiscard]] bool IsDestroyed() const { return destroyed_; }
+    // A token that expires when the object (or an ancestor) is handed to Destroy, for references
+    // that must not reach a destroyed object. Made on the first request, so an object nobody
+    // refers to carries none; an already destroyed object answers an expired token.
+    [[nodiscard]] std::weak_ptr<const void> Lifetime();
 
     // Visits this object and its descendants depth first, parents before children.
     template <typename F>
@@ -168,6 +172,7 @@ class GameObject {
     bool activeSelf_ = true;
     bool persistent_ = false;
     bool destroyed_ = false;
+    std::shared_ptr<const void> lifetime_;  // see Lifetime
     GameObject* parent_ = nullptr;
     RectTransform transform_;
     std::vector<std::unique_ptr<GameObject>> children_;

@@ -32,12 +32,9 @@ class WeakRef : public ReferenceField {
     T* target_ = nullptr;
 };
 
-// An invisible component that gives an object without behaviour a lifetime token.
-class LifetimeAnchor final : public Component {};
-
 // A reference to a scene object that reads as empty once the object was handed to Destroy (a
-// screen check walks it as WeakRef). It borrows the lifetime token of one of the object's
-// components (all of them expire together), adding a LifetimeAnchor to an object that has none.
+// screen check walks it as WeakRef). It holds the object's own lifetime token, so referring to an
+// object adds nothing to what the frame loop visits.
 class WeakObject : public ReferenceField {
   public:
     WeakObject() = default;
@@ -46,14 +43,7 @@ class WeakObject : public ReferenceField {
 
     void Reset(GameObject* object = nullptr) {
         object_ = object;
-        life_.reset();
-        if (object == nullptr) {
-            return;
-        }
-        if (object->components().empty()) {
-            object->AddComponent<LifetimeAnchor>();
-        }
-        life_ = object->components().front()->Lifetime();
+        life_ = object != nullptr ? object->Lifetime() : std::weak_ptr<const void>{};
     }
     [[nodiscard]] GameObject* get() const { return life_.expired() ? nullptr : object_; }
     [[nodiscard]] GameObject* operator->() const { return get(); }

@@ -22,13 +22,16 @@ namespace wumble {
 namespace {
 
 // Counts a shown effect's seconds down and hides it when they run out.
-void HideWhenDone(float& seconds, float dt, engine::GameObject* effect) {
+void HideWhenDone(float& seconds, float dt, const engine::WeakObject& effect) {
     if (seconds <= 0.0f) {
         return;
     }
     seconds -= dt;
-    if (seconds <= 0.0f && effect != nullptr) {
-        effect->SetActive(false);
+    if (seconds > 0.0f) {
+        return;
+    }
+    if (engine::GameObject* object = effect.get()) {
+        object->SetActive(false);
     }
 }
 
@@ -289,9 +292,9 @@ void MergeHouse::DestroyPuzzle() {
 
 void MergeHouse::Update() {
     const float dt = engine::Time::Instance().deltaTime();
-    HideWhenDone(popupTimer_, dt, productionAnimation.get());
-    HideWhenDone(mergeEffectTimer_, dt, mergeEffect.get());
-    HideWhenDone(openEffectTimer_, dt, chestOpenEffect.get());
+    HideWhenDone(popupTimer_, dt, productionAnimation);
+    HideWhenDone(mergeEffectTimer_, dt, mergeEffect);
+    HideWhenDone(openEffectTimer_, dt, chestOpenEffect);
     if (!isUnpacked) {
         return;
     }

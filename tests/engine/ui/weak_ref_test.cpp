@@ -69,5 +69,22 @@ TEST(ReferenceFields, AComponentAddedWhileAnotherIsMadeKeepsItsOwnFields) {
               (std::vector<std::string>{"unset", "unset", "unset?"}));
 }
 
+// An object is referred to through its own lifetime: one without components gains none (the
+// frame loop visits nothing more), and the reference empties when an ancestor is destroyed.
+TEST(ReferenceFields, AnObjectReferenceAddsNothingToTheObjectAndEndsWithItsAncestor) {
+    Scene scene;
+    GameObject& parent = scene.CreateObject("Parent");
+    GameObject& bare = parent.CreateChild("Bare");
+    const WeakObject ref(&bare);
+    EXPECT_EQ(ref.get(), &bare);
+    EXPECT_TRUE(bare.components().empty());
+
+    Destroy(parent);
+    EXPECT_TRUE(ref == nullptr);
+    EXPECT_FALSE(ref.isSet());
+    const WeakObject late(&bare);  // referred to after the Destroy call
+    EXPECT_EQ(late.get(), nullptr);
+}
+
 }  // namespace
 }  // namespace engine
