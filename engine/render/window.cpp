@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/log/log.hpp"
 
@@ -56,19 +57,22 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options, std::string
         w->renderer_ = SDL_CreateRenderer(w->window_, -1,
                                           SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
         if (w->renderer_ == nullptr) {
-            log::Warn(std::string("No accelerated renderer, using SDL's software one: ") +
+            log::Warn(std::string("No accelerated renderer, using the window's surface: ") +
                       SDL_GetError());
         }
     }
-    if (w->renderer_ == nullptr) {
-        w->renderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_SOFTWARE);
-    }
-    if (w->renderer_ == nullptr) {
-        return fail(std::string("renderer not created: ") + SDL_GetError());
-    }
-    SDL_RendererInfo info{};
-    if (SDL_GetRendererInfo(w->renderer_, &info) == 0) {
-        w->accelerated_ = (info.flags & SDL_RENDERER_ACCELERATED) != 0;
+    if (w->renderer_ != nullptr) {
+        SDL_RendererInfo info{};
+        if (SDL_GetRendererInfo(w->renderer_, &info) == 0) {
+            w->accelerated_ = (info.flags & SDL_RENDERER_ACCELERATED) != 0;
+        }
+    } else {
+        // Frames go straight into the window's surface, kept in memory (no GL texture behind
+        // it), so only their changed rectangles are converted and sent to the display.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        if (SDL_GetWindowSurface(w->window_) == nullptr) {
+            return fail(std::string("window surface not created: ") + SDL_GetError());
+        }
     }
     w->RefreshSize();
     return w;
@@ -97,7 +101,9 @@ void Window::SetDesignSize(Vec2 size) {
 
 void Window::RefreshSize() {
     SDL_GetWindowSize(window_, &width_, &height_);
-    if (SDL_GetRendererOutputSize(renderer_, &outputWidth_, &outputHeight_) != 0) {
+    if (renderer_ == nullptr) {
+        SDL_GetWindowSizeInPixels(window_, &outputWidth_, &outputHeight_);
+    } else if (SDL_GetRendererOutputSize(renderer_, &outputWidth_, &outputHeight_) != 0) {
         outputWidth_ = width_;
         outputHeight_ = height_;
     }
@@ -135,6 +141,9 @@ std::uint32_t Window::id() const {
 }
 
 std::string Window::rendererName() const {
+    if (renderer_ == nullptr) {
+        return "software";
+    }
     SDL_RendererInfo info{};
     if (SDL_GetRendererInfo(renderer_, &info) != 0 || info.name == nullptr) {
         return "unknown";
@@ -156,6 +165,10 @@ void Window::Present(const Bitmap& frame, std::span<const PixelRect> changed) {
     const Letterbox box = letterbox();
     bool whole = TakeRepaintRequest() || box.x != shown_.x || box.y != shown_.y ||
                  box.width != shown_.width || box.height != shown_.height;
+    if (renderer_ == nullptr) {
+        PresentToSurface(frame, changed, box, whole);
+        return;
+    }
     if (texture_ == nullptr || textureWidth_ != frame.width() || textureHeight_ != frame.height()) {
         if (texture_ != nullptr) {
             SDL_DestroyTexture(texture_);
@@ -193,6 +206,59 @@ void Window::Present(const Bitmap& frame, std::span<const PixelRect> changed) {
     const SDL_Rect dst{box.x, box.y, box.width, box.height};
     SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
     SDL_RenderPresent(renderer_);
+}
+
+void Window::PresentToSurface(const Bitmap& frame, std::span<const PixelRect> changed,
+                              const Letterbox& box, bool whole) {
+    SDL_Surface* target = SDL_GetWindowSurface(window_);
+    if (target == nullptr) {
+        log::Error(std::string("Window surface lost: ") + SDL_GetError());
+        return;
+    }
+    // A new surface (after a resize) holds nothing yet.
+    whole =
+        whole || target != surface_ || frame.width() != box.width || frame.height() != box.height;
+    if (!whole && changed.empty()) {
+        return;  // the window already shows this frame
+    }
+    SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<Pixel*>(frame.data()), frame.width(), frame.height(), 32, frame.width() * 4,
+        SDL_PIXELFORMAT_RGBA32);
+    if (source == nullptr) {
+        log::Error(std::string("Frame surface not created: ") + SDL_GetError());
+        return;
+    }
+    // Frames are opaque; copying ignores their alpha.
+    SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
+    if (whole) {
+        SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
+        SDL_Rect dst{box.x, box.y, box.width, box.height};
+        if (frame.width() == box.width && frame.height() == box.height) {
+            SDL_BlitSurface(source, nullptr, target, &dst);
+        } else {
+            SDL_BlitScaled(source, nullptr, target, &dst);
+        }
+        SDL_UpdateWindowSurface(window_);
+    } else {
+        std::vector<SDL_Rect> rects;
+        rects.reserve(changed.size());
+        for (const PixelRect& r : changed) {
+            const PixelRect part = Intersect(r, {0, 0, frame.width(), frame.height()});
+            if (IsEmpty(part)) {
+                continue;
+            }
+            SDL_Rect src{part.x, part.y, part.width, part.height};
+            SDL_Rect dst{box.x + part.x, box.y + part.y, part.width, part.height};
+            SDL_BlitSurface(source, &src, target, &dst);
+            rects.push_back({box.x + part.x, box.y + part.y, part.width, part.height});
+        }
+        if (!rects.empty()) {
+            SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
+        }
+    }
+    SDL_FreeSurface(source);
+    surface_ = target;
+    shown_ = box;
 }
 
 }  // namespace engine

@@ -10,6 +10,7 @@
 
 struct SDL_Window;
 struct SDL_Renderer;
+struct SDL_Surface;
 struct SDL_Texture;
 
 namespace engine {
@@ -34,17 +35,18 @@ struct WindowOptions {
     int height = 800;
     std::string title = "Wumble";
     Vec2 designSize{720.0f, 1280.0f};
-    // Asks SDL for an accelerated renderer (vsync-paced), falling back to SDL's software renderer
-    // when there is none; false goes straight to SDL's software renderer (no GL driver loaded).
+    // Asks SDL for an accelerated renderer (vsync-paced), falling back to the window's own surface
+    // when there is none; false goes straight to that surface (no GL driver loaded).
     bool accelerated = true;
 };
 
 // The desktop window (SDL2) and its SDL renderer. It shows frames of the software backend: Present
 // uploads the frame (or only its changed rectangles) into a streaming texture that SDL scales into
-// the letterbox, so the window shows the same pixels as a screenshot. The GPU backend draws through
-// sdlRenderer() instead. The window is resizable; on HiDPI screens its drawable
-// has more pixels than its size in screen units, and mouse positions (screen units) are mapped
-// through that ratio.
+// the letterbox, so the window shows the same pixels as a screenshot; a window opened without
+// acceleration has no SDL renderer and copies those rectangles straight into its own surface. The
+// GPU backend draws through sdlRenderer() instead. The window is resizable; on HiDPI screens its
+// drawable has more pixels than its size in screen units, and mouse positions (screen units) are
+// mapped through that ratio.
 class Window {
   public:
     // Opens the window; nullptr with the reason in `error` when there is no display (or SDL's
@@ -72,8 +74,8 @@ class Window {
         return asked;
     }
 
-    // The SDL renderer: accelerated (GPU) or SDL's software one, and SDL's name for it ("opengl",
-    // "opengles2", "software", ...).
+    // The SDL renderer (accelerated) and SDL's name for it ("opengl", "opengles2", ...); a window
+    // without acceleration has none (nullptr) and is named "software".
     [[nodiscard]] bool accelerated() const { return accelerated_; }
     [[nodiscard]] std::string rendererName() const;
     [[nodiscard]] SDL_Renderer* sdlRenderer() const { return renderer_; }
@@ -103,10 +105,15 @@ class Window {
 
   private:
     Window() = default;
+    // The software path without an SDL renderer: blits the frame (or its changed rectangles)
+    // into the window's surface and sends only those rectangles to the display.
+    void PresentToSurface(const Bitmap& frame, std::span<const PixelRect> changed,
+                          const Letterbox& box, bool whole);
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
+    SDL_Surface* surface_ = nullptr;  // the window surface presented into last (observed)
     int textureWidth_ = 0;
     int textureHeight_ = 0;
     int width_ = 0;
