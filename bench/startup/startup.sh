@@ -2,13 +2,15 @@
 # Start-up, memory and CPU of the game's window against the yardstick (bench/startup/
 # minimal_window.cpp: an SDL2 + SDL_ttf window with one text), both started the same way.
 #
-#   bench/startup/startup.sh [BUILD_DIR] [RUNS] [software|default]
+#   bench/startup/startup.sh [BUILD_DIR] [RUNS] [software|gpu]
 #                                            (defaults: build/release, 11, software)
 #
 # Both programs run under the same X display: $DISPLAY, else a private Xvfb started here.
-# "software" is the software path on both sides: SDL's software renderer, and window surfaces
-# that SDL keeps in memory instead of in an OpenGL texture (SDL_RENDER_DRIVER=software,
-# SDL_FRAMEBUFFER_ACCELERATION=0); "default" lets SDL choose (OpenGL where it is offered).
+# "software" is the software path on both sides: the game's `--renderer software`, SDL's software
+# renderer, and window surfaces that SDL keeps in memory instead of in an OpenGL texture
+# (SDL_RENDER_DRIVER=software, SDL_FRAMEBUFFER_ACCELERATION=0); "gpu" is the game's
+# `--renderer gpu` with SDL choosing its accelerated renderer on both sides (OpenGL where it is
+# offered; Mesa's llvmpipe under Xvfb).
 # Figures:
 #
 # - start-up: the wall time of a whole process that opens its window, presents its first frame
@@ -23,10 +25,18 @@ cd "$(dirname "$0")/../.."
 build="${1:-build/release}"
 runs="${2:-11}"
 path="${3:-software}"
-if [ "$path" = software ]; then
-  export SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0
-fi
+case "$path" in
+  software)
+    export SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0
+    ;;
+  gpu) ;;
+  *)
+    echo "startup.sh: the path is software or gpu, not $path" >&2
+    exit 1
+    ;;
+esac
 game="$build/app/wumble"
+renderer=(--renderer "$path")
 yardstick="$build/bench/startup/bench_minimal_window"
 for program in "$game" "$yardstick"; do
   if [ ! -x "$program" ]; then
@@ -72,13 +82,13 @@ median() {
 }
 
 echo "display $DISPLAY, $path path, $runs runs"
-"$game" --quit-after-frames 1 --data-dir "$data" >/dev/null 2>&1  # the player's first start
+"$game" "${renderer[@]}" --quit-after-frames 1 --data-dir "$data" >/dev/null 2>&1  # the player's first start
 "$yardstick" --frames 1 >/dev/null 2>&1
 : >"$work/a"
 : >"$work/b"
 : >"$work/ratio"
 for _ in $(seq 1 "$runs"); do
-  a="$(millis "$game" --quit-after-frames 1 --data-dir "$data")"
+  a="$(millis "$game" "${renderer[@]}" --quit-after-frames 1 --data-dir "$data")"
   b="$(millis "$yardstick" --frames 1)"
   echo "$a" >>"$work/a"
   echo "$b" >>"$work/b"
@@ -111,5 +121,5 @@ minute() {
   awk -v w="$wall" -v u="$user" -v s="$sys" -v p="$peak" -v what="$what" \
     'BEGIN { printf "a minute in the window, %s: peak RSS %.1f MiB, CPU %.1f %% of a core\n", what, p / 1024, 100 * (u + s) / w }'
 }
-minute "game (busy board)" "$game" --quit-after-frames 3600 --data-dir "$busy"
+minute "game (busy board)" "$game" "${renderer[@]}" --quit-after-frames 3600 --data-dir "$busy"
 minute "yardstick" "$yardstick" --frames 3600
