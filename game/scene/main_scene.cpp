@@ -71,6 +71,10 @@ ui::TextLook Ink(float size, Color color) {
 }
 
 constexpr ui::ImageLook kDecoration{.hits = false};
+// Panels and buttons stretch to many sizes: their pictures are nine-sliced, so corners and rims
+// keep their drawn size.
+constexpr ui::ImageLook kFrameLook{.sliced = true};
+constexpr ui::ImageLook kFrameDecoration{.sliced = true, .hits = false};
 
 // The board piece: a transparent hit area over the creature, box and puzzle views.
 void BuildHouse(GameObject& root) {
@@ -137,7 +141,7 @@ void BuildHouse(GameObject& root) {
 
 void BuildTopBar(GameObject& root) {
     GameObject& bar = ui::AddPanel(root, "TopBar", {0.5f, 0}, {0, 90}, {720, 180}, sprites::kPanel,
-                                   {.color = Color{1, 1, 1, 0.85f}, .hits = false});
+                                   {.color = Color{1, 1, 1, 0.85f}, .sliced = true, .hits = false});
 
     ui::AddPanel(bar, "CoinIcon", {0, 0}, {60, 55}, {56, 56}, sprites::kCoin, kDecoration);
     GameObject& coins = bar.CreateChild("CoinLabel", {0, 0}, {190, 55}, {200, 50});
@@ -232,7 +236,7 @@ void BuildBoxButton(GameObject& root) {
     auto& chestImage = ui::AddImage(chest, "", {.preserveAspect = true, .hits = false});
 
     GameObject& countDown = ui::AddPanel(holder, "CountDown", {0.5f, 1}, {0, 10}, {120, 44},
-                                         sprites::kPanel, kDecoration);
+                                         sprites::kPanel, kFrameDecoration);
     auto& timerText = ui::AddText(ui::Fill(countDown, "TimerText"), "10", Bold(30));
     GameObject& full = holder.CreateChild("FullText", {0.5f, 1}, {0, 10}, {160, 44});
     ui::AddLabel(full, "Full", Fixed(32, Color::Hex(0xff8a80)));
@@ -273,7 +277,8 @@ void BuildTrash(GameObject& root) {
 // (no caption: an empty text).
 GameObject& DialogButton(GameObject& frame, std::string name, std::string_view sprite,
                          std::string label, Vec2 position, Vec2 size) {
-    GameObject& object = ui::AddPanel(frame, std::move(name), {0.5f, 0.5f}, position, size, sprite);
+    GameObject& object =
+        ui::AddPanel(frame, std::move(name), {0.5f, 0.5f}, position, size, sprite, kFrameLook);
     GameObject& text = ui::Fill(object, "Text");
     if (label.empty()) {
         ui::AddText(text, {}, Bold(30));
@@ -289,7 +294,7 @@ void BuildExtraSlotDialog(GameObject& root) {
     GameObject& panel = ui::Fill(dialogObject, "panel");
     ui::AddDim(panel, 0.55f);
     GameObject& frame =
-        ui::AddPanel(panel, "Frame", {0.5f, 0.5f}, {0, 0}, {560, 420}, sprites::kPanel);
+        ui::AddPanel(panel, "Frame", {0.5f, 0.5f}, {0, 0}, {560, 420}, sprites::kPanel, kFrameLook);
     GameObject& title = frame.CreateChild("Title", {0.5f, 0}, {0, 60}, {500, 50});
     ui::AddLabel(title, "More ponds", Ink(40, ui::kTitleInk));
     GameObject& body = frame.CreateChild("Body", {0.5f, 0}, {0, 160}, {480, 90});
@@ -313,8 +318,8 @@ void BuildGainGold(GameObject& root, CoinDataManager& cash) {
     GameObject& light =
         ui::AddPanel(dialogObject, "lightImage", {0.5f, 0.5f}, {0, -60}, {420, 420},
                      sprites::kCoinBurst, {.color = Color{1, 1, 1, 0.6f}, .hits = false});
-    GameObject& frame =
-        ui::AddPanel(dialogObject, "Frame", {0.5f, 0.5f}, {0, 60}, {560, 440}, sprites::kPanel);
+    GameObject& frame = ui::AddPanel(dialogObject, "Frame", {0.5f, 0.5f}, {0, 60}, {560, 440},
+                                     sprites::kPanel, kFrameLook);
     GameObject& title = frame.CreateChild("titleText", {0.5f, 0}, {0, 60}, {500, 50});
     auto& titleText = ui::AddLabel(title, "Random Rewards", Ink(40, ui::kTitleInk));
     GameObject& win = frame.CreateChild("winText", {0.5f, 0}, {0, 160}, {500, 60});
