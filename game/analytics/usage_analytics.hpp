@@ -46,7 +46,6 @@ class UsageAnalytics {
     // and is read back as a double on the Android side.
     static void AdjustRecordAdRevenue(double value, std::string_view network,
                                       std::string_view adUnit);
-
 };
 
 }  // namespace wumble
