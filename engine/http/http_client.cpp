@@ -1,6 +1,5 @@
 #include "engine/http/http_client.hpp"
 
-#include <curl/curl.h>
 #include <spdlog/fmt/fmt.h>
 
 #include <algorithm>
@@ -10,16 +9,12 @@
 
 #include "engine/core/clock.hpp"
 #include "engine/core/main_queue.hpp"
+#include "engine/http/curl_library.hpp"
 #include "engine/http/url_policy.hpp"
 #include "engine/log/log.hpp"
 
 namespace engine {
 namespace {
-
-void GlobalInitOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 bool IsSecretHeader(const std::string& name) {
     std::string lower(name);
@@ -28,8 +23,9 @@ bool IsSecretHeader(const std::string& name) {
     return lower == "cookie" || lower == "authorization";
 }
 
+// Only lists made by a loaded libcurl exist.
 struct SlistDeleter {
-    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+    void operator()(curl_slist* list) const { Curl()->slist_free_all(list); }
 };
 
 struct BodySink {
@@ -55,13 +51,16 @@ std::size_t WriteBody(char* data, std::size_t size, std::size_t count, void* use
 // once) around one easy handle that is reused for every request, keeping its connection alive.
 class HttpClient::Worker {
   public:
-    Worker() : multi_(curl_multi_init()), easy_(curl_easy_init()) {}
+    explicit Worker(const CurlLibrary* curl)
+        : curl_(curl),
+          multi_(curl != nullptr ? curl->multi_init() : nullptr),
+          easy_(curl != nullptr ? curl->easy_init() : nullptr) {}
     ~Worker() {
         if (easy_ != nullptr) {
-            curl_easy_cleanup(easy_);
+            curl_->easy_cleanup(easy_);
         }
         if (multi_ != nullptr) {
-            curl_multi_cleanup(multi_);
+            curl_->multi_cleanup(multi_);
         }
     }
     Worker(const Worker&) = delete;
@@ -69,7 +68,7 @@ class HttpClient::Worker {
 
     void Wake() {
         if (multi_ != nullptr) {
-            curl_multi_wakeup(multi_);
+            curl_->multi_wakeup(multi_);
         }
     }
 
@@ -77,6 +76,7 @@ class HttpClient::Worker {
                        const std::atomic<bool>& abort);
 
   private:
+    const CurlLibrary* curl_;  // null when libcurl cannot be loaded
     CURLM* multi_;
     CURL* easy_;
 };
@@ -95,7 +95,7 @@ HttpResult HttpClient::Worker::Perform(const Job& job, const HttpSettings& setti
     for (const auto& [name, value] : request.headers) {
         carriesSecret = carriesSecret || IsSecretHeader(name);
         const std::string line = value.empty() ? name + ";" : name + ": " + value;
-        curl_slist* grown = curl_slist_append(headers.get(), line.c_str());
+        curl_slist* grown = curl_->slist_append(headers.get(), line.c_str());
         if (grown == nullptr) {
             result.error = "out of memory";
             return result;
@@ -104,7 +104,7 @@ HttpResult HttpClient::Worker::Perform(const Job& job, const HttpSettings& setti
         headers.reset(grown);
     }
     // No "Expect: 100-continue" round trip for larger bodies.
-    if (curl_slist* grown = curl_slist_append(headers.get(), "Expect:"); grown != nullptr) {
+    if (curl_slist* grown = curl_->slist_append(headers.get(), "Expect:"); grown != nullptr) {
         (void)headers.release();
         headers.reset(grown);
     }
@@ -112,54 +112,54 @@ HttpResult HttpClient::Worker::Perform(const Job& job, const HttpSettings& setti
     char errorText[CURL_ERROR_SIZE] = {};
     BodySink sink{&result.body, settings.maxResponseBytes};
 
-    curl_easy_setopt(easy_, CURLOPT_URL, request.url.c_str());
-    curl_easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, job.scheme == "http" ? "http" : "https");
-    curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
+    curl_->easy_setopt(easy_, CURLOPT_URL, request.url.c_str());
+    curl_->easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, job.scheme == "http" ? "http" : "https");
+    curl_->easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
     if (IsLoopbackHost(job.host)) {
         // Loopback traffic (plain http included) never passes through a configured proxy.
-        curl_easy_setopt(easy_, CURLOPT_NOPROXY, "*");
+        curl_->easy_setopt(easy_, CURLOPT_NOPROXY, "*");
     }
-    curl_easy_setopt(easy_, CURLOPT_ERRORBUFFER, errorText);
-    curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_->easy_setopt(easy_, CURLOPT_ERRORBUFFER, errorText);
+    curl_->easy_setopt(easy_, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_->easy_setopt(easy_, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!settings.caFile.empty()) {
-        curl_easy_setopt(easy_, CURLOPT_CAINFO, settings.caFile.c_str());
-        curl_easy_setopt(easy_, CURLOPT_CAPATH, nullptr);
+        curl_->easy_setopt(easy_, CURLOPT_CAINFO, settings.caFile.c_str());
+        curl_->easy_setopt(easy_, CURLOPT_CAPATH, nullptr);
     }
-    curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, headers.get());
-    curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &WriteBody);
-    curl_easy_setopt(easy_, CURLOPT_WRITEDATA, &sink);
+    curl_->easy_setopt(easy_, CURLOPT_HTTPHEADER, headers.get());
+    curl_->easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &WriteBody);
+    curl_->easy_setopt(easy_, CURLOPT_WRITEDATA, &sink);
     if (request.timeout.count() > 0) {
-        curl_easy_setopt(easy_, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeout.count()));
+        curl_->easy_setopt(easy_, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeout.count()));
     }
     const bool follow = !job.post && request.followRedirects && !carriesSecret;
-    curl_easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, follow ? 1L : 0L);
+    curl_->easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, follow ? 1L : 0L);
     if (follow) {
-        curl_easy_setopt(easy_, CURLOPT_MAXREDIRS, 5L);
-        curl_easy_setopt(easy_, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+        curl_->easy_setopt(easy_, CURLOPT_MAXREDIRS, 5L);
+        curl_->easy_setopt(easy_, CURLOPT_REDIR_PROTOCOLS_STR, "https");
     }
     if (job.post) {
-        curl_easy_setopt(easy_, CURLOPT_POST, 1L);
-        curl_easy_setopt(easy_, CURLOPT_POSTFIELDS, request.body.data());
-        curl_easy_setopt(easy_, CURLOPT_POSTFIELDSIZE_LARGE,
-                         static_cast<curl_off_t>(request.body.size()));
+        curl_->easy_setopt(easy_, CURLOPT_POST, 1L);
+        curl_->easy_setopt(easy_, CURLOPT_POSTFIELDS, request.body.data());
+        curl_->easy_setopt(easy_, CURLOPT_POSTFIELDSIZE_LARGE,
+                           static_cast<curl_off_t>(request.body.size()));
     } else {
-        curl_easy_setopt(easy_, CURLOPT_HTTPGET, 1L);
+        curl_->easy_setopt(easy_, CURLOPT_HTTPGET, 1L);
     }
 
     CURLcode code = CURLE_OK;
     bool finished = false;
-    if (curl_multi_add_handle(multi_, easy_) != CURLM_OK) {
+    if (curl_->multi_add_handle(multi_, easy_) != CURLM_OK) {
         result.error = "HTTP transfer could not be started";
         return result;
     }
     while (!abort.load()) {
         int running = 0;
-        if (curl_multi_perform(multi_, &running) != CURLM_OK) {
+        if (curl_->multi_perform(multi_, &running) != CURLM_OK) {
             break;
         }
         int queued = 0;
-        while (CURLMsg* message = curl_multi_info_read(multi_, &queued)) {
+        while (CURLMsg* message = curl_->multi_info_read(multi_, &queued)) {
             if (message->msg == CURLMSG_DONE && message->easy_handle == easy_) {
                 code = message->data.result;
                 finished = true;
@@ -168,16 +168,16 @@ HttpResult HttpClient::Worker::Perform(const Job& job, const HttpSettings& setti
         if (finished || running == 0) {
             break;
         }
-        curl_multi_poll(multi_, nullptr, 0, 1000, nullptr);
+        curl_->multi_poll(multi_, nullptr, 0, 1000, nullptr);
     }
-    curl_multi_remove_handle(multi_, easy_);
+    curl_->multi_remove_handle(multi_, easy_);
     long status = 0;
-    curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &status);
+    curl_->easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &status);
     long newConnections = 0;
-    curl_easy_getinfo(easy_, CURLINFO_NUM_CONNECTS, &newConnections);
+    curl_->easy_getinfo(easy_, CURLINFO_NUM_CONNECTS, &newConnections);
     // The handle must not keep pointers to this call's buffers and header list; its kept-alive
     // connection survives the reset.
-    curl_easy_reset(easy_);
+    curl_->easy_reset(easy_);
 
     if (!finished) {
         result.body.clear();
@@ -194,7 +194,7 @@ HttpResult HttpClient::Worker::Perform(const Job& job, const HttpSettings& setti
     if (sink.overflow) {
         result.error = "response body larger than the limit";
     } else {
-        result.error = errorText[0] != '\0' ? std::string(errorText) : curl_easy_strerror(code);
+        result.error = errorText[0] != '\0' ? std::string(errorText) : curl_->easy_strerror(code);
     }
     result.body.clear();
     return result;
@@ -202,12 +202,12 @@ HttpResult HttpClient::Worker::Perform(const Job& job, const HttpSettings& setti
 
 HttpClient::HttpClient(HttpSettings settings)
     : settings_(std::move(settings)), alive_(std::make_shared<std::atomic<bool>>(true)) {
-    GlobalInitOnce();
+    const CurlLibrary* curl = Curl();
     const std::size_t count = std::max<std::size_t>(1, settings_.workers);
     workers_.reserve(count);
     threads_.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
-        workers_.push_back(std::make_unique<Worker>());
+        workers_.push_back(std::make_unique<Worker>(curl));
     }
     for (std::size_t i = 0; i < count; ++i) {
         threads_.emplace_back([this, worker = workers_[i].get()] { WorkerLoop(*worker); });

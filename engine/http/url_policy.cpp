@@ -1,26 +1,28 @@
 #include "engine/http/url_policy.hpp"
 
 #include <arpa/inet.h>
-#include <curl/curl.h>
 
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <memory>
 
+#include "engine/http/curl_library.hpp"
+
 namespace engine {
 namespace {
 
+// Only handles and strings made by a loaded libcurl exist.
 struct UrlDeleter {
-    void operator()(CURLU* url) const { curl_url_cleanup(url); }
+    void operator()(CURLU* url) const { Curl()->url_cleanup(url); }
 };
 struct CurlStringDeleter {
-    void operator()(char* text) const { curl_free(text); }
+    void operator()(char* text) const { Curl()->free(text); }
 };
 
 std::string Part(CURLU* url, CURLUPart part) {
     char* raw = nullptr;
-    if (curl_url_get(url, part, &raw, 0) != CURLUE_OK || raw == nullptr) {
+    if (Curl()->url_get(url, part, &raw, 0) != CURLUE_OK || raw == nullptr) {
         return {};
     }
     const std::unique_ptr<char, CurlStringDeleter> owned(raw);
@@ -57,14 +59,20 @@ bool IsLoopbackHost(std::string_view host) {
 
 UrlCheck CheckUrl(std::string_view url, bool allowLoopbackPlainHttp) {
     UrlCheck check;
-    const std::unique_ptr<CURLU, UrlDeleter> parsed(curl_url());
+    std::string unavailable;
+    const CurlLibrary* curl = Curl(&unavailable);
+    if (curl == nullptr) {
+        check.reason = "URLs cannot be read (" + unavailable + ")";
+        return check;
+    }
+    const std::unique_ptr<CURLU, UrlDeleter> parsed(curl->url());
     if (!parsed) {
         check.reason = "out of memory";
         return check;
     }
     const std::string text(url);
     // Only absolute URLs with a scheme: no guessing of "example.com" as http.
-    if (curl_url_set(parsed.get(), CURLUPART_URL, text.c_str(), 0) != CURLUE_OK) {
+    if (curl->url_set(parsed.get(), CURLUPART_URL, text.c_str(), 0) != CURLUE_OK) {
         check.reason = "malformed URL";
         return check;
     }
