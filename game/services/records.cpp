@@ -1,6 +1,9 @@
 #include "game/services/records.hpp"
 
+#include <dlfcn.h>
 #include <openssl/evp.h>
+
+#include <type_traits>
 
 #include "engine/log/log.hpp"
 #include "game/core/event_manager.hpp"
@@ -12,6 +15,29 @@ namespace {
 template <class Args>
 void Raise(const EventId<Args>& eventId, const Args& args) {
     EventManager::Instance().DispatchEvent(eventId, nullptr, &args);
+}
+
+// SHA-256 from libcrypto, loaded when the first user id is made: a run without a player's token
+// never maps the library. Null when it cannot be loaded.
+struct Sha256Library {
+    decltype(&EVP_Digest) digest = nullptr;
+    decltype(&EVP_sha256) sha256 = nullptr;
+};
+const Sha256Library* Sha256() {
+    static const Sha256Library* const loaded = []() -> const Sha256Library* {
+        void* handle = dlopen("libcrypto.so.3", RTLD_NOW | RTLD_LOCAL);
+        if (handle == nullptr) {
+            const char* why = dlerror();
+            engine::log::Error(std::string("analytics: libcrypto cannot be loaded: ") +
+                               (why != nullptr ? why : "?"));
+            return nullptr;
+        }
+        static Sha256Library library;
+        library.digest = reinterpret_cast<decltype(&EVP_Digest)>(dlsym(handle, "EVP_Digest"));
+        library.sha256 = reinterpret_cast<decltype(&EVP_sha256)>(dlsym(handle, "EVP_sha256"));
+        return library.digest != nullptr && library.sha256 != nullptr ? &library : nullptr;
+    }();
+    return loaded;
 }
 
 }  // namespace
@@ -54,7 +80,9 @@ void PlaySound(std::string_view name) {
 std::string AnalyticsUserId(std::string_view token) {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
-    if (EVP_Digest(token.data(), token.size(), digest, &length, EVP_sha256(), nullptr) != 1 ||
+    const Sha256Library* sha = Sha256();
+    if (sha == nullptr ||
+        sha->digest(token.data(), token.size(), digest, &length, sha->sha256(), nullptr) != 1 ||
         length < 16) {
         engine::log::Error("analytics: SHA-256 is unavailable; the user id is left empty");
         return {};
