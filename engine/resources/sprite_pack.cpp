@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 #include <iomanip>
+#include <istream>
 #include <sstream>
 #include <system_error>
 
@@ -42,15 +43,21 @@ std::uint32_t BigEndian(const std::uint8_t* p) {
 }
 
 // Reads a PNG as EncodeStoredPng writes it (8-bit RGBA, stored deflate blocks, no row filters)
-// straight into a premultiplied bitmap, without the general reader's intermediate copies.
-// Nothing for any other PNG, which the general reader then takes.
-std::optional<Bitmap> DecodeStoredPng(const std::vector<std::uint8_t>& file) {
+// from `in` (`fileSize` bytes) straight into a premultiplied bitmap: each stored block is read
+// into the bitmap's rows, so no copy of the file is held beside the picture. Nothing for any
+// other PNG, which the general reader then takes (`in` is then at no defined position).
+std::optional<Bitmap> DecodeStoredPng(std::istream& in, std::size_t fileSize) {
     static constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    if (file.size() < 8 + 25 || std::memcmp(file.data(), kSignature, 8) != 0) {
+    const auto read = [&in](void* to, std::size_t n) {
+        return static_cast<bool>(in.read(static_cast<char*>(to), static_cast<std::streamsize>(n)));
+    };
+    // The signature, IHDR (length, type, 13 bytes, CRC), then IDAT's length and type.
+    std::uint8_t head[8 + 25 + 8];
+    if (fileSize < sizeof head + 4 || !read(head, sizeof head) ||
+        std::memcmp(head, kSignature, 8) != 0) {
         return std::nullopt;
     }
-    const std::uint8_t* p = file.data() + 8;
-    const std::uint8_t* end = file.data() + file.size();
+    const std::uint8_t* p = head + 8;
     const auto chunkType = [](const std::uint8_t* chunk, const char* type) {
         return std::memcmp(chunk + 4, type, 4) == 0;
     };
@@ -65,19 +72,19 @@ std::optional<Bitmap> DecodeStoredPng(const std::vector<std::uint8_t>& file) {
     }
     p += 25;
     // One IDAT chunk, as written.
-    if (end - p < 12 || !chunkType(p, "IDAT")) {
+    if (!chunkType(p, "IDAT")) {
         return std::nullopt;
     }
     const std::uint32_t length = BigEndian(p);
-    if (length > static_cast<std::size_t>(end - p) - 12) {
+    if (length > fileSize - (8 + 25) - 12) {
         return std::nullopt;
     }
-    const std::uint8_t* z = p + 8;
-    const std::uint8_t* zEnd = z + length;
-    if (length < 2 || (z[0] & 0x0F) != 8 || ((z[0] << 8) | z[1]) % 31 != 0) {
+    std::uint8_t zlib[2];
+    if (length < 2 || !read(zlib, 2) || (zlib[0] & 0x0F) != 8 ||
+        ((zlib[0] << 8) | zlib[1]) % 31 != 0) {
         return std::nullopt;
     }
-    z += 2;
+    std::size_t remaining = length - 2;
     const std::size_t rowBytes = static_cast<std::size_t>(width) * 4 + 1;
     Bitmap bitmap(static_cast<int>(width), static_cast<int>(height));
     auto* pixels = reinterpret_cast<std::uint8_t*>(bitmap.data());
@@ -85,22 +92,24 @@ std::optional<Bitmap> DecodeStoredPng(const std::vector<std::uint8_t>& file) {
     std::size_t x = 0;  // position in the current row, its filter byte first
     bool last = false;
     while (!last) {
-        if (zEnd - z < 5 || (z[0] & 0x06) != 0) {
+        std::uint8_t block[5];
+        if (remaining < 5 || !read(block, 5) || (block[0] & 0x06) != 0) {
             return std::nullopt;  // compressed blocks are the general reader's
         }
-        last = (z[0] & 1) != 0;
-        const std::size_t n = static_cast<std::size_t>(z[1] | (z[2] << 8));
-        const std::size_t check = static_cast<std::size_t>((z[3] | (z[4] << 8)) ^ 0xFFFF);
-        if (check != n || static_cast<std::size_t>(zEnd - z - 5) < n) {
+        last = (block[0] & 1) != 0;
+        const std::size_t n = static_cast<std::size_t>(block[1] | (block[2] << 8));
+        const std::size_t check = static_cast<std::size_t>((block[3] | (block[4] << 8)) ^ 0xFFFF);
+        if (check != n || remaining - 5 < n) {
             return std::nullopt;
         }
-        const std::uint8_t* data = z + 5;
+        remaining -= 5 + n;
         for (std::size_t i = 0; i < n;) {
             if (row == height) {
                 return std::nullopt;  // more data than rows
             }
             if (x == 0) {
-                if (data[i] != 0) {
+                std::uint8_t filter = 0;
+                if (!read(&filter, 1) || filter != 0) {
                     return std::nullopt;  // a filtered row
                 }
                 ++i;
@@ -108,7 +117,9 @@ std::optional<Bitmap> DecodeStoredPng(const std::vector<std::uint8_t>& file) {
                 continue;
             }
             const std::size_t m = std::min(n - i, rowBytes - x);
-            std::memcpy(pixels + row * (rowBytes - 1) + x - 1, data + i, m);
+            if (!read(pixels + row * (rowBytes - 1) + x - 1, m)) {
+                return std::nullopt;
+            }
             i += m;
             x += m;
             if (x == rowBytes) {
@@ -116,7 +127,6 @@ std::optional<Bitmap> DecodeStoredPng(const std::vector<std::uint8_t>& file) {
                 ++row;
             }
         }
-        z += 5 + n;
     }
     if (row != height || x != 0) {
         return std::nullopt;
@@ -222,17 +232,23 @@ std::optional<SpritePack> ReadSpritePack(const std::filesystem::path& folder) {
 
 std::optional<Sprite> LoadPackedSprite(const SpritePack& pack, const PackedSprite& entry) {
     const auto file = pack.folder / entry.file;
-    // The whole file at once: the image reader's own file reading goes in small steps.
     std::ifstream in(file, std::ios::binary | std::ios::ate);
     const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
-    std::vector<std::uint8_t> bytes(size > 0 ? static_cast<std::size_t>(size) : 0);
     in.seekg(0);
-    if (size <= 0 || !in.read(reinterpret_cast<char*>(bytes.data()), size)) {
+    if (size <= 0 || !in) {
         log::Error("sprite pack: cannot read " + file.string());
         return std::nullopt;
     }
-    auto bitmap = DecodeStoredPng(bytes);
+    auto bitmap = DecodeStoredPng(in, static_cast<std::size_t>(size));
     if (!bitmap) {
+        // The whole file at once: the image reader's own file reading goes in small steps.
+        in.clear();
+        in.seekg(0);
+        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+        if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) {
+            log::Error("sprite pack: cannot read " + file.string());
+            return std::nullopt;
+        }
         bitmap = DecodeImage(bytes.data(), bytes.size());
     }
     if (!bitmap) {
