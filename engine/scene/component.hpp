@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -53,6 +54,19 @@ class ReferenceField {
     bool optional_ = false;
 };
 
+// The component classes that the UI walk looks up on every object each frame. Such a class
+// declares its kind (`static constexpr ComponentKind kKind`) and hands it to the Component
+// constructor, and its object keeps the set of kinds it carries, so that GetComponent of it
+// answers an object without one at once and casts nothing on the others. Every other component
+// is of kind None. One bit each.
+enum class ComponentKind : std::uint8_t {
+    None = 0,
+    Graphic = 1U << 0U,
+    Canvas = 1U << 1U,
+    CanvasGroup = 1U << 2U,
+    RectMask = 1U << 3U,
+};
+
 // Behaviour attached to a GameObject, which owns it.
 //
 // Lifecycle, in the order the engine calls it:
@@ -68,6 +82,8 @@ class ReferenceField {
 class Component {
   public:
     Component() = default;
+    // For the classes that declare a ComponentKind (see there).
+    explicit Component(ComponentKind kind) : kind_(kind) {}
     Component(const Component&) = delete;
     Component& operator=(const Component&) = delete;
     virtual ~Component() = default;
@@ -83,6 +99,7 @@ class Component {
     virtual void OnApplicationQuit() {}
 
     [[nodiscard]] GameObject& gameObject() const { return *owner_; }
+    [[nodiscard]] ComponentKind kind() const { return kind_; }
     [[nodiscard]] RectTransform& transform() const;
     // The frame loop that drives the component's scene (Scene::runtime); nullptr when none does.
     [[nodiscard]] Runtime* runtime() const;
@@ -115,6 +132,7 @@ class Component {
     friend class Scene;
 
     GameObject* owner_ = nullptr;
+    ComponentKind kind_ = ComponentKind::None;
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;

@@ -257,6 +257,7 @@ std::string GameObject::Path() const {
 void GameObject::Attach(std::unique_ptr<Component> component) {
     Component& c = *component;
     c.owner_ = this;
+    kinds_ |= static_cast<std::uint8_t>(c.kind_);
     components_.push_back(std::move(component));
     if (destroyed_) {
         c.lifetime_.reset();

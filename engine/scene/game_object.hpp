@@ -1,6 +1,7 @@
 #pragma once
 
 #include <concepts>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -77,14 +78,31 @@ class GameObject {
         return ref;
     }
 
+    // The first component that is a T, or nullptr. For a class that declares a ComponentKind,
+    // only the components of that kind are looked at (an object without one answers at once).
     template <typename T>
     [[nodiscard]] T* GetComponent() const {
+        if constexpr (requires { T::kKind; }) {
+            if (!HasComponentOfKind(T::kKind)) {
+                return nullptr;
+            }
+        }
         for (const auto& c : components_) {
+            if constexpr (requires { T::kKind; }) {
+                if (c->kind() != T::kKind) {
+                    continue;
+                }
+            }
             if (auto* typed = dynamic_cast<T*>(c.get())) {
                 return typed;
             }
         }
         return nullptr;
+    }
+
+    // Whether one of the components is of the kind (enabled or not).
+    [[nodiscard]] bool HasComponentOfKind(ComponentKind kind) const {
+        return (kinds_ & static_cast<std::uint8_t>(kind)) != 0;
     }
 
     template <typename T>
@@ -172,6 +190,7 @@ class GameObject {
     bool activeSelf_ = true;
     bool persistent_ = false;
     bool destroyed_ = false;
+    std::uint8_t kinds_ = 0;                // the ComponentKind bits of the components
     std::shared_ptr<const void> lifetime_;  // see Lifetime
     GameObject* parent_ = nullptr;
     RectTransform transform_;

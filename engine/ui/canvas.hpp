@@ -10,6 +10,9 @@ namespace engine {
 // Canvas component hides its whole subtree.
 class Canvas : public Component {
   public:
+    static constexpr ComponentKind kKind = ComponentKind::Canvas;
+    Canvas() : Component(kKind) {}
+
     [[nodiscard]] int sortingOrder() const { return sortingOrder_; }
     void sortingOrder(int order) { sortingOrder_ = order; }
     // Only meaningful below a root: the subtree leaves its parent's layer and sorts by its own
@@ -28,6 +31,9 @@ class Canvas : public Component {
 // count. A disabled CanvasGroup has no effect.
 class CanvasGroup : public Component {
   public:
+    static constexpr ComponentKind kKind = ComponentKind::CanvasGroup;
+    CanvasGroup() : Component(kKind) {}
+
     [[nodiscard]] float alpha() const { return alpha_; }
     void alpha(float a) { alpha_ = a < 0.0f ? 0.0f : (a > 1.0f ? 1.0f : a); }
     [[nodiscard]] bool interactable() const { return interactable_; }
@@ -46,7 +52,11 @@ class CanvasGroup : public Component {
 
 // Clips everything below its object (not the object's own graphics) to the object's rectangle,
 // both for drawing and for pointer hits. A rotated mask clips to its axis-aligned bounds.
-class RectMask : public Component {};
+class RectMask : public Component {
+  public:
+    static constexpr ComponentKind kKind = ComponentKind::RectMask;
+    RectMask() : Component(kKind) {}
+};
 
 // Whether `object` is interactable as far as the CanvasGroups on it and above it say.
 [[nodiscard]] bool GroupsAllowInteraction(const GameObject& object);

@@ -65,10 +65,15 @@ struct HitVisitor {
         if (!self.blocksRaycasts) {
             return true;  // a group below may ignore its parents and block again
         }
+        if (!object.HasComponentOfKind(Graphic::kKind)) {
+            return true;
+        }
         for (const auto& c : object.components()) {
-            const auto* graphic = dynamic_cast<const Graphic*>(c.get());
-            if (graphic != nullptr && graphic->isActiveAndEnabled() && graphic->raycastTarget() &&
-                graphic->HitTest(point)) {
+            if (c->kind() != Graphic::kKind) {
+                continue;
+            }
+            const auto& graphic = static_cast<const Graphic&>(*c);
+            if (graphic.isActiveAndEnabled() && graphic.raycastTarget() && graphic.HitTest(point)) {
                 hit = &object;
                 break;
             }

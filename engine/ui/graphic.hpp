@@ -34,6 +34,9 @@ struct GraphicDrawContext {
 // Something drawn on a UI rectangle (the object's RectTransform) that can receive pointer hits.
 class Graphic : public Component {
   public:
+    static constexpr ComponentKind kKind = ComponentKind::Graphic;
+    Graphic() : Component(kKind) {}
+
     [[nodiscard]] Color color() const { return color_; }
     void color(Color c) { color_ = c; }
     [[nodiscard]] float alpha() const { return color_.a; }

@@ -18,11 +18,16 @@ struct DrawVisitor {
         if (self.alpha <= 0.0f) {
             return true;  // a group below may ignore its parents and show again
         }
+        if (!object.HasComponentOfKind(Graphic::kKind)) {
+            return true;
+        }
         const GraphicDrawContext context{self.alpha};
         for (std::size_t i = 0; i < object.components().size(); ++i) {
-            const auto* graphic = dynamic_cast<const Graphic*>(object.components()[i].get());
-            if (graphic != nullptr && graphic->isActiveAndEnabled()) {
-                graphic->Draw(list, context);
+            const Component& component = *object.components()[i];
+            // Only Graphic's constructor declares its kind, and the walk enters only objects
+            // active in the hierarchy, so being enabled is being active and enabled.
+            if (component.kind() == Graphic::kKind && component.enabled()) {
+                static_cast<const Graphic&>(component).Draw(list, context);
             }
         }
         return true;

@@ -278,5 +278,79 @@ TEST_F(UiRendererTest, TextOptionsPassThrough) {
     EXPECT_TRUE(list.empty()) << "an empty label draws nothing";
 }
 
+// A graphic the engine does not know, drawing one plain image of its own tint.
+class Swatch final : public Graphic {
+  public:
+    void Draw(DrawList& list, const GraphicDrawContext& context) const override {
+        DrawImage image;
+        image.rect = transform().WorldRect();
+        image.tint = DrawColor(context);
+        list.Add(image);
+    }
+};
+
+// The walk finds graphics, groups and masks by the kinds their objects carry: whatever is added,
+// enabled or disabled between two frames shows in the next one, whichever Graphic class it is.
+TEST_F(UiRendererTest, ComponentsAddedOrSwitchedBetweenFramesShowInTheNext) {
+    GameObject& root = Screen(scene, "Root");
+    GameObject& holder = root.CreateChild("Holder");
+    PlaceAt(holder, {10, 20, 300, 200});
+    holder.AddComponent<Selectable>();  // a component of no kind before the graphics
+    Tagged(holder, "Inside", 40, {0, 0, 50, 50});
+    Build();
+    EXPECT_THAT(Describe(list), ElementsAre("image 40"));
+
+    Image& own = holder.AddComponent<Image>();
+    own.color({0.1f, 1, 1, 1});
+    Swatch& swatch = holder.AddComponent<Swatch>();
+    swatch.color({0.2f, 1, 1, 1});
+    Build();
+    EXPECT_THAT(Describe(list), ElementsAre("image 10", "image 20", "image 40"));
+
+    own.enabled(false);
+    CanvasGroup& group = holder.AddComponent<CanvasGroup>();
+    group.alpha(0.5f);
+    holder.AddComponent<RectMask>();
+    Build();
+    EXPECT_THAT(Describe(list), ElementsAre("image 20", "push", "image 40", "pop"));
+    EXPECT_FLOAT_EQ(ImageAt(list, 0).tint.a, 0.5f);
+    EXPECT_FLOAT_EQ(ImageAt(list, 2).tint.a, 0.5f);
+
+    swatch.enabled(false);
+    group.enabled(false);
+    own.enabled(true);
+    Build();
+    EXPECT_THAT(Describe(list), ElementsAre("image 10", "push", "image 40", "pop"));
+    EXPECT_FLOAT_EQ(ImageAt(list, 0).tint.a, 1.0f);
+
+    Canvas& canvas = holder.AddComponent<Canvas>();
+    canvas.enabled(false);
+    Build();
+    EXPECT_TRUE(list.empty()) << "a disabled Canvas hides its subtree";
+}
+
+// GetComponent of a class with a kind looks only at components of that kind, and still answers
+// by class: the base finds a derived graphic, a sibling class finds nothing.
+TEST_F(UiRendererTest, GetComponentByKindAnswersByClass) {
+    GameObject& o = Screen(scene, "Root");
+    EXPECT_EQ(o.GetComponent<Graphic>(), nullptr);
+    EXPECT_FALSE(o.HasComponentOfKind(ComponentKind::Graphic));
+    Selectable& plain = o.AddComponent<Selectable>();
+    Image& image = o.AddComponent<Image>();
+    Text& text = o.AddComponent<Text>();
+    EXPECT_TRUE(o.HasComponentOfKind(ComponentKind::Graphic));
+    EXPECT_FALSE(o.HasComponentOfKind(ComponentKind::RectMask));
+    EXPECT_EQ(o.GetComponent<Graphic>(), &image);
+    EXPECT_EQ(o.GetComponent<Image>(), &image);
+    EXPECT_EQ(o.GetComponent<Text>(), &text);
+    EXPECT_EQ(o.GetComponent<Selectable>(), &plain);
+    EXPECT_EQ(o.GetComponent<Swatch>(), nullptr);
+    EXPECT_EQ(o.GetComponent<RectMask>(), nullptr);
+    RectMask& mask = o.AddComponent<RectMask>();
+    EXPECT_EQ(o.GetComponent<RectMask>(), &mask);
+    EXPECT_EQ(plain.kind(), ComponentKind::None);
+    EXPECT_EQ(text.kind(), ComponentKind::Graphic);
+}
+
 }  // namespace
 }  // namespace engine
