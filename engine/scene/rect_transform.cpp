@@ -12,14 +12,13 @@ Vec2 RectTransform::ParentSize() const {
 }
 
 Vec2 RectTransform::RectSize() const {
-    const Vec2 parentSize = ParentSize();
-    const Vec2 span = (anchorMax_ - anchorMin_) * parentSize;
+    const Vec2 span = (anchorMax_ - anchorMin_) * ParentSize();
     return {std::max(0.0f, span.x + size_.x), std::max(0.0f, span.y + size_.y)};
 }
 
-void RectTransform::ParentLocalPlacement(Vec2& topLeft, Vec2& rectSize) const {
-    const Vec2 parentSize = ParentSize();
-    rectSize = RectSize();
+void RectTransform::PlaceIn(Vec2 parentSize, Vec2& topLeft, Vec2& rectSize) const {
+    const Vec2 span = (anchorMax_ - anchorMin_) * parentSize;
+    rectSize = {std::max(0.0f, span.x + size_.x), std::max(0.0f, span.y + size_.y)};
     // The anchor reference point: where the pivot sits before the anchored offset is applied.
     const Vec2 anchorLo = anchorMin_ * parentSize;
     const Vec2 anchorHi = anchorMax_ * parentSize;
@@ -28,23 +27,38 @@ void RectTransform::ParentLocalPlacement(Vec2& topLeft, Vec2& rectSize) const {
     topLeft = pivotPos - rectSize * pivot_;
 }
 
-Affine2 RectTransform::LocalToWorld() const {
+void RectTransform::ParentLocalPlacement(Vec2& topLeft, Vec2& rectSize) const {
+    PlaceIn(ParentSize(), topLeft, rectSize);
+}
+
+void RectTransform::WorldPlacement(Affine2& world, Vec2& rectSize) const {
+    // One pass up the chain: each level hands its child both its world matrix and its size.
+    const GameObject* parent = owner_.parent();
+    Affine2 parentWorld;
+    Vec2 parentSize{0, 0};
+    if (parent != nullptr) {
+        parent->transform().WorldPlacement(parentWorld, parentSize);
+    }
     Vec2 topLeft;
-    Vec2 rectSize;
-    ParentLocalPlacement(topLeft, rectSize);
+    PlaceIn(parentSize, topLeft, rectSize);
     const Vec2 pivotLocal = rectSize * pivot_;
     const Vec2 pivotInParent = topLeft + pivotLocal;
-    Affine2 local = Affine2::Translate(pivotInParent) * Affine2::Rotate(rotation_) *
-                    Affine2::Scale(scale_) * Affine2::Translate(Vec2{0, 0} - pivotLocal);
-    if (const GameObject* parent = owner_.parent()) {
-        return parent->transform().LocalToWorld() * local;
-    }
-    return local;
+    const Affine2 local = Affine2::Translate(pivotInParent) * Affine2::Rotate(rotation_) *
+                          Affine2::Scale(scale_) * Affine2::Translate(Vec2{0, 0} - pivotLocal);
+    world = parent != nullptr ? parentWorld * local : local;
+}
+
+Affine2 RectTransform::LocalToWorld() const {
+    Affine2 world;
+    Vec2 rectSize;
+    WorldPlacement(world, rectSize);
+    return world;
 }
 
 Rect RectTransform::WorldRect() const {
-    const Affine2 m = LocalToWorld();
-    const Vec2 s = RectSize();
+    Affine2 m;
+    Vec2 s;
+    WorldPlacement(m, s);
     const Vec2 corners[4] = {m.Apply({0, 0}), m.Apply({s.x, 0}), m.Apply({0, s.y}),
                              m.Apply({s.x, s.y})};
     float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
@@ -58,18 +72,25 @@ Rect RectTransform::WorldRect() const {
 }
 
 Vec2 RectTransform::WorldCenter() const {
-    const Vec2 s = RectSize();
-    return LocalToWorld().Apply(s * 0.5f);
+    Affine2 m;
+    Vec2 s;
+    WorldPlacement(m, s);
+    return m.Apply(s * 0.5f);
 }
 
 bool RectTransform::ContainsWorldPoint(Vec2 p) const {
-    const Vec2 local = LocalToWorld().Inverse().Apply(p);
-    const Vec2 s = RectSize();
+    Affine2 m;
+    Vec2 s;
+    WorldPlacement(m, s);
+    const Vec2 local = m.Inverse().Apply(p);
     return local.x >= 0 && local.y >= 0 && local.x < s.x && local.y < s.y;
 }
 
 Vec2 RectTransform::worldPosition() const {
-    return LocalToWorld().Apply(RectSize() * pivot_);
+    Affine2 m;
+    Vec2 s;
+    WorldPlacement(m, s);
+    return m.Apply(s * pivot_);
 }
 
 void RectTransform::worldPosition(Vec2 p) {

@@ -60,6 +60,10 @@ class RectTransform {
   private:
     // Position of this rectangle's top-left corner and its size in the parent's local space.
     void ParentLocalPlacement(Vec2& topLeft, Vec2& rectSize) const;
+    // The same inside a parent of the given size.
+    void PlaceIn(Vec2 parentSize, Vec2& topLeft, Vec2& rectSize) const;
+    // The world matrix and the rectangle's size, computed in one pass up the parent chain.
+    void WorldPlacement(Affine2& world, Vec2& rectSize) const;
     [[nodiscard]] Vec2 ParentSize() const;
 
     GameObject& owner_;

@@ -399,6 +399,36 @@ TEST(RectTransform, AnchoredChildSitsAtItsAnchorPlusOffset) {
     EXPECT_EQ(badge.transform().WorldRect(), (Rect{640, 30, 60, 20}));
 }
 
+// Each level's size and matrix come from its parent's: a change at the root reaches a stretched
+// grandchild through a scaled parent at once.
+TEST(RectTransform, StretchedChainFollowsEachParentsSizeAndScale) {
+    Scene scene;
+    GameObject& root = scene.CreateObject("Root");
+    root.transform().anchors({0, 0}, {0, 0});
+    root.transform().pivot({0, 0});
+    root.transform().size({720, 1280});
+    GameObject& panel = root.CreateChild("Panel");
+    panel.transform().Stretch();
+    panel.transform().size({-20, -40});
+    panel.transform().localScale({0.5f, 0.5f});
+    GameObject& inner = panel.CreateChild("Inner");
+    inner.transform().Stretch();
+    inner.transform().size({-100, -100});
+
+    const RectTransform& t = inner.transform();
+    EXPECT_EQ(t.WorldRect(), (Rect{210, 355, 300, 570}));
+    EXPECT_EQ(t.WorldCenter(), (Vec2{360, 640}));
+    EXPECT_EQ(t.worldPosition(), (Vec2{360, 640}));
+    EXPECT_TRUE(t.ContainsWorldPoint({215, 360}));
+    EXPECT_FALSE(t.ContainsWorldPoint({205, 360}));
+
+    root.transform().size({360, 640});
+    EXPECT_EQ(t.RectSize(), (Vec2{240, 500}));
+    EXPECT_EQ(t.WorldRect(), (Rect{120, 195, 120, 250}));
+    EXPECT_TRUE(t.ContainsWorldPoint({125, 200}));
+    EXPECT_FALSE(t.ContainsWorldPoint({250, 360}));
+}
+
 TEST(RectTransform, RotationAndScaleAffectHitsAndWorldPosition) {
     Scene scene;
     GameObject& root = scene.CreateObject("Root");
