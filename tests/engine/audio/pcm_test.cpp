@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/audio/pcm.hpp"
+#include "tests/support/temp_dir.hpp"
 
 namespace engine {
 namespace {
@@ -87,10 +88,9 @@ TEST(PcmTest, LevelsOfKnownBuffers) {
 }
 
 TEST(PcmTest, WrittenFileIsTheWaveImage) {
-    const auto dir =
-        std::filesystem::temp_directory_path() /
-        ("wumble_pcm_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
-    std::filesystem::create_directories(dir);
+    const wumble::test::TempDir folder("wumble-pcm");
+    ASSERT_TRUE(folder.Ok());
+    const std::filesystem::path& dir = folder.path();
     const PcmBuffer pcm = Ramp(2, 44100, 50);
     std::string error;
     ASSERT_TRUE(WriteWav(dir / "ramp.wav", pcm, error)) << error;
@@ -99,7 +99,6 @@ TEST(PcmTest, WrittenFileIsTheWaveImage) {
     EXPECT_EQ(bytes, EncodeWav(pcm));
     EXPECT_FALSE(WriteWav(dir / "missing" / "x.wav", pcm, error));
     EXPECT_NE(error.find("missing"), std::string::npos);
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

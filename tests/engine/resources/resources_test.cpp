@@ -4,14 +4,16 @@
 
 #include <fstream>
 
+#include "tests/support/temp_dir.hpp"
+
 namespace engine {
 namespace {
 
 class ResourcesTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        root = std::filesystem::temp_directory_path() /
-               ("wumble_res_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+        ASSERT_TRUE(folder.Ok());
+        root = folder.path();
         std::filesystem::create_directories(root / "CSV");
         std::ofstream(root / "CSV" / "building.csv") << "id,name\nint,string\n";
         std::ofstream(root / "outside.txt") << "secret";
@@ -21,8 +23,8 @@ class ResourcesTest : public ::testing::Test {
     void TearDown() override {
         Resources::Instance().SetRoot(saved);
         Resources::Instance().ClearOverrides();
-        std::filesystem::remove_all(root);
     }
+    wumble::test::TempDir folder{"wumble-res"};
     std::filesystem::path root;
     std::filesystem::path saved;
 };

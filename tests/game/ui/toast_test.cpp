@@ -13,6 +13,7 @@
 #include "platform/android/android_side.hpp"
 #include "platform/android/desktop_android_side.hpp"
 #include "platform/android/fake_android_side.hpp"
+#include "tests/support/temp_dir.hpp"
 
 namespace wumble {
 namespace {
@@ -141,18 +142,16 @@ TEST_F(ToastTest, BurstBeyondTheWaitingLimitIsDropped) {
 }
 
 TEST_F(ToastTest, DesktopAndroidSideHandsToastsToTheView) {
+    const test::TempDir folder("wumble-toast");
+    ASSERT_TRUE(folder.Ok());
     platform::DesktopAndroidSettings settings;
-    settings.dataDir =
-        std::filesystem::temp_directory_path() /
-        ("wumble-toast-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
-    std::filesystem::create_directories(settings.dataDir);
+    settings.dataDir = folder.path();
     platform::SetAndroidSide(std::make_unique<platform::DesktopAndroidSide>(settings));
     ToastView& view = InstallToastView(runtime_->scene());
     ToastUtils::show("Out of stock");
     EXPECT_EQ(view.showing(), "Out of stock");
     // A second install finds the view that exists.
     EXPECT_EQ(&InstallToastView(runtime_->scene()), &view);
-    std::filesystem::remove_all(settings.dataDir);
 }
 
 }  // namespace
