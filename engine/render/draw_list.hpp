@@ -23,6 +23,21 @@ enum class FillMethod { None, Horizontal, Vertical, Radial360 };
 // from the centre in which the filled angle begins (Bottom/Right/Top/Left).
 enum class FillOrigin { Bottom, Right, Top, Left };
 
+// The direction, from the centre and in y-down units, in which a radial fill from `origin` begins.
+[[nodiscard]] constexpr Vec2 RadialStart(FillOrigin origin) {
+    switch (origin) {
+        case FillOrigin::Bottom:
+            return {0, 1};
+        case FillOrigin::Right:
+            return {1, 0};
+        case FillOrigin::Top:
+            return {0, -1};
+        case FillOrigin::Left:
+            return {-1, 0};
+    }
+    return {0, 1};
+}
+
 // A sprite (or, with no sprite, a plain colour quad) placed on a rectangle.
 struct DrawImage {
     std::optional<Sprite> sprite;  // none: a quad of `tint`

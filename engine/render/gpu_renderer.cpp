@@ -343,21 +343,7 @@ void GpuRenderer::DrawImage_(const DrawImage& img) {
 
     if (img.fill == FillMethod::Radial360 && amount < 1.0f) {
         // A fan around the centre from the start ray to the end ray, through the corners between.
-        Vec2 s{0, 1};
-        switch (img.fillOrigin) {
-            case FillOrigin::Bottom:
-                s = {0, 1};
-                break;
-            case FillOrigin::Right:
-                s = {1, 0};
-                break;
-            case FillOrigin::Top:
-                s = {0, -1};
-                break;
-            case FillOrigin::Left:
-                s = {-1, 0};
-                break;
-        }
+        const Vec2 s = RadialStart(img.fillOrigin);
         const float sign = img.fillClockwise ? 1.0f : -1.0f;
         const float sweep = amount * 2.0f * std::numbers::pi_v<float>;
         const float startAngle = std::atan2(s.y, s.x);

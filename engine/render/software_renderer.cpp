@@ -264,21 +264,7 @@ class FillMask {
             return;
         }
         // Directions in local units (normalised space stretched by the rect), y down.
-        Vec2 s{0, 1};
-        switch (origin_) {
-            case FillOrigin::Bottom:
-                s = {0, 1};
-                break;
-            case FillOrigin::Right:
-                s = {1, 0};
-                break;
-            case FillOrigin::Top:
-                s = {0, -1};
-                break;
-            case FillOrigin::Left:
-                s = {-1, 0};
-                break;
-        }
+        const Vec2 s = RadialStart(origin_);
         const float sign = img.fillClockwise ? 1.0f : -1.0f;
         const float ang = sign * amount_ * 2.0f * std::numbers::pi_v<float>;
         const Vec2 e{s.x * std::cos(ang) - s.y * std::sin(ang),
