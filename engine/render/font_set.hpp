@@ -150,10 +150,11 @@ class FontSet {
     std::unordered_map<std::string, CacheEntry> cache_;
     std::list<std::string> lru_;  // front: most recent
     std::size_t cacheBytes_ = 0;
-    // Room for every label of a busy screen and a dialog over it several times over; a rolling
-    // number makes a new text each frame, and those leave rather than pile up.
-    std::size_t maxTexts_ = 512;
-    std::size_t maxBytes_ = 4u << 20;
+    // Room for every label of a busy screen and a dialog over it; a rolling number makes a new
+    // text each frame, and those leave rather than pile up. The bytes bound what a long session
+    // holds in memory.
+    std::size_t maxTexts_ = 256;
+    std::size_t maxBytes_ = 1u << 20;
     std::unordered_map<std::string, int> fitCache_;
     std::unordered_map<std::string, TextSize> measureCache_;
     std::uint64_t renderCount_ = 0;
