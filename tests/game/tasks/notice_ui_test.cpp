@@ -232,7 +232,8 @@ TEST_F(NoticeTest, AutoCloseBelongsToOneOpening) {
         NoticeUI::OpenNotice("Second", "Title", Note("second"), false, c.secondAutoCloses);
         NoticeUI* notice = NoticeUI::instance();
         RunFor(1.0);
-        notice->OnCloseClick();  // the second opens 0.6 s later, at 1.6 s
+        // A notice closes by its one button; the second opens 0.6 s later, at 1.6 s.
+        Tap(notice->confirmBtn->gameObject());
         RunFor(c.openAt - 1.0);
         ASSERT_TRUE(notice->isOpen());
         EXPECT_EQ(notice->content->text(), "Second");
@@ -244,7 +245,7 @@ TEST_F(NoticeTest, AutoCloseBelongsToOneOpening) {
             RunFor(5.0);
             EXPECT_TRUE(notice->isOpen());
             EXPECT_EQ(log_, (std::vector<std::string>{"first", "interstitial"}));
-            notice->OnCloseClick();
+            Tap(notice->confirmBtn->gameObject());
         }
         RunFor(1.0);
     }
@@ -256,12 +257,13 @@ TEST_F(NoticeTest, NoticesAskedForTogetherShowInTurnWithTheirOwnCallbacks) {
     NoticeUI* notice = NoticeUI::instance();
     EXPECT_EQ(notice->content->text(), "One");
     EXPECT_FLOAT_EQ(notice->panel->transform().size().y, notice->shortSize);
-    notice->OnCloseClick();
-    notice->OnCloseClick();  // a second close of a closed notice does nothing
+    // The short notice closes by its one button; a second tap while it is closed does nothing.
+    Tap(notice->confirmBtn->gameObject());
+    Tap(notice->confirmBtn->gameObject());
     RunFor(0.7);
     EXPECT_EQ(notice->content->text(), "Two");
     EXPECT_FLOAT_EQ(notice->panel->transform().size().y, notice->regularSize);
-    notice->OnConfirmClick();
+    Tap(notice->confirmBtn->gameObject());
     EXPECT_EQ(log_,
               (std::vector<std::string>{"one", "interstitial", "two confirmed", "interstitial"}));
 }
