@@ -27,9 +27,9 @@ void BM_RegisterAllSprites(benchmark::State& state) {
 }
 BENCHMARK(BM_RegisterAllSprites)->ArgName("baked")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// Every picture made: drawn by code (baked:0) or read from the build's pack (baked:1).
-void BM_LoadAllSprites(benchmark::State& state) {
-    const auto paths = AllSpritePaths();
+// Registers every picture from the source the case names, then makes those of `paths`.
+template <class Paths>
+void LoadEach(benchmark::State& state, const Paths& paths) {
     auto& resources = engine::Resources::Instance();
     for (auto _ : state) {
         RegisterAllSprites(1.0f, Source(state));
@@ -38,6 +38,12 @@ void BM_LoadAllSprites(benchmark::State& state) {
         }
         resources.ClearSprites();
     }
+}
+
+// Every picture made: drawn by code (baked:0) or read from the build's pack (baked:1).
+void BM_LoadAllSprites(benchmark::State& state) {
+    const auto paths = AllSpritePaths();
+    LoadEach(state, paths);
 }
 BENCHMARK(BM_LoadAllSprites)->ArgName("baked")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
@@ -60,14 +66,7 @@ void BM_FirstFrameSprites(benchmark::State& state) {
         sprites::CreaturePath(1),
         sprites::BoxPath(0),
     };
-    auto& resources = engine::Resources::Instance();
-    for (auto _ : state) {
-        RegisterAllSprites(1.0f, Source(state));
-        for (const auto& path : paths) {
-            benchmark::DoNotOptimize(resources.LoadSprite(path));
-        }
-        resources.ClearSprites();
-    }
+    LoadEach(state, paths);
 }
 BENCHMARK(BM_FirstFrameSprites)->ArgName("baked")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

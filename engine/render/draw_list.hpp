@@ -38,6 +38,25 @@ enum class FillOrigin { Bottom, Right, Top, Left };
     return {0, 1};
 }
 
+// The widths, in design units, of a 9-slice's two borders along one axis of `size` units: the
+// sprite's border pixels `low` and `high` at `pixelsPerUnit`; borders wider than the image share
+// it in proportion.
+struct SliceBorders {
+    float low = 0.0f;
+    float high = 0.0f;
+};
+[[nodiscard]] constexpr SliceBorders SliceBordersOf(float size, int low, int high,
+                                                    float pixelsPerUnit) {
+    const float p = pixelsPerUnit > 0 ? pixelsPerUnit : 1.0f;
+    SliceBorders b{static_cast<float>(low) / p, static_cast<float>(high) / p};
+    if (b.low + b.high > size && b.low + b.high > 0) {
+        const float k = size / (b.low + b.high);
+        b.low *= k;
+        b.high *= k;
+    }
+    return b;
+}
+
 // A sprite (or, with no sprite, a plain colour quad) placed on a rectangle.
 struct DrawImage {
     std::optional<Sprite> sprite;  // none: a quad of `tint`

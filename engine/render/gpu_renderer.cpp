@@ -53,14 +53,7 @@ struct SliceCuts {
     float src[4];
 };
 SliceCuts MakeCuts(float size, int low, int high, int srcSize, float ppu) {
-    const float p = ppu > 0 ? ppu : 1.0f;
-    float dl = static_cast<float>(low) / p;
-    float dh = static_cast<float>(high) / p;
-    if (dl + dh > size && dl + dh > 0) {
-        const float k = size / (dl + dh);
-        dl *= k;
-        dh *= k;
-    }
+    const auto [dl, dh] = SliceBordersOf(size, low, high, ppu);
     return {{0, dl, size - dh, size},
             {0, static_cast<float>(low), static_cast<float>(srcSize - high),
              static_cast<float>(srcSize)}};

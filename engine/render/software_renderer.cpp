@@ -362,15 +362,7 @@ struct SliceAxis {
 };
 
 SliceAxis MakeSliceAxis(float size, int low, int high, int srcSize, float ppu) {
-    const float p = ppu > 0 ? ppu : 1.0f;
-    float dl = static_cast<float>(low) / p;
-    float dh = static_cast<float>(high) / p;
-    if (dl + dh > size && dl + dh > 0) {
-        // Borders wider than the image share it in proportion.
-        const float k = size / (dl + dh);
-        dl *= k;
-        dh *= k;
-    }
+    const auto [dl, dh] = SliceBordersOf(size, low, high, ppu);
     SliceAxis a;
     a.destLow = dl;
     a.highStart = size - dh;
