@@ -139,6 +139,17 @@ std::variant<Options, int> ParseCommandLine(int argc, const char* const* argv, s
                            : "expected a whole number of frames from 1, got " + value;
             },
             ""));
+    CLI::Option* exportSave =
+        cli.add_option("--export-save", options.exportSave,
+                       "Write the data folder's saved game to FILE (JSON), then quit")
+            ->type_name("FILE")
+            ->excludes(script);
+    cli.add_option("--import-save", options.importSave,
+                   "Replace the data folder's saved game by FILE (the previous one is kept as "
+                   "a backup in the data folder), then quit")
+        ->type_name("FILE")
+        ->excludes(script)
+        ->excludes(exportSave);
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

@@ -36,6 +36,10 @@ struct Options {
     // The window or headless loop quits as `quit` does after this many frames (testers time
     // start-up and smoke-test a window with it). Not with a script, whose end is its own.
     std::optional<std::int64_t> quitAfterFrames;
+    // Instead of playing: write the data folder's store to a save document, or replace the store
+    // by one (see game/debug/save_transfer.hpp). The run ends after it: 0 when done, 1 when not.
+    std::optional<std::filesystem::path> exportSave;
+    std::optional<std::filesystem::path> importSave;
 };
 
 // Reads "WxH" (two whole numbers from 1 to 16384). Nothing for any other text.

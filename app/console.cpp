@@ -89,7 +89,9 @@ int Console::Run(std::istream& in, std::ostream& out) {
     // touch.
     runtime_.StepVirtualFrame();
     std::string line;
-    while (!quit_ && std::getline(in, line)) {
+    // A command of the game may end the run as `quit` does (Runtime::Quit): no line after it
+    // runs.
+    while (!quit_ && !runtime_.quitRequested() && std::getline(in, line)) {
         if (auto answer = Execute(line)) {
             out << *answer << '\n' << std::flush;
         }

@@ -9,6 +9,7 @@
 #include "game/art/art.hpp"
 #include "game/board/board_module.hpp"
 #include "game/data/data_module.hpp"
+#include "game/debug/debug_module.hpp"
 #include "game/net/net_module.hpp"
 #include "game/scene/scene_module.hpp"
 #include "game/services/game_context.hpp"
@@ -24,7 +25,7 @@ namespace {
 constexpr std::array kEntryPoints = {
     &wumble::InstallServices,  &wumble::InstallNet,          &wumble::InstallData,
     &wumble::InstallAnalytics, &wumble::InstallBoard,        &wumble::InstallUI,
-    &wumble::InstallTasks,     &wumble::scene::InstallScene,
+    &wumble::InstallTasks,     &wumble::scene::InstallScene, &wumble::InstallDebug,
 };
 
 wumble::LaunchSettings Launch(engine::Runtime& runtime, const HookContext& context) {

@@ -16,6 +16,7 @@
 #include "engine/paths/paths.hpp"
 #include "engine/prefs/sqlite_pref_store.hpp"
 #include "engine/runtime/runtime.hpp"
+#include "game/debug/save_transfer.hpp"
 
 namespace app {
 
@@ -51,6 +52,32 @@ void NoDisplay(std::ostream& err, std::string why) {
     std::replace(why.begin(), why.end(), '\n', ' ');
     engine::log::Error("wumble: no window: " + why);
     err << "wumble: no display available (" << why << "); run with --headless or --script FILE\n";
+}
+
+// --export-save and --import-save: on the data folder's durable store only (never a stand-in
+// in memory, which would export nothing or import into nothing).
+int TransferSave(const Options& options, const std::filesystem::path& dataFolder, std::ostream& out,
+                 std::ostream& err) {
+    const auto store = engine::SqlitePrefStore::Open(dataFolder);
+    if (!store) {
+        err << "wumble: cannot open the saved game in " << dataFolder.string() << '\n';
+        return 1;
+    }
+    const wumble::debug::SaveResult result =
+        options.exportSave ? wumble::debug::ExportSave(*store, *options.exportSave)
+                           : wumble::debug::ImportSave(*store, *options.importSave, dataFolder);
+    if (!result) {
+        err << "wumble: " << result.error << '\n';
+        return 1;
+    }
+    if (options.exportSave) {
+        out << "wumble: exported " << result.keys << " keys to " << options.exportSave->string()
+            << '\n';
+    } else {
+        out << "wumble: imported " << result.keys << " keys; the previous save is in "
+            << result.backup.string() << '\n';
+    }
+    return 0;
 }
 
 }  // namespace
@@ -90,6 +117,10 @@ int RunWumble(const Options& options, std::ostream& out, std::ostream& err, cons
         err << "wumble: cannot use the data folder " << folders.data.string() << ": " << made.error
             << '\n';
         return 1;
+    }
+
+    if (options.exportSave || options.importSave) {
+        return TransferSave(options, folders.data, out, err);
     }
 
     std::ifstream scriptFile;

@@ -406,6 +406,80 @@ TEST_F(ProcessTest, ASetSurvivesKillNine) {
     EXPECT_EQ(json::parse(lines[1])["value"], "still here");
 }
 
+// A tester hands a game over: the export holds the game as the board last saved it, an import
+// ends the run and the next start plays the imported game; the device keeps its own identity.
+TEST_F(ProcessTest, ASaveTravelsByExportAndImport) {
+    const fs::path save = root_ / "game.json";
+    const Outcome first = Shell(Env() + Script() +
+                                " --seed 3 <<EOF\n"
+                                "pref set Marker int 42\n"
+                                "drag 1 2\n"
+                                "save export " +
+                                save.string() +
+                                "\n"
+                                "pref set Marker int 7\n"
+                                "pref set Later string after the export\n"
+                                "save import " +
+                                save.string() +
+                                "\n"
+                                "pref get Marker\n"
+                                "EOF\n");
+    EXPECT_EQ(first.status, 0);
+    const auto lines = Lines(first.out);
+    ASSERT_EQ(lines.size(), 6u) << first.out;  // no command runs after the import
+    const json exported = json::parse(lines[2]);
+    ASSERT_EQ(exported["ok"], true) << lines[2];
+    const json imported = json::parse(lines[5]);
+    ASSERT_EQ(imported["ok"], true) << lines[5];
+    EXPECT_EQ(imported["keys"], exported["keys"]);
+
+    // The merge of the first two pieces reached the export with the board's save.
+    std::ifstream saveFile(save);
+    const json document = json::parse(saveFile);
+    EXPECT_EQ(document["prefs"]["Marker"]["value"], 42);
+    const json city =
+        json::parse(document["prefs"]["ShanghaiCURRENT_CITY_DATA"]["value"].get<std::string>());
+    EXPECT_EQ(city["mergeCount"], 1) << city.dump();
+    std::ifstream deviceIdFile(DataDir() / "device_id");
+    std::string deviceId;
+    std::getline(deviceIdFile, deviceId);
+    ASSERT_FALSE(deviceId.empty());
+    EXPECT_EQ(document.dump().find(deviceId), std::string::npos);
+
+    // What the run held before the import is kept beside the store.
+    std::ifstream backupFile(imported["backup"].get<std::string>());
+    const json backup = json::parse(backupFile);
+    EXPECT_EQ(backup["prefs"]["Marker"]["value"], 7);
+    EXPECT_EQ(backup["prefs"]["Later"]["value"], "after the export");
+
+    // Export, import, export: the same document.
+    const fs::path again = root_ / "again.json";
+    const std::string exportCommand =
+        std::string(WUMBLE_BINARY) + " --data-dir '" + DataDir().string() + "' --export-save '";
+    ASSERT_EQ(Shell(Env() + exportCommand + again.string() + "'").status, 0);
+    std::ifstream firstText(save), againText(again);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(firstText), {}),
+              std::string(std::istreambuf_iterator<char>(againText), {}));
+
+    const Outcome next =
+        Shell(Env() + Script() + " <<'EOF'\npref get Marker\npref get Later\nEOF\n");
+    const auto answers = Lines(next.out);
+    ASSERT_EQ(answers.size(), 2u) << next.out;
+    EXPECT_EQ(json::parse(answers[0])["value"], 42);
+    EXPECT_EQ(json::parse(answers[1])["type"], "none");
+
+    // A damaged save is refused, says why and changes nothing.
+    const fs::path damaged = root_ / "damaged.json";
+    std::ofstream(damaged) << "{\"format\":\"wumble-save\"";
+    const Outcome refused =
+        Shell(Env() + std::string(WUMBLE_BINARY) + " --data-dir '" + DataDir().string() +
+              "' --import-save '" + damaged.string() + "' 2>&1");
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.out.find("not a JSON object"), std::string::npos) << refused.out;
+    const Outcome after = Shell(Env() + Script() + " <<'EOF'\npref get Marker\nEOF\n");
+    EXPECT_EQ(json::parse(Lines(after.out).at(0))["value"], 42);
+}
+
 TEST_F(ProcessTest, HeadlessRunsUntilTerminatedThenQuits) {
     Child child = Child::Spawn({WUMBLE_BINARY, "--headless", "--data-dir", DataDir().string()},
                                StateHome().string());

@@ -1,0 +1,20 @@
+#pragma once
+
+namespace wumble {
+
+class GameContext;
+
+// The debug folder's entry point: the console's `save` command.
+//
+//   save export FILE   writes the store as a save document (see save_transfer.hpp) after the
+//                      board's pending changes reached it;
+//                      {"ok":true,"keys":N,"file":"…"}
+//   save import FILE   checks FILE; when it is good, the run ends as `quit` does (the game's
+//                      last save happens first), the store is replaced by the save with the
+//                      previous keys kept in a backup document in the data folder, and the
+//                      game goes on without storage until it has ended, so nothing the ending
+//                      game writes reaches the imported store. The next start plays the import.
+//                      {"ok":true,"keys":N,"backup":"…"}
+void InstallDebug(GameContext& context);
+
+}  // namespace wumble
