@@ -1,5 +1,12 @@
 #include "engine/core/random.hpp"
 
+#include <fcntl.h>
+#include <sys/random.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
 namespace engine {
 
 namespace {
@@ -63,6 +70,62 @@ int Random::Range(int minInclusive, int maxExclusive) {
 
 float Random::Range(float minInclusive, float maxInclusive) {
     return minInclusive + (maxInclusive - minInclusive) * Value();
+}
+
+namespace {
+
+// Reads all of `out` from /dev/urandom, for kernels without getrandom.
+bool ReadUrandom(std::span<std::byte> out) {
+    const int fd = ::open("/dev/urandom", O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        return false;
+    }
+    std::size_t done = 0;
+    while (done < out.size()) {
+        const ssize_t n = ::read(fd, out.data() + done, out.size() - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            break;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    return done == out.size();
+}
+
+}  // namespace
+
+bool SecureRandomBytes(std::span<std::byte> out) {
+    std::size_t done = 0;
+    while (done < out.size()) {
+        const ssize_t n = ::getrandom(out.data() + done, out.size() - done, 0);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return errno == ENOSYS && ReadUrandom(out);
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+std::optional<std::string> SecureRandomHex(std::size_t byteCount) {
+    std::vector<std::byte> bytes(byteCount);
+    if (!SecureRandomBytes(bytes)) {
+        return std::nullopt;
+    }
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string text;
+    text.reserve(byteCount * 2);
+    for (const std::byte b : bytes) {
+        const auto value = std::to_integer<unsigned>(b);
+        text += kHex[value >> 4];
+        text += kHex[value & 0xF];
+    }
+    return text;
 }
 
 }  // namespace engine

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
 
 namespace engine {
 
@@ -27,5 +31,15 @@ class Random {
   private:
     std::uint64_t s_[4]{};
 };
+
+// Fills `out` from the operating system's secure random source (getrandom, else /dev/urandom).
+// Secrets (the device id that serves as the player's token) come from here, never from Random,
+// whose sequence a seed (given or logged) rebuilds. False when the source cannot be read; `out`
+// is then not to be used.
+[[nodiscard]] bool SecureRandomBytes(std::span<std::byte> out);
+
+// `byteCount` bytes of SecureRandomBytes as lower-case hexadecimal digits; none when the source
+// cannot be read.
+[[nodiscard]] std::optional<std::string> SecureRandomHex(std::size_t byteCount);
 
 }  // namespace engine

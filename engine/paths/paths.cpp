@@ -5,8 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -70,6 +72,28 @@ bool WriteAll(int fd, std::string_view data) {
         data.remove_prefix(static_cast<std::size_t>(n));
     }
     return true;
+}
+
+// What kind of entry a mode names, for messages.
+std::string KindOf(mode_t mode) {
+    if (S_ISDIR(mode)) {
+        return "a folder";
+    }
+    if (S_ISFIFO(mode)) {
+        return "a FIFO";
+    }
+    if (S_ISCHR(mode) || S_ISBLK(mode)) {
+        return "a device";
+    }
+    if (S_ISSOCK(mode)) {
+        return "a socket";
+    }
+    return "not a regular file";
+}
+
+std::string TooLarge(const std::filesystem::path& file, std::uint64_t size, std::size_t maxBytes) {
+    return file.string() + " holds " + std::to_string(size) + " bytes, more than the " +
+           std::to_string(maxBytes) + " it may";
 }
 
 }  // namespace
@@ -203,6 +227,79 @@ Result WritePrivateFileAtomic(const std::filesystem::path& file, std::string_vie
         ::close(dirFd);
     }
     return {};
+}
+
+FileRead ReadRegularFile(const std::filesystem::path& file, std::size_t maxBytes) {
+    FileRead read;
+    // O_NONBLOCK: a FIFO opens at once instead of waiting for a writer; it is refused below.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        if (errno == ENOENT) {
+            return read;
+        }
+        read.status = FileRead::Status::Failed;
+        read.error = Errno("cannot open", file, errno);
+        return read;
+    }
+    read.status = FileRead::Status::Refused;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        read.status = FileRead::Status::Failed;
+        read.error = Errno("cannot inspect", file, errno);
+    } else if (!S_ISREG(st.st_mode)) {
+        read.error = file.string() + " is " + KindOf(st.st_mode) + ", not a regular file";
+    } else if (static_cast<std::uint64_t>(st.st_size) > maxBytes) {
+        read.error = TooLarge(file, static_cast<std::uint64_t>(st.st_size), maxBytes);
+    } else {
+        // The size may change under us: read at most one byte beyond the limit to notice.
+        std::string text;
+        char buffer[16384];
+        while (text.size() <= maxBytes) {
+            const std::size_t want = std::min(sizeof buffer, maxBytes + 1 - text.size());
+            const ssize_t n = ::read(fd, buffer, want);
+            if (n < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                read.status = FileRead::Status::Failed;
+                read.error = Errno("cannot read", file, errno);
+                break;
+            }
+            if (n == 0) {
+                break;
+            }
+            text.append(buffer, static_cast<std::size_t>(n));
+        }
+        if (read.error.empty()) {
+            if (text.size() > maxBytes) {
+                read.error = TooLarge(file, text.size(), maxBytes);
+            } else {
+                read.status = FileRead::Status::Read;
+                read.text = std::move(text);
+            }
+        }
+    }
+    ::close(fd);
+    return read;
+}
+
+FileCheck CheckRegularFile(const std::filesystem::path& file, std::size_t maxBytes) {
+    FileCheck check;
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) {
+        if (errno != ENOENT) {
+            check.exists = true;
+            check.error = Errno("cannot inspect", file, errno);
+        }
+        return check;
+    }
+    check.exists = true;
+    if (!S_ISREG(st.st_mode)) {
+        check.error = file.string() + " is " + KindOf(st.st_mode) + ", not a regular file";
+    } else if (static_cast<std::uint64_t>(st.st_size) > maxBytes) {
+        check.error = TooLarge(file, static_cast<std::uint64_t>(st.st_size), maxBytes);
+    }
+    return check;
 }
 
 }  // namespace engine::paths

@@ -57,4 +57,32 @@ Result MakeFilePrivate(const std::filesystem::path& file);
 // folder must exist. On failure the old file is untouched and no temporary file is left.
 Result WritePrivateFileAtomic(const std::filesystem::path& file, std::string_view contents);
 
+// What ReadRegularFile found at a path.
+struct FileRead {
+    enum class Status {
+        Read,     // `text` holds the whole file
+        Missing,  // nothing is there (a dangling link counts as nothing)
+        Refused,  // something is there that must not be read (its kind or size); see `error`
+        Failed,   // a regular file that could not be opened or read (permissions, I/O); see `error`
+    };
+    Status status = Status::Missing;
+    std::string text;
+    std::string error;  // fit for the log
+};
+
+// Reads a whole file that the game keeps, refusing anything but a regular file of at most
+// `maxBytes`: a folder, a FIFO, a device (a link to /dev/zero), a socket or an oversized file is
+// never read. Opening never waits (a FIFO without a writer is refused at once) and never reads
+// more than `maxBytes` + 1 bytes, so no entry of a folder can hang or exhaust the game.
+[[nodiscard]] FileRead ReadRegularFile(const std::filesystem::path& file, std::size_t maxBytes);
+
+// Whether `file` (following links) is a regular file of at most `maxBytes`, for files that a
+// library opens itself; an error text fit for the log when it is not, none when it is or when
+// nothing is there (`exists` tells which).
+struct FileCheck {
+    bool exists = false;
+    std::optional<std::string> error;
+};
+[[nodiscard]] FileCheck CheckRegularFile(const std::filesystem::path& file, std::size_t maxBytes);
+
 }  // namespace engine::paths

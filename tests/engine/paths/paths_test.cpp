@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -196,6 +197,58 @@ TEST_F(PrivateFilesTest, MakeFilePrivateSetsMode0600) {
     EXPECT_TRUE(MakeFilePrivate(file));
     EXPECT_EQ(ModeOf(file), 0600u);
     EXPECT_FALSE(MakeFilePrivate(root_ / "absent"));
+}
+
+TEST_F(PrivateFilesTest, OnlyARegularFileOfASaneSizeIsRead) {
+    using Status = FileRead::Status;
+    constexpr std::size_t kMax = 64;
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+        Status status;
+        std::string text;   // when read
+        std::string error;  // a part of the refusal
+    };
+    const Case cases[] = {
+        {"nothing there", [](const fs::path&) {}, Status::Missing, "", ""},
+        {"a dangling link", [](const fs::path& p) { fs::create_symlink("absent", p); },
+         Status::Missing, "", ""},
+        {"a small file", [](const fs::path& p) { std::ofstream(p) << "id\n"; }, Status::Read,
+         "id\n", ""},
+        {"a file of exactly the limit",
+         [](const fs::path& p) { std::ofstream(p) << std::string(kMax, 'x'); }, Status::Read,
+         std::string(kMax, 'x'), ""},
+        {"a link to a small file",
+         [this](const fs::path& p) {
+             std::ofstream(root_ / "target") << "t";
+             fs::create_symlink(root_ / "target", p);
+         },
+         Status::Read, "t", ""},
+        {"one byte too many",
+         [](const fs::path& p) { std::ofstream(p) << std::string(kMax + 1, 'x'); }, Status::Refused,
+         "", "holds 65 bytes, more than the 64"},
+        {"a folder", [](const fs::path& p) { fs::create_directory(p); }, Status::Refused, "",
+         "is a folder"},
+        {"a FIFO without a writer",
+         [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, Status::Refused, "",
+         "is a FIFO"},
+        {"a link to /dev/zero", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); },
+         Status::Refused, "", "is a device"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path file = root_ / "entry";
+        fs::remove_all(file);
+        fs::remove_all(root_ / "target");
+        c.make(file);
+        const FileRead read = ReadRegularFile(file, kMax);
+        EXPECT_EQ(read.status, c.status);
+        EXPECT_EQ(read.text, c.text);
+        EXPECT_THAT(read.error, HasSubstr(c.error));
+        const FileCheck check = CheckRegularFile(file, kMax);
+        EXPECT_EQ(check.exists, c.status != Status::Missing);
+        EXPECT_EQ(check.error.has_value(), c.status == Status::Refused);
+    }
 }
 
 }  // namespace
