@@ -1,6 +1,7 @@
 #include "platform/android/desktop_android_side.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,6 +14,7 @@
 
 #include "engine/core/random.hpp"
 #include "engine/log/log.hpp"
+#include "engine/paths/paths.hpp"
 #include "platform/android/android_events.hpp"
 
 namespace platform {
@@ -33,18 +35,19 @@ char Lower(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
+// A device id file holds one id and a line end; anything much larger is not one.
+constexpr std::size_t kMaxDeviceIdFileBytes = 4096;
+
+// 32 hexadecimal digits from the system's secure random source; empty (logged) when the source
+// cannot be read, which leaves the run without a token rather than with a guessable one.
 std::string NewDeviceId() {
-    engine::Random& random = engine::Random::Instance();
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string id;
-    for (int word = 0; word < 2; ++word) {
-        std::uint64_t bits = random.Next();
-        for (int i = 0; i < 16; ++i) {
-            id += kHex[bits & 0xF];
-            bits >>= 4;
-        }
+    if (auto id = engine::SecureRandomHex(16)) {
+        return *id;
     }
-    return id;
+    engine::log::Error(
+        "device id: the system's secure random source cannot be read; this run "
+        "has no device id");
+    return {};
 }
 
 // A free name beside `file` for a copy kept aside: "<file>.corrupt", then "<file>.corrupt-2"…
@@ -139,27 +142,30 @@ DesktopAndroidSide::LocaleParts DesktopAndroidSide::Locale() const {
 
 std::string DesktopAndroidSide::LoadOrMakeDeviceId() {
     const fs::path file = settings_.dataDir / kDeviceIdFile;
-    std::error_code ec;
-    if (fs::exists(file, ec)) {
-        std::ifstream in(file, std::ios::binary);
-        if (!in) {
-            // Unreadable is not the same as damaged: the file is left alone for a later run.
-            engine::log::Error("device id: cannot read " + file.string() +
-                               "; using an id for this run only");
-            return NewDeviceId();
-        }
-        std::string text;
-        text.assign(std::istreambuf_iterator<char>(in), {});
+    const engine::paths::FileRead read =
+        engine::paths::ReadRegularFile(file, kMaxDeviceIdFileBytes);
+    if (read.status == engine::paths::FileRead::Status::Failed) {
+        // Unreadable is not the same as damaged: the file is left alone for a later run.
+        engine::log::Error("device id: " + read.error + "; using an id for this run only");
+        return NewDeviceId();
+    }
+    if (read.status != engine::paths::FileRead::Status::Missing) {
+        std::string text = read.text;
         while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' ||
                                  text.back() == '\t')) {
             text.pop_back();
         }
-        if (IsUsableDeviceId(text)) {
+        if (read.status == engine::paths::FileRead::Status::Read && IsUsableDeviceId(text)) {
             return text;
         }
+        // A folder, a FIFO, a link to a device or a damaged id: kept aside, never read again.
+        const std::string what = read.status == engine::paths::FileRead::Status::Refused
+                                     ? read.error
+                                     : file.string() + " does not hold a usable id";
+        std::error_code ec;
         const fs::path aside = AsideName(file);
         fs::rename(file, aside, ec);
-        engine::log::Warn("device id: " + file.string() + " does not hold a usable id; " +
+        engine::log::Warn("device id: " + what + "; " +
                           (ec ? "it could not be moved aside (" + ec.message() + ")"
                               : "kept as " + aside.string()) +
                           "; making a new one");
@@ -168,6 +174,9 @@ std::string DesktopAndroidSide::LoadOrMakeDeviceId() {
         }
     }
     const std::string id = NewDeviceId();
+    if (id.empty()) {
+        return id;
+    }
     if (auto made = engine::paths::EnsurePrivateDir(settings_.dataDir); !made) {
         engine::log::Error("device id: " + made.error + "; using an id for this run only");
         return id;
@@ -194,9 +203,15 @@ void DesktopAndroidSide::Send(AndroidEvent event) {
         failure = made.error;
     } else {
         const fs::path file = settings_.dataDir / kAnalyticsFile;
-        const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+        // O_NONBLOCK: a FIFO in the file's place must not hold the game up; it is refused below.
+        const int fd = ::open(
+            file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0600);
+        struct stat st {};
         if (fd < 0) {
             failure = "cannot open " + file.string() + ": " + std::strerror(errno);
+        } else if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            failure = file.string() + " is not a regular file";
+            ::close(fd);
         } else {
             // One write per line, so that lines of two processes never interleave.
             const ssize_t written = ::write(fd, line.data(), line.size());

@@ -29,14 +29,17 @@ struct DesktopAndroidSettings {
 };
 
 // The Android side on a desktop.
-//  - The token is a device id made once and kept in the data folder ("device_id", mode 0600).
-//    It is 32 hexadecimal digits drawn from engine::Random::Instance(), the game's one random
-//    source, which the app seeds from the clock or from --seed: a fixed seed therefore gives a
-//    fixed id, which scripted runs rely on, and ids are only as hard to guess as the seed.
+//  - The token is a device id made once and kept in the data folder ("device_id", mode 0600):
+//    32 hexadecimal digits from the system's secure random source (engine::SecureRandomHex),
+//    never from the game's seeded generator, so neither --seed nor the seed in the log rebuilds
+//    it. An entry there that is not a regular file of a few bytes holding a usable id (a folder,
+//    a FIFO, a link to a device, a damaged id) is never read: it is logged, moved aside to
+//    "device_id.corrupt" and a new id is made. A file that cannot be opened is left alone and
+//    the run uses an id of its own.
 //  - The country code is the --country setting, else the locale's country (LC_ALL, else LANG),
 //    else "US".
 //  - Analytics, attribution and revenue events are appended as JSON lines to "analytics.jsonl"
-//    in the data folder (mode 0600) and kept for TakeEvents.
+//    in the data folder (mode 0600; only ever to a regular file) and kept for TakeEvents.
 //  - The system language is the language setting, else the locale's language, else "en".
 //  - Toasts go to the sink the game sets (the game draws them); the store page and exception
 //    reports are logged.

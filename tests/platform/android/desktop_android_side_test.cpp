@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -159,15 +160,58 @@ TEST_F(DesktopAndroidSideTest, TheDeviceIdIsMadeOnceAndKeptPrivately) {
     EXPECT_EQ(later.getAvailableDeviceInfo(), first) << "read back, not made again";
 }
 
-TEST_F(DesktopAndroidSideTest, TheDeviceIdFollowsTheRandomSeed) {
+TEST_F(DesktopAndroidSideTest, TheDeviceIdOwesNothingToTheRandomSeed) {
     auto idFor = [this](std::uint64_t seed, const char* folder) {
         engine::Random::Instance().Seed(seed);
         DesktopAndroidSettings settings = Settings();
         settings.dataDir = root / folder;
         return DesktopAndroidSide(settings).getAvailableDeviceInfo();
     };
-    EXPECT_EQ(idFor(1, "a"), idFor(1, "b"));
-    EXPECT_NE(idFor(1, "c"), idFor(2, "d"));
+    // Two installs started with one seed (given, or read from a log) get different tokens.
+    const std::string a = idFor(1, "a");
+    const std::string b = idFor(1, "b");
+    EXPECT_EQ(a.size(), 32u);
+    EXPECT_NE(a, b);
+
+    // Making an id draws nothing from the game's generator: a seeded run plays the same.
+    engine::Random::Instance().Seed(9);
+    const std::uint64_t expected = engine::Random::Instance().Next();
+    engine::Random::Instance().Seed(9);
+    (void)idFor(9, "c");
+    EXPECT_EQ(engine::Random::Instance().Next(), expected);
+}
+
+TEST_F(DesktopAndroidSideTest, AnEntryThatIsNoRegularIdFileIsNeverReadAndIsKeptAside) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+        fs::file_type asideType;
+    };
+    const Case cases[] = {
+        {"a folder", [](const fs::path& p) { fs::create_directory(p); }, fs::file_type::directory},
+        {"a FIFO", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+         fs::file_type::fifo},
+        {"a link to /dev/zero", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); },
+         fs::file_type::symlink},
+        {"a file far larger than an id",
+         [](const fs::path& p) { std::ofstream(p) << std::string(64 * 1024, 'a'); },
+         fs::file_type::regular},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dataDir);
+        fs::create_directories(dataDir);
+        c.make(dataDir / "device_id");
+        engine::log::Capture capture;
+        DesktopAndroidSide side(Settings());
+        const std::string id = side.getAvailableDeviceInfo();
+        EXPECT_EQ(id.size(), 32u);
+        EXPECT_EQ(fs::symlink_status(dataDir / "device_id.corrupt").type(), c.asideType);
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dataDir / "device_id")));
+        EXPECT_EQ(ReadFile(dataDir / "device_id"), id + "\n");
+        EXPECT_EQ(capture.Count(engine::log::Level::Warn), 1u);
+        EXPECT_TRUE(capture.Contains(engine::log::Level::Warn, "kept as"));
+    }
 }
 
 TEST_F(DesktopAndroidSideTest, AnIdWrittenByHandIsUsedAsItIs) {
@@ -248,6 +292,26 @@ TEST_F(DesktopAndroidSideTest, AFailedAppendIsLoggedOnceAndEventsStayInMemory) {
     side.firebaseRecord("B");
     EXPECT_EQ(capture.Count(engine::log::Level::Error), 1u);
     EXPECT_EQ(side.TakeEvents().size(), 2u);
+}
+
+TEST_F(DesktopAndroidSideTest, AnEventFileThatIsNoRegularFileNeitherHoldsUpNorTakesEvents) {
+    // A FIFO without a reader (opening it for writing would wait for one) and a folder.
+    const std::function<void(const fs::path&)> makers[] = {
+        [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+        [](const fs::path& p) { fs::create_directory(p); },
+    };
+    for (const auto& make : makers) {
+        fs::remove_all(dataDir);
+        fs::create_directories(dataDir);
+        make(dataDir / "analytics.jsonl");
+        DesktopAndroidSide side(Settings());
+        engine::log::Capture capture;
+        side.firebaseRecord("A");
+        side.firebaseRecord("B");
+        EXPECT_EQ(capture.Count(engine::log::Level::Error), 1u);
+        EXPECT_TRUE(capture.Contains(engine::log::Level::Error, "kept in memory only"));
+        EXPECT_EQ(side.TakeEvents().size(), 2u);
+    }
 }
 
 TEST_F(DesktopAndroidSideTest, ToastsGoToTheGamesSink) {
