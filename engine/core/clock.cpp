@@ -43,6 +43,18 @@ LocalDateTime CivilFromSeconds(std::int64_t secondsSinceEpoch) {
     return out;
 }
 
+UtcOffsetRule FixedUtcOffset(std::int32_t seconds) {
+    return [seconds](std::int64_t) { return seconds; };
+}
+
+UtcOffsetRule LocalZoneUtcOffset() {
+    return [](std::int64_t utcMs) { return SystemClockSource().UtcOffsetSeconds(utcMs); };
+}
+
+UtcOffsetRule Clock::Source::OffsetRule() const {
+    return FixedUtcOffset(UtcOffsetSeconds(UtcMilliseconds()));
+}
+
 Clock& Clock::Instance() {
     static Clock clock(std::make_unique<SystemClockSource>());
     return clock;
@@ -151,8 +163,14 @@ std::int64_t SystemClockSource::UtcMilliseconds() const {
 std::int32_t SystemClockSource::UtcOffsetSeconds(std::int64_t utcMs) const {
     const std::time_t t = static_cast<std::time_t>(utcMs / 1000);
     std::tm local{};
-    localtime_r(&t, &local);
+    if (localtime_r(&t, &local) == nullptr) {
+        return 0;  // an instant beyond the zone tables' range
+    }
     return static_cast<std::int32_t>(local.tm_gmtoff);
+}
+
+UtcOffsetRule SystemClockSource::OffsetRule() const {
+    return LocalZoneUtcOffset();
 }
 
 double SteadySeconds() {

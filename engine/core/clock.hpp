@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,6 +21,16 @@ struct LocalDateTime {
     int dayOfWeek = 4;  // 0 = Sunday; 1970-01-01 was a Thursday
 };
 
+// A time zone's UTC offset at each instant: seconds east of UTC, daylight saving included where
+// the zone keeps it. A rule reads no time: it answers for the instant it is given.
+using UtcOffsetRule = std::function<std::int32_t(std::int64_t utcMs)>;
+
+// The rule of one offset at every instant.
+[[nodiscard]] UtcOffsetRule FixedUtcOffset(std::int32_t seconds);
+// The rule of the process's local time zone (TZ, else the system's zone), read from the zone's
+// tables at each instant, so standard and daylight time change on the zone's dates.
+[[nodiscard]] UtcOffsetRule LocalZoneUtcOffset();
+
 // The one wall clock of the game. Every "now" (UTC milliseconds, local date-time, time zone) comes
 // from here, so tests and the script console can move time. The system clock is read only by the
 // system source; a virtual source is moved by hand.
@@ -32,6 +43,9 @@ class Clock {
         [[nodiscard]] virtual std::int64_t UtcMilliseconds() const = 0;
         // Seconds east of UTC at the given instant (e.g. +28800 for UTC+8).
         [[nodiscard]] virtual std::int32_t UtcOffsetSeconds(std::int64_t utcMs) const = 0;
+        // The offsets of this source's zone as a rule that outlives the source (a virtual clock
+        // that takes over from it keeps its zone). By default the offset of the present instant.
+        [[nodiscard]] virtual UtcOffsetRule OffsetRule() const;
     };
 
     // The process clock. Defaults to the system source.
@@ -70,24 +84,33 @@ class SystemClockSource final : public Clock::Source {
   public:
     [[nodiscard]] std::int64_t UtcMilliseconds() const override;
     [[nodiscard]] std::int32_t UtcOffsetSeconds(std::int64_t utcMs) const override;
+    // LocalZoneUtcOffset().
+    [[nodiscard]] UtcOffsetRule OffsetRule() const override;
 };
 
-// A clock that moves only when told. Fixed UTC offset.
+// A clock that moves only when told. Its offsets follow a rule: one fixed offset, or a zone's
+// rules (the virtual clock of scripted runs keeps the local zone's standard and daylight time).
 class ManualClockSource final : public Clock::Source {
   public:
     explicit ManualClockSource(std::int64_t startUtcMs, std::int32_t utcOffsetSeconds = 0)
-        : nowMs_(startUtcMs), offset_(utcOffsetSeconds) {}
+        : nowMs_(startUtcMs), rule_(FixedUtcOffset(utcOffsetSeconds)) {}
+    ManualClockSource(std::int64_t startUtcMs, UtcOffsetRule rule)
+        : nowMs_(startUtcMs), rule_(std::move(rule)) {}
 
     [[nodiscard]] std::int64_t UtcMilliseconds() const override { return nowMs_; }
-    [[nodiscard]] std::int32_t UtcOffsetSeconds(std::int64_t) const override { return offset_; }
+    [[nodiscard]] std::int32_t UtcOffsetSeconds(std::int64_t utcMs) const override {
+        return rule_(utcMs);
+    }
+    [[nodiscard]] UtcOffsetRule OffsetRule() const override { return rule_; }
 
     void Set(std::int64_t utcMs) { nowMs_ = utcMs; }
     void Advance(std::int64_t ms) { nowMs_ += ms; }
-    void SetUtcOffset(std::int32_t seconds) { offset_ = seconds; }
+    // From now on one fixed offset at every instant.
+    void SetUtcOffset(std::int32_t seconds) { rule_ = FixedUtcOffset(seconds); }
 
   private:
     std::int64_t nowMs_;
-    std::int32_t offset_;
+    UtcOffsetRule rule_;
 };
 
 // Days since 1970-01-01 of a civil date, and back (proleptic Gregorian).

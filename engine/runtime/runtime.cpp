@@ -47,18 +47,20 @@ Runtime::Runtime(RuntimeOptions options)
     Time::Instance().Reset();
     steadyStart_ = SteadySeconds();
     if (options_.virtualClock) {
+        // The virtual clock keeps the zone of the clock it replaces (the local zone, unless a
+        // test chose one), with its daylight saving dates, at whatever instant it is moved to.
         std::int64_t start = 0;
-        std::int32_t offset = 0;
+        UtcOffsetRule zone;
         if (options_.virtualStartUtcMs) {
             start = *options_.virtualStartUtcMs;
-            offset = Clock::Instance().UtcOffsetSeconds();
+            zone = Clock::Instance().source().OffsetRule();
         } else {
             // The one read of the system's time: the virtual day starts now, in the local zone.
             const SystemClockSource system;
             start = system.UtcMilliseconds();
-            offset = system.UtcOffsetSeconds(start);
+            zone = system.OffsetRule();
         }
-        auto manual = std::make_unique<ManualClockSource>(start, offset);
+        auto manual = std::make_unique<ManualClockSource>(start, std::move(zone));
         manualClock_ = manual.get();
         Clock::Instance().SetSource(std::move(manual));
     }

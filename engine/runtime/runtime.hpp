@@ -32,8 +32,9 @@ struct RuntimeOptions {
     // Every frame is driven by the caller's frame time on a virtual time line: real time
     // (realtimeSinceStartup) and the wall clock move only with the frames. While the runtime
     // lives, Clock::Instance() reads a ManualClockSource that starts at `virtualStartUtcMs`, or at
-    // the system's time read once when that is not given (in the local time zone either way);
-    // when the runtime goes, the clock reads the system source again.
+    // the system's time read once when that is not given; its UTC offsets follow the zone of
+    // the clock in force before it (the local zone's standard and daylight time) at every
+    // instant it is moved to. When the runtime goes, the clock reads the system source again.
     bool virtualClock = false;
     std::optional<std::int64_t> virtualStartUtcMs;
     // The design resolution that pointer positions, draw lists and screenshots use.

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ctime>
+#include <optional>
 
 #include <string>
 #include <thread>
@@ -285,6 +287,55 @@ TEST(RuntimeClock, AnHourOfFramesIsAnHourOfWallClock) {
     }
     EXPECT_EQ(Clock::Instance().NowUtcMilliseconds(), kStart + 3600 * 1000);
     EXPECT_EQ(Time::Instance().frameCount(), 60 * 3600);
+}
+
+// Sets TZ for one test and puts the previous zone back.
+class ZoneScope {
+  public:
+    explicit ZoneScope(const char* zone) {
+        if (const char* old = std::getenv("TZ")) {
+            previous_ = old;
+        }
+        ::setenv("TZ", zone, 1);
+        ::tzset();
+    }
+    ~ZoneScope() {
+        if (previous_) {
+            ::setenv("TZ", previous_->c_str(), 1);
+        } else {
+            ::unsetenv("TZ");
+        }
+        ::tzset();
+    }
+    ZoneScope(const ZoneScope&) = delete;
+    ZoneScope& operator=(const ZoneScope&) = delete;
+
+  private:
+    std::optional<std::string> previous_;
+};
+
+TEST(RuntimeClock, TheVirtualClocksOffsetIsTheLocalZonesAtEachInstant) {
+    const ZoneScope sydney("Australia/Sydney");
+    const std::int64_t january = (DaysFromCivil(2027, 1, 15) * 86400 + 43200) * 1000;
+    const std::int64_t july = (DaysFromCivil(2027, 7, 15) * 86400 + 43200) * 1000;
+    struct Case {
+        const char* when;
+        std::int64_t moveMs;
+        std::int32_t offset;  // Sydney: +11:00 in its summer, +10:00 in its winter
+        const char* local;
+    };
+    const Case cases[] = {
+        {"January, daylight time", 0, 11 * 3600, "2027-01-15 23:00:00"},
+        {"July, standard time", july - january, 10 * 3600, "2027-07-15 22:00:00"},
+        {"back in January", january - july, 11 * 3600, "2027-01-15 23:00:00"},
+    };
+    Runtime runtime(Virtual(january));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.when);
+        ASSERT_TRUE(runtime.MoveWallClock(c.moveMs));
+        EXPECT_EQ(Clock::Instance().UtcOffsetSeconds(), c.offset);
+        EXPECT_EQ(Clock::Instance().FormatLocal(Clock::Instance().NowUtcMilliseconds()), c.local);
+    }
 }
 
 TEST(RuntimeClock, WithoutVirtualClockTheWallClockCannotBeMoved) {
