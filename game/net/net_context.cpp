@@ -4,6 +4,7 @@
 
 #include "engine/core/clock.hpp"
 #include "engine/core/main_queue.hpp"
+#include "engine/http/url_policy.hpp"
 #include "engine/log/log.hpp"
 #include "game/net/constant.hpp"
 
@@ -100,7 +101,12 @@ engine::HttpClient& NetContext::Client() {
 
 const std::string& NetContext::BaseUrl() {
     if (!baseUrl_) {
-        baseUrl_ = "https://" + Constant::server() + "/";
+        // Plain http only where local play asked for it and the server is this machine; the
+        // transport checks the same rule again for every request.
+        const std::string host = Constant::server();
+        const bool plain =
+            settings_.allow_loopback_http && engine::IsLoopbackHost(ServerHostName(host));
+        baseUrl_ = (plain ? "http://" : "https://") + host + "/";
     }
     return *baseUrl_;
 }

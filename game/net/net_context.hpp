@@ -78,7 +78,8 @@ class NetContext {
     [[nodiscard]] DelayScheduler& Scheduler();
     [[nodiscard]] engine::HttpClient& Client();
 
-    // "https://" + Constant.server + "/", computed on the first call after Configure.
+    // "https://" + Constant.server + "/", computed on the first call after Configure; "http://"
+    // instead when the settings allow loopback http and the server's host is a loopback one.
     [[nodiscard]] const std::string& BaseUrl();
 
     // Every request either path hands to the transport passes here first. The observer sees

@@ -3,10 +3,9 @@
 #include <spdlog/fmt/fmt.h>
 
 #include <charconv>
-#include <fstream>
-#include <sstream>
 
 #include "engine/log/log.hpp"
+#include "engine/paths/paths.hpp"
 
 namespace wumble {
 namespace {
@@ -75,23 +74,28 @@ bool IsValidServerHost(std::string_view host) {
     return true;
 }
 
+std::string_view ServerHostName(std::string_view host) {
+    if (!host.empty() && host.front() == '[') {
+        const std::size_t close = host.find(']');
+        return close == std::string_view::npos ? host : host.substr(0, close + 1);
+    }
+    return host.substr(0, host.find(':'));
+}
+
 NetSettings LoadNetSettings(const std::filesystem::path& dataDir) {
     NetSettings defaults;
     const std::filesystem::path file = dataDir / kNetSettingsFileName;
-    std::error_code ec;
-    if (!std::filesystem::exists(file, ec)) {
+    const engine::paths::FileRead read =
+        engine::paths::ReadRegularFile(file, kMaxNetSettingsFileBytes);
+    if (read.status == engine::paths::FileRead::Status::Missing) {
         return defaults;
     }
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    if (!in) {
-        engine::log::Error(
-            fmt::format("{}: cannot be read; default server settings in use", file.string()));
+    if (read.status != engine::paths::FileRead::Status::Read) {
+        engine::log::Error(fmt::format("{}; default server settings in use", read.error));
         return defaults;
     }
     engine::json::ParseReport report;
-    auto parsed = engine::json::Parse<NetSettings>(text.str(), &report);
+    auto parsed = engine::json::Parse<NetSettings>(read.text, &report);
     if (!parsed) {
         engine::log::Error(
             fmt::format("{}: not a JSON object; default server settings in use", file.string()));
@@ -119,9 +123,20 @@ NetSettings LoadNetSettings(const std::filesystem::path& dataDir) {
     if (!settings.ca_file.empty() && std::filesystem::path(settings.ca_file).is_relative()) {
         settings.ca_file = (dataDir / settings.ca_file).string();
     }
-    if (!settings.ca_file.empty() && !std::filesystem::is_regular_file(settings.ca_file, ec)) {
-        engine::log::Warn(fmt::format(
-            "{}: ca_file names no file; the server's certificate will be refused", file.string()));
+    if (!settings.ca_file.empty()) {
+        const engine::paths::FileCheck check =
+            engine::paths::CheckRegularFile(settings.ca_file, kMaxCaFileBytes);
+        if (!check.exists) {
+            engine::log::Warn(
+                fmt::format("{}: ca_file names no file; the server's certificate will be refused",
+                            file.string()));
+        } else if (check.error) {
+            // Never handed to the transport, which would read a FIFO or a device for ever.
+            engine::log::Warn(fmt::format(
+                "{}: ca_file {}; the system's certificate authorities are trusted instead",
+                file.string(), *check.error));
+            settings.ca_file.clear();
+        }
     }
     return settings;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -15,7 +16,8 @@ namespace wumble {
 // verification of TLS are always on; `ca_file` only chooses which certificate authorities are
 // trusted (empty: the system's).
 struct NetSettings {
-    // Host, or host:port, of each region's server (the base URL is "https://" + host + "/").
+    // Host, or host:port, of each region's server (the base URL is "https://" + host + "/", or
+    // "http://" for a loopback host while allow_loopback_http is on).
     std::string server_host_us = "127.0.0.1:8443";
     std::string server_host_ap = "127.0.0.1:8443";
     // PEM file of the authorities to trust (the local server's certificate for local play). A
@@ -29,14 +31,23 @@ struct NetSettings {
 WUMBLE_RECORD(NetSettings, server_host_us, server_host_ap, ca_file, allow_loopback_http, workers)
 
 inline constexpr std::string_view kNetSettingsFileName = "server.json";
+// Larger files are refused unread: the settings are a few lines, a certificate bundle a few
+// hundred kilobytes.
+inline constexpr std::size_t kMaxNetSettingsFileBytes = 64 * 1024;
+inline constexpr std::size_t kMaxCaFileBytes = 4 * 1024 * 1024;
 
 // True for a host name, an IPv4 address or a bracketed IPv6 address, each with an optional
 // ":port" (1..65535): nothing that could change the URL's shape (no scheme, "/", "@", "?", "#",
 // blanks or control characters).
 [[nodiscard]] bool IsValidServerHost(std::string_view host);
 
-// Reads `dataDir`/server.json. A missing file gives the defaults; a file that is not a JSON
-// object gives the defaults with an error line; a field that is invalid (a host that fails
+// The host part of a host[:port] ("127.0.0.1:8443" → "127.0.0.1", "[::1]:8443" → "[::1]").
+[[nodiscard]] std::string_view ServerHostName(std::string_view host);
+
+// Reads `dataDir`/server.json. A missing file gives the defaults; an entry that is not a regular
+// file of at most kMaxNetSettingsFileBytes, or a file that is not a JSON object, gives the
+// defaults with an error line; a ca_file that is not a regular file of at most kMaxCaFileBytes
+// is dropped with a warning; a field that is invalid (a host that fails
 // IsValidServerHost, workers out of range, a wrong kind) keeps its default with a warning.
 [[nodiscard]] NetSettings LoadNetSettings(const std::filesystem::path& dataDir);
 

@@ -2,10 +2,14 @@
 // without a server.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
@@ -94,6 +98,36 @@ TEST(StandardOffsetTest, DaylightSavingIsNotApplied) {
             std::make_unique<SeasonalSource>(c.now, c.standard, c.summer, c.southern));
         EXPECT_EQ(FormatTimeZone(StandardUtcOffsetSeconds(clock)), c.text) << c.zone;
     }
+}
+
+TEST(StandardOffsetTest, TheLocalZonesRulesGiveItsStandardOffsetInEverySeason) {
+    const char* previous = std::getenv("TZ");
+    const std::string saved = previous != nullptr ? previous : "";
+    struct Case {
+        const char* zone;
+        int month;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"Australia/Sydney", 1, "GMT+10:00"},  // its summer: the wall clock says +11:00
+        {"Australia/Sydney", 7, "GMT+10:00"}, {"America/New_York", 7, "GMT-05:00"},
+        {"Europe/London", 7, "GMT+00:00"},    {"Asia/Kolkata", 1, "GMT+05:30"},
+    };
+    for (const Case& c : cases) {
+        ::setenv("TZ", c.zone, 1);
+        ::tzset();
+        const std::int64_t now = (engine::DaysFromCivil(2027, c.month, 15) * 86400 + 43200) * 1000;
+        engine::Clock clock(
+            std::make_unique<engine::ManualClockSource>(now, engine::LocalZoneUtcOffset()));
+        EXPECT_EQ(FormatTimeZone(StandardUtcOffsetSeconds(clock)), c.text)
+            << c.zone << " in month " << c.month;
+    }
+    if (previous != nullptr) {
+        ::setenv("TZ", saved.c_str(), 1);
+    } else {
+        ::unsetenv("TZ");
+    }
+    ::tzset();
 }
 
 TEST(NetRequestTest, BodyStartsWithTheTimeZoneThenTheDerivedFieldsInOrder) {
@@ -328,6 +362,45 @@ TEST(NetSettingsTest, ReadFromTheDataFolderWithDefaultsForWhatCannotBeUsed) {
         const bool logged =
             capture.Count(engine::log::Level::Warn) + capture.Count(engine::log::Level::Error) > 0;
         EXPECT_EQ(logged, c.logsProblem) << c.name;
+    }
+}
+
+TEST(NetSettingsTest, EntriesThatAreNoRegularFilesOfASaneSizeAreNeverRead) {
+    const NetSettings defaults;
+    struct Case {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> make;  // makes the entry at a path
+    };
+    const Case cases[] = {
+        {"a folder", [](const std::filesystem::path& p) { std::filesystem::create_directory(p); }},
+        {"a FIFO", [](const std::filesystem::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+        {"a link to /dev/zero",
+         [](const std::filesystem::path& p) { std::filesystem::create_symlink("/dev/zero", p); }},
+        {"a file far too large",
+         [](const std::filesystem::path& p) {
+             std::ofstream(p) << R"({"workers":8,"pad":")" << std::string(100 * 1024, 'x') << "\"}";
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            TempDir dir;
+            c.make(dir.path() / "server.json");
+            engine::log::Capture capture;
+            const NetSettings settings = LoadNetSettings(dir.path());
+            EXPECT_EQ(settings.workers, defaults.workers);
+            EXPECT_EQ(settings.server_host_us, defaults.server_host_us);
+            EXPECT_TRUE(capture.Contains(engine::log::Level::Error, "default server settings"));
+        }
+        if (std::string(c.name) != "a file far too large") {
+            // A ca_file of that kind is dropped rather than handed to the transport.
+            TempDir dir;
+            c.make(dir.path() / "ca.pem");
+            std::ofstream(dir.path() / "server.json") << R"({"ca_file":"ca.pem"})";
+            engine::log::Capture capture;
+            EXPECT_EQ(LoadNetSettings(dir.path()).ca_file, "");
+            EXPECT_TRUE(capture.Contains(engine::log::Level::Warn, "not a regular file"));
+        }
     }
 }
 

@@ -178,5 +178,32 @@ TEST_F(ServerLocatorTest, TheBaseUrlUsesTheRegionsHostAndIsFixedAtFirstUse) {
     EXPECT_EQ(NetConstant::URL(), "https://us.wumble.example/");
 }
 
+TEST_F(ServerLocatorTest, LoopbackHttpTakesEffectOnlyForALoopbackHostAndOnlyWhenAllowed) {
+    struct Case {
+        const char* host;
+        bool allowed;
+        const char* url;
+    };
+    const Case cases[] = {
+        {"127.0.0.1:8443", true, "http://127.0.0.1:8443/"},
+        {"127.0.0.1:8443", false, "https://127.0.0.1:8443/"},
+        {"localhost", true, "http://localhost/"},
+        {"[::1]:9000", true, "http://[::1]:9000/"},
+        {"127.1.2.3", true, "http://127.1.2.3/"},
+        {"10.0.0.1:8443", true, "https://10.0.0.1:8443/"},
+        {"wumble.example", true, "https://wumble.example/"},
+        {"localhost.example", true, "https://localhost.example/"},
+    };
+    engine::Prefs().SetInt("server_region", 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.host + std::string(c.allowed ? " allowed" : " not allowed"));
+        NetSettings settings;
+        settings.server_host_us = c.host;
+        settings.allow_loopback_http = c.allowed;
+        NetContext::Instance().Configure(settings);
+        EXPECT_EQ(NetConstant::URL(), c.url);
+    }
+}
+
 }  // namespace
 }  // namespace wumble
