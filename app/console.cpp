@@ -61,7 +61,12 @@ std::optional<engine::Vec2> ParsePoint(const CommandLine& line) {
     if (!x || !y) {
         return std::nullopt;
     }
-    return engine::Vec2{static_cast<float>(*x), static_cast<float>(*y)};
+    // Positions are floats: a number beyond their range has no place on any screen.
+    const engine::Vec2 at{static_cast<float>(*x), static_cast<float>(*y)};
+    if (!std::isfinite(at.x) || !std::isfinite(at.y)) {
+        return std::nullopt;
+    }
+    return at;
 }
 
 }  // namespace
@@ -332,7 +337,8 @@ Reply Console::Tap(const CommandLine& line) {
 Reply Console::Pointer(const CommandLine& line) {
     const auto at = ParsePoint(line);
     if (!at) {
-        return Reply::Error("usage: " + std::string(line.name) + " X Y");
+        return Reply::Error("usage: " + std::string(line.name) +
+                            " X Y (design coordinates, finite numbers)");
     }
     if (line.name == "press") {
         runtime_.ScriptPointerDown(*at);

@@ -162,7 +162,18 @@ int RunWumble(const Options& options, std::ostream& out, std::ostream& err, cons
         }
     }
 
-    engine::SetPrefStore(engine::OpenPrefStore(folders.data));
+    // The player's data must be kept: a game that could not save would lose every set.
+    std::string whyNot;
+    auto store = engine::SqlitePrefStore::Open(folders.data, &whyNot);
+    if (!store) {
+        std::replace(whyNot.begin(), whyNot.end(), '\n', ' ');
+        engine::log::Error("wumble: cannot use the data folder " + folders.data.string() + ": " +
+                           whyNot);
+        err << "wumble: cannot use the data folder " << folders.data.string() << ": " << whyNot
+            << '\n';
+        return 1;
+    }
+    engine::SetPrefStore(std::move(store));
     // The seed is logged so that a run without --seed can be replayed.
     engine::log::Info("wumble: started, data in " + folders.data.string() + ", seed " +
                       std::to_string(seed));

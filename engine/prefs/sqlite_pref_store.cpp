@@ -167,6 +167,13 @@ Attempt TryOpen(const fs::path& file) {
         if (!fs::is_regular_file(status)) {
             return Failed(Failure::Unreadable, "it is not a file");
         }
+        if (const auto size = fs::file_size(file, ec);
+            !ec && size > SqlitePrefStore::kMaxFileBytes) {
+            // Every value is held in memory: a store this large is no store the game wrote.
+            return Failed(Failure::Unusable,
+                          "it holds " + std::to_string(size) + " bytes, more than the " +
+                              std::to_string(SqlitePrefStore::kMaxFileBytes) + " a store may");
+        }
         // A file left with another mode (an older build, a copy) is made private before use.
         if (auto r = paths::MakeFilePrivate(file); !r) {
             return Failed(Failure::Unusable, r.error);
@@ -195,6 +202,11 @@ Attempt TryOpen(const fs::path& file) {
     }
     sqlite3* db = connection->db.get();
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    // SQLite falls back to reading only when the file or its folder refuses writes; a store
+    // that cannot keep what is set is no store.
+    if (sqlite3_db_readonly(db, "main") == 1) {
+        return Failed(Failure::Unusable, "it can be read but not written");
+    }
 
     // Everything that can show the file to be unreadable runs before the first write (the
     // journal mode is written into the file), so a file moved aside is kept exactly as found.
@@ -303,10 +315,17 @@ std::optional<fs::path> MoveAside(const fs::path& file, std::string& error) {
 
 }  // namespace
 
-std::unique_ptr<SqlitePrefStore> SqlitePrefStore::Open(const fs::path& dataDir) {
-    if (auto r = paths::EnsurePrivateDir(dataDir); !r) {
-        log::Error("prefs: cannot keep a store in " + dataDir.string() + ": " + r.error);
+std::unique_ptr<SqlitePrefStore> SqlitePrefStore::Open(const fs::path& dataDir,
+                                                       std::string* whyNot) {
+    const auto refuse = [whyNot](std::string why) {
+        log::Error("prefs: " + why);
+        if (whyNot != nullptr) {
+            *whyNot = std::move(why);
+        }
         return nullptr;
+    };
+    if (auto r = paths::EnsurePrivateDir(dataDir); !r) {
+        return refuse("cannot keep a store in " + dataDir.string() + ": " + r.error);
     }
     const fs::path file = dataDir / kFileName;
     Attempt attempt = TryOpen(file);
@@ -315,17 +334,15 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::Open(const fs::path& dataDir) 
         std::string error;
         const auto aside = MoveAside(file, error);
         if (!aside) {
-            log::Error("prefs: the store " + file.string() + " cannot be read (" + attempt.reason +
-                       ") and cannot be moved aside: " + error);
-            return nullptr;
+            return refuse("the store " + file.string() + " cannot be read (" + attempt.reason +
+                          ") and cannot be moved aside: " + error);
         }
         log::Error("prefs: the store " + file.string() + " cannot be read (" + attempt.reason +
                    "); it is kept as " + aside->string() + " and a new empty store is started");
         attempt = TryOpen(file);
     }
     if (attempt.failure != Failure::None) {
-        log::Error("prefs: cannot open the store " + file.string() + ": " + attempt.reason);
-        return nullptr;
+        return refuse("cannot open the store " + file.string() + ": " + attempt.reason);
     }
     return std::make_unique<SqlitePrefStore>(Token{}, file, std::move(attempt.connection),
                                              std::move(attempt.values));

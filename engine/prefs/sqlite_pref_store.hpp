@@ -1,9 +1,11 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
 
 #include "engine/prefs/pref_store.hpp"
 
@@ -24,9 +26,13 @@ class SqlitePrefStore final : public PrefStore {
     // Opens or creates the store in `dataDir`. A file that is not a readable store (damaged, not
     // a database, a folder in its place, a table of another shape) is logged, moved aside to
     // "prefs.sqlite3.corrupt-<n>" (with its "-wal" and "-shm" companions; never deleted) and a
-    // new empty store is started. Returns null, after logging why, when no store can be kept in
-    // the folder at all (not creatable, not writable, busy).
-    static std::unique_ptr<SqlitePrefStore> Open(const std::filesystem::path& dataDir);
+    // new empty store is started. Returns null, after logging why (and putting it in `whyNot`
+    // when given), when no store can be kept in the folder at all (not creatable, not writable,
+    // read-only, busy, or a file larger than kMaxFileBytes, which is left alone).
+    static std::unique_ptr<SqlitePrefStore> Open(const std::filesystem::path& dataDir,
+                                                 std::string* whyNot = nullptr);
+    // Every value is loaded into memory at open, so a larger file is refused unread.
+    static constexpr std::uintmax_t kMaxFileBytes = 256u * 1024 * 1024;
 
     ~SqlitePrefStore() override;
     SqlitePrefStore(const SqlitePrefStore&) = delete;

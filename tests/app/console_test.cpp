@@ -90,6 +90,10 @@ TEST_F(ConsoleTest, EveryCommandAnswersOneJsonObjectOfItsShape) {
         {"press 10", false, {}},
         {"move a b", false, {}},
         {"release 1 2 3", false, {}},
+        {"press 1e39 -1e39", false, {}},  // beyond a float: no position at all
+        {"move 0 3.5e38", false, {}},
+        {"release -1e300 0", false, {}},
+        {"press 3.4e38 -3.4e38", true, {"position"}},  // far off the screen, still a position
         {"key back", true, {}},
         {"key home", false, {}},
         {"key", false, {}},

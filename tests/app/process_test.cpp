@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iostream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -288,6 +290,54 @@ TEST_F(ProcessTest, DataFolderIsPrivate) {
     const auto perms = fs::status(DataDir()).permissions();
     EXPECT_EQ(perms & fs::perms::all, fs::perms::owner_all);
     EXPECT_TRUE(fs::exists(DataDir() / "prefs.sqlite3"));
+}
+
+TEST_F(ProcessTest, ADataFolderThatCannotBeUsedStopsTheGameWithOneLine) {
+    // A private mount namespace lets even root meet a read-only folder.
+    const bool canMount = Shell("unshare -m true 2>/dev/null").status == 0;
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        std::string wrap;  // runs the game inside this shell prefix; "" for none
+        const char* reason;
+    };
+    const std::string dir = DataDir().string();
+    const Case cases[] = {
+        {"a file in the folder's place", [this] { std::ofstream(DataDir()) << "x"; }, "",
+         "not a folder"},
+        {"a folder where the store's journal goes",
+         [this] { fs::create_directories(DataDir() / "prefs.sqlite3-wal"); }, "",
+         "cannot open the store"},
+        {"a read-only folder holding a saved game",
+         [this] {
+             ASSERT_EQ(Shell(Env() + Script() + " <<'EOF'\npref set K int 7\nEOF\n").status, 0);
+         },
+         "unshare -m sh -c \"mount --bind -o ro '" + dir + "' '" + dir + "' && exec ",
+         "Read-only file system"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.wrap.empty() && !canMount) {
+            std::cout << "[ SKIPPED  ] " << c.what << ": no private mounts here\n";
+            continue;
+        }
+        fs::remove_all(DataDir());
+        c.make();
+        const fs::path errFile = root_ / "stderr.txt";
+        const std::string game = Script() + " 2>'" + errFile.string() + "'";
+        const std::string command =
+            c.wrap.empty() ? Env() + game + " <<'EOF'\npref set K int 1\nstate\nEOF\n"
+                           : Env() + c.wrap + game + "\" <<'EOF'\npref set K int 1\nstate\nEOF\n";
+        const Outcome run = Shell(command);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "") << "no command is answered";
+        std::ifstream in(errFile);
+        const auto lines = Lines(std::string(std::istreambuf_iterator<char>(in), {}));
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find("wumble: cannot use the data folder " + dir), std::string::npos)
+            << lines[0];
+        EXPECT_NE(lines[0].find(c.reason), std::string::npos) << lines[0];
+    }
 }
 
 TEST_F(ProcessTest, NoDisplaySaysSoInOneLine) {

@@ -408,6 +408,21 @@ TEST(SqlitePrefStoreTest, AStoreLockedByAnotherProgramIsLeftAlone) {
     EXPECT_EQ(store->GetInt("coins"), 600);
 }
 
+TEST(SqlitePrefStoreTest, AFileLargerThanAnyStoreIsRefusedUnreadAndLeftAlone) {
+    TempDir dir;
+    fs::create_directories(dir.path());
+    const fs::path file = dir.path() / "prefs.sqlite3";
+    std::ofstream(file) << "x";
+    fs::resize_file(file, SqlitePrefStore::kMaxFileBytes + 1);  // sparse: costs no disk
+    log::Capture capture;
+    std::string whyNot;
+    EXPECT_EQ(SqlitePrefStore::Open(dir.path(), &whyNot), nullptr);
+    EXPECT_NE(whyNot.find("more than the"), std::string::npos) << whyNot;
+    EXPECT_TRUE(capture.Contains(log::Level::Error, whyNot));
+    EXPECT_EQ(fs::file_size(file), SqlitePrefStore::kMaxFileBytes + 1);
+    EXPECT_FALSE(fs::exists(dir.path() / "prefs.sqlite3.corrupt-1"));
+}
+
 TEST(SqlitePrefStoreTest, RowsOfUnknownKindReadAsAbsentAndTheRestLoads) {
     TempDir dir;
     {
