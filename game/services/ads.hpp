@@ -22,6 +22,8 @@ class Ads {
     virtual void TryShowInterAfterCashGain(std::function<void()> onClose) = 0;
     // Tries an interstitial after a dialog closed.
     virtual void TryShowAfterDialogClose() = 0;
+    // Loads the default interstitial unit (asked when the player enters user group B).
+    virtual void requestIntersAD() = 0;
 
   protected:
     Ads() = default;
@@ -43,6 +45,7 @@ class Ads::Null : public Ads {
         }
     }
     void TryShowAfterDialogClose() override {}
+    void requestIntersAD() override {}
 };
 
 }  // namespace wumble

@@ -43,7 +43,7 @@ class BoostsDouble final : public Boosts {
     void ResetBuffWhenRebuild() override { ++rebuildResets; }
 };
 
-class ExperimentsDouble final : public Experiments {
+class ExperimentsDouble final : public Experiments::Null {
   public:
     bool moreSlotTips = false;
     std::int32_t noSlotTipType = 3;
@@ -52,8 +52,11 @@ class ExperimentsDouble final : public Experiments {
     std::int32_t redDot = 1;
     bool newAutoMergeUI = false;
     bool haptic = false;
+    // The counters as written; the group is whatever the test sets.
+    std::int32_t adShown = 0;
+    std::int32_t adClick = 0;
+    UserGroup group = UserGroup::D;
 
-    void RefreshRebuildExp() override {}
     bool IsMoreSlotTipsExp() override { return moreSlotTips; }
     std::int32_t GetNoSlotTipType() override { return noSlotTipType; }
     bool IsCitySwitchExp() override { return citySwitch; }
@@ -61,6 +64,12 @@ class ExperimentsDouble final : public Experiments {
     std::int32_t DIV_RED_DOT() override { return redDot; }
     bool IsNewAutoMergeUI() override { return newAutoMergeUI; }
     bool HasHaptic() override { return haptic; }
+    std::int32_t AdShownTimes() override { return adShown; }
+    void AdShownTimes(std::int32_t value) override { adShown = value; }
+    std::int32_t AdClickTimes() override { return adClick; }
+    void AdClickTimes(std::int32_t value) override { adClick = value; }
+    UserGroup GetUserGroup() override { return group; }
+    std::string_view GetUserGroupName() override { return UserGroupName(group); }
 };
 
 class FortuneCreatureDouble final : public FortuneCreature::Null {

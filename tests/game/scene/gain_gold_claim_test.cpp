@@ -51,7 +51,7 @@ class GainGoldClaim : public BoardScene {
     // The rating dialog and the trail (screens), the interstitial and the hand guide, noted in
     // call order.
     struct Doubles {
-        struct Config final : RemoteConfig {
+        struct Config final : RemoteConfig::Null {
             const bool& allowed;
             explicit Config(const bool& a) : allowed(a) {}
             bool shouldShowEvaluateDialog() override { return allowed; }

@@ -4,9 +4,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -146,6 +149,16 @@ TEST_F(ServiceTest, TheNullObjectsAnswerWhatTheGameSeesWithoutTheProvider) {
     EXPECT_EQ(Service<FortuneCreature>::Get().GenerateFortuneDog(), 0);
     EXPECT_FALSE(Service<LaunchPage>::Get().IsLaunchPageEnd());
     EXPECT_FALSE(Service<RemoteConfig>::Get().shouldShowEvaluateDialog());
+    const auto intervals = Service<RemoteConfig>::Get().adIntervalData();
+    ASSERT_TRUE(intervals.has_value());
+    EXPECT_EQ(intervals->intervalC, 180);
+    EXPECT_EQ(intervals->intervalB, 60);
+    EXPECT_EQ(intervals->intervalA, 30);
+    EXPECT_EQ(&Service<RemoteConfig>::Get().adUnitStrategy(), &BuiltInAdUnitStrategy());
+    // Nothing is counted without the provider: writes are dropped and the group stays D.
+    experiments.AdShownTimes(500);
+    EXPECT_EQ(experiments.AdShownTimes(), 0);
+    EXPECT_EQ(experiments.GetUserGroup(), UserGroup::D);
     EXPECT_EQ(Service<CoinLedger>::Get().GetSuffix(1234567), "1234567");
     EXPECT_EQ(Service<BoardSlots>::Get().GetActiveSlotCount(), 25);
     EXPECT_FALSE(Service<BoardSlots>::Get().GetAdSlotIndex().has_value());
@@ -157,6 +170,39 @@ TEST_F(ServiceTest, TheNullObjectsAnswerWhatTheGameSeesWithoutTheProvider) {
         "Pond", [&] { outcomes.emplace_back("reward"); }, [&] { outcomes.emplace_back("fail"); });
     Service<Ads>::Get().TryShowInterAfterCashGain([&] { outcomes.emplace_back("closed"); });
     EXPECT_THAT(outcomes, ElementsAre("fail", "closed"));
+}
+
+// The built-in strategy text is the JSON the strategies' reader expects: two strategies, the
+// first limited to its scenes, each with its own 16-digit lowercase hexadecimal units.
+TEST(BuiltInAdUnitStrategy, IsAJsonArrayOfTheTwoStrategiesWithWellFormedUnits) {
+    const auto strategies = nlohmann::json::parse(BuiltInAdUnitStrategy(), nullptr, false);
+    ASSERT_TRUE(strategies.is_array()) << BuiltInAdUnitStrategy();
+    ASSERT_EQ(strategies.size(), 2u);
+    EXPECT_EQ(strategies[0]["strategy_name"], "fb_disable");
+    EXPECT_EQ(strategies[1]["strategy_name"], "fb_enable");
+    EXPECT_THAT(strategies[0]["condition"]["scene"].get<std::vector<std::string>>(),
+                ElementsAre("orchel_upgrade_level_R", "orchel_main_buy_p_R", "orchel_auto_merge_R",
+                            "orchel_unlock_R", "orchel_double_R", "orchel_popup_close_F"));
+    EXPECT_FALSE(strategies[1].contains("condition"));
+    std::vector<std::string> units;
+    for (const auto& strategy : strategies) {
+        for (const char* kind : {"reward", "interstitial"}) {
+            const std::string unit = strategy["max_unit_id"][kind];
+            EXPECT_EQ(unit.size(), 16u) << unit;
+            EXPECT_EQ(unit.find_first_not_of("0123456789abcdef"), std::string::npos) << unit;
+            units.push_back(unit);
+        }
+    }
+    std::ranges::sort(units);
+    EXPECT_EQ(std::ranges::adjacent_find(units), units.end());
+}
+
+TEST(UserGroupName, IsTheLetterOfTheGroupAndNForAnyOtherValue) {
+    const std::pair<std::int32_t, std::string_view> cases[] = {{0, "D"}, {1, "C"}, {2, "B"},
+                                                               {3, "A"}, {4, "N"}, {-1, "N"}};
+    for (const auto& [value, name] : cases) {
+        EXPECT_EQ(UserGroupName(static_cast<UserGroup>(value)), name) << value;
+    }
 }
 
 TEST_F(ServiceTest, TheConsoleListsEveryServiceAndWhetherItIsInstalled) {
