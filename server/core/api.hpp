@@ -20,6 +20,8 @@ enum ErrorCode : std::int32_t {
     kUnknownPath = 1004,
     kBadMethod = 1005,
     kBodyTooLarge = 1006,
+    kHeaderTooLarge = 1007,
+    kLengthRequired = 1008,
     kInternal = 1500,
     kInjectedFault = 1599,
     kNoSuchBubble = 2001,

@@ -2,22 +2,15 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 
 #include "server/core/api.hpp"
 #include "server/core/fault.hpp"
 #include "server/core/store.hpp"
-
-namespace httplib {
-class SSLServer;
-}
+#include "server/http/https_server.hpp"
 
 namespace server {
 
@@ -30,15 +23,18 @@ struct ServerOptions {
     std::filesystem::path certFile;
     std::filesystem::path keyFile;
     FaultPlan fault;
-    std::size_t maxBodyBytes = 1u << 20;
+    // Threads that serve every connection; 0: one per hardware thread.
+    unsigned threads = 0;
+    http::HttpLimits limits;
     // How long the "timeout" fault holds a request: beyond the clients' 30-second limit.
     std::chrono::milliseconds faultHold{35000};
     std::chrono::milliseconds slowDelay{2000};
 };
 
-// The game server: HTTPS (cpp-httplib over OpenSSL) in front of Api and the store in the data
-// folder. Each request is logged by method, path and status only; cookies and bodies never.
-class GameServer {
+// The game server: the HTTPS transport in front of Api and the store in the data folder. Every
+// endpoint takes POST; another method on a known path is answered 405, any method on an unknown
+// path 404. Each request is logged by method, path and status only; cookies and bodies never.
+class GameServer : private http::HttpHandler {
   public:
     // Prepares the data folder (mode 0700), the store and the certificate. Nothing and an error
     // text when one of them fails.
@@ -47,17 +43,19 @@ class GameServer {
     GameServer(const GameServer&) = delete;
     GameServer& operator=(const GameServer&) = delete;
 
-    // Binds and starts serving on a background thread. False with `error` set when the address
+    // Binds and starts serving on the pool of threads. False with `error` set when the address
     // cannot be bound.
     bool Start(std::string& error);
-    // Stops serving: wakes requests held by a fault, closes connections, joins the thread.
+    // Stops serving: closes connections (a request held by a fault is dropped unanswered) and
+    // joins the threads. Idempotent.
     void Stop();
 
-    [[nodiscard]] int Port() const { return port_; }
+    [[nodiscard]] int Port() const { return http_->Port(); }
     [[nodiscard]] const std::string& ListenAddress() const { return options_.listen; }
     [[nodiscard]] const std::filesystem::path& CertificateFile() const { return certFile_; }
     [[nodiscard]] std::uint64_t RequestCount() const { return requests_.load(); }
     [[nodiscard]] Store& GetStore() { return *store_; }
+    [[nodiscard]] const http::HttpsServer& Transport() const { return *http_; }
 
     struct PassKey {
       private:
@@ -68,9 +66,9 @@ class GameServer {
                std::filesystem::path certFile, std::filesystem::path keyFile);
 
   private:
-    void Install();
-    // Waits up to `duration`, ending early when the server stops.
-    void Hold(std::chrono::milliseconds duration);
+    http::HttpReply Handle(http::HttpRequest& request) override;
+    http::HttpAnswer Refusal(int status) override;
+    http::HttpAnswer Answer(const http::HttpRequest& request);
 
     ServerOptions options_;
     std::unique_ptr<Store> store_;
@@ -78,13 +76,9 @@ class GameServer {
     FaultInjector faults_;
     std::filesystem::path certFile_;
     std::filesystem::path keyFile_;
-    std::unique_ptr<httplib::SSLServer> http_;
-    std::thread thread_;
-    int port_ = 0;
     std::atomic<std::uint64_t> requests_{0};
-    std::mutex holdMutex_;
-    std::condition_variable holdWake_;
-    bool stopping_ = false;
+    // Last: stopped and gone before what its handler uses.
+    std::unique_ptr<http::HttpsServer> http_;
 };
 
 }  // namespace server

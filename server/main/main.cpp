@@ -1,8 +1,11 @@
 // wumble-server: the game's own server. Prints one line with the address and port when it is
 // ready; logs go to standard error. Ends on SIGINT or SIGTERM.
+#include <malloc.h>
 #include <pthread.h>
+#include <sys/resource.h>
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +27,27 @@ std::filesystem::path DefaultDataDir() {
     return std::filesystem::path("wumble-server-data");
 }
 
+// Each connection takes a file descriptor; the soft limit (often 1024) is raised as far as the
+// hard one allows. A hard limit below what the settings need is only reported.
+void RaiseFileLimit(std::size_t connections) {
+    constexpr rlim_t kSpare = 64;  // the store, the log, the listening socket
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0) {
+        return;
+    }
+    const rlim_t wanted = static_cast<rlim_t>(connections) + kSpare;
+    if (limit.rlim_cur < wanted) {
+        limit.rlim_cur =
+            limit.rlim_max == RLIM_INFINITY ? wanted : std::min(wanted, limit.rlim_max);
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
+    if (limit.rlim_cur < wanted) {
+        engine::log::Warn("wumble-server: at most " + std::to_string(limit.rlim_cur) +
+                          " open files; fewer than " + std::to_string(connections) +
+                          " connections can be served");
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -42,6 +66,8 @@ int main(int argc, char** argv) {
     std::string fault;
     int holdMs = static_cast<int>(options.faultHold.count());
     bool verbose = false;
+    auto requestMs = static_cast<int>(options.limits.requestTimeout.count());
+    auto idleMs = static_cast<int>(options.limits.idleTimeout.count());
     app.add_option("--port", options.port, "Port to listen on; 0 picks a free one")
         ->capture_default_str()
         ->check(CLI::Range(0, 65535));
@@ -54,6 +80,29 @@ int main(int argc, char** argv) {
                    "Inject a fault for tests: 500, timeout, slow, garbage or every-N:MODE");
     app.add_option("--fault-hold-ms", holdMs, "How long the timeout fault holds a request")
         ->check(CLI::Range(1, 120000));
+    app.add_option("--threads", options.threads,
+                   "Threads serving all connections (default: one per hardware thread)")
+        ->check(CLI::Range(1u, 1024u));
+    app.add_option("--max-connections", options.limits.maxConnections,
+                   "Open connections at most; more are closed at once")
+        ->capture_default_str()
+        ->check(CLI::Range(std::size_t{1}, std::size_t{1000000}));
+    app.add_option("--max-header-bytes", options.limits.maxHeaderBytes,
+                   "Request line and headers at most; more is answered 431")
+        ->capture_default_str()
+        ->check(CLI::Range(std::size_t{1024}, std::size_t{1} << 24));
+    app.add_option("--max-body-bytes", options.limits.maxBodyBytes,
+                   "Request body at most, sized or chunked; more is answered 413")
+        ->capture_default_str()
+        ->check(CLI::Range(std::size_t{1}, std::size_t{1} << 30));
+    app.add_option("--request-timeout-ms", requestMs,
+                   "Time for a request to arrive whole, and for its answer to be sent")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 3600000));
+    app.add_option("--idle-timeout-ms", idleMs,
+                   "Time a kept-alive connection may wait for its next request")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 3600000));
     app.add_flag("--verbose", verbose, "Log every request (method, path, status)");
     CLI11_PARSE(app, argc, argv);
 
@@ -69,6 +118,13 @@ int main(int argc, char** argv) {
         options.fault = *plan;
     }
     options.faultHold = std::chrono::milliseconds(holdMs);
+    options.limits.requestTimeout = std::chrono::milliseconds(requestMs);
+    options.limits.idleTimeout = std::chrono::milliseconds(idleMs);
+    RaiseFileLimit(options.limits.maxConnections);
+    // Request bodies up to the body limit are served from their own mappings, unmapped when the
+    // request ends, so that a burst of large requests gives its memory back. A fixed threshold
+    // also keeps the allocator from raising it after the first such free.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     options.dataDir = dataDir.empty() ? DefaultDataDir() : std::filesystem::path(dataDir);
     options.certFile = cert;
     options.keyFile = key;

@@ -1,0 +1,530 @@
+#include "server/http/https_server.hpp"
+
+#include <openssl/ssl.h>
+#include <spdlog/fmt/fmt.h>
+
+#include <algorithm>
+#include <atomic>
+#include <boost/asio/dispatch.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
+#include <exception>
+#include <optional>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "engine/log/log.hpp"
+
+namespace server::http {
+namespace {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace bhttp = beast::http;
+namespace ssl = asio::ssl;
+using tcp = asio::ip::tcp;
+using ErrorCode = boost::system::error_code;
+using Clock = std::chrono::steady_clock;
+
+constexpr std::size_t kMaxLoggedPath = 160;
+// The first read of a request takes up to this much: a whole account sync arrives in one.
+constexpr std::size_t kFirstReadBytes = 2048;
+// After the last answer of a connection its input is read and dropped this long at most, so
+// that a client still sending a refused body reads the answer instead of a reset.
+constexpr std::chrono::milliseconds kLingerTime{1000};
+constexpr std::size_t kLingerReadBytes = 4096;
+// A failing accept (no file descriptors left) is retried after this pause instead of at once.
+constexpr std::chrono::milliseconds kAcceptRetry{100};
+// Refused connections are logged on the first and then on every this many.
+constexpr std::uint64_t kRefusalLogEvery = 1000;
+
+std::string LoggedPath(std::string_view path) {
+    return path.size() <= kMaxLoggedPath ? std::string(path)
+                                         : std::string(path.substr(0, kMaxLoggedPath)) + "...";
+}
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+// The target up to its query with "%XX" escapes decoded; a "%" without two hex digits stays.
+std::string DecodePath(std::string_view target) {
+    target = target.substr(0, target.find('?'));
+    std::string path;
+    path.reserve(target.size());
+    for (std::size_t i = 0; i < target.size(); ++i) {
+        if (target[i] == '%' && i + 2 < target.size()) {
+            const int high = HexValue(target[i + 1]);
+            const int low = HexValue(target[i + 2]);
+            if (high >= 0 && low >= 0) {
+                path.push_back(static_cast<char>(high * 16 + low));
+                i += 2;
+                continue;
+            }
+        }
+        path.push_back(target[i]);
+    }
+    return path;
+}
+
+bool IsHttpError(const ErrorCode& ec) {
+    return ec.category() == bhttp::make_error_code(bhttp::error::bad_method).category();
+}
+
+}  // namespace
+
+class HttpsServer::Impl {
+  public:
+    Impl(HttpsSettings settingsIn, HttpHandler& handlerIn)
+        : settings(std::move(settingsIn)), handler(handlerIn) {
+        if (settings.threads == 0) {
+            settings.threads = std::max(1u, std::thread::hardware_concurrency());
+        }
+    }
+
+    void Accept();
+
+    HttpsSettings settings;
+    HttpHandler& handler;
+    ssl::context tls{ssl::context::tls_server};
+    std::optional<asio::io_context> io;
+    std::optional<tcp::acceptor> acceptor;
+    std::optional<asio::steady_timer> acceptRetry;
+    std::vector<std::thread> threads;
+    bool running = false;
+    std::atomic<std::size_t> open{0};
+    std::atomic<std::uint64_t> refused{0};
+};
+
+namespace {
+
+// One client connection: the TLS handshake, then requests read and answered one at a time until
+// the client closes, asks to close, breaks a limit or stays idle too long. Every step runs on the
+// connection's strand; the object lives as long as an operation of it is pending.
+class Connection : public std::enable_shared_from_this<Connection> {
+  public:
+    Connection(HttpsServer::Impl& server, tcp::socket socket)
+        : server_(server),
+          limits_(server.settings.limits),
+          stream_(std::move(socket), server.tls),
+          buffer_(limits_.maxHeaderBytes + kFirstReadBytes),
+          hold_(stream_.get_executor()) {
+        server_.open.fetch_add(1);
+    }
+    ~Connection() { server_.open.fetch_sub(1); }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    void Run() {
+        asio::dispatch(stream_.get_executor(), [self = shared_from_this()] { self->Handshake(); });
+    }
+
+  private:
+    beast::tcp_stream& Lowest() { return beast::get_lowest_layer(stream_); }
+
+    void Handshake() {
+        Lowest().expires_after(limits_.requestTimeout);
+        stream_.async_handshake(ssl::stream_base::server,
+                                [self = shared_from_this()](const ErrorCode& ec) {
+                                    if (ec) {
+                                        self->Dropped("TLS handshake", ec);
+                                        return;
+                                    }
+                                    self->WaitForRequest();
+                                });
+    }
+
+    // Idle until the next request's first bytes; a request already buffered (pipelined) starts
+    // at once. An idle connection keeps no request buffers.
+    void WaitForRequest() {
+        if (buffer_.size() > 0) {
+            ReadHeader();
+            return;
+        }
+        buffer_.shrink_to_fit();
+        Lowest().expires_after(limits_.idleTimeout);
+        stream_.async_read_some(
+            buffer_.prepare(kFirstReadBytes),
+            [self = shared_from_this()](const ErrorCode& ec, std::size_t bytes) {
+                if (ec) {
+                    self->Dropped("idle connection", ec);
+                    return;
+                }
+                self->buffer_.commit(bytes);
+                self->ReadHeader();
+            });
+    }
+
+    void ReadHeader() {
+        deadline_ = Clock::now() + limits_.requestTimeout;
+        parser_.emplace();
+        parser_->header_limit(static_cast<std::uint32_t>(limits_.maxHeaderBytes));
+        parser_->body_limit(static_cast<std::uint64_t>(limits_.maxBodyBytes));
+        Lowest().expires_at(deadline_);
+        bhttp::async_read_header(
+            stream_, buffer_, *parser_,
+            [self = shared_from_this()](const ErrorCode& ec, std::size_t) { self->OnHeader(ec); });
+    }
+
+    void OnHeader(const ErrorCode& ec) {
+        if (ec) {
+            FailedRead(ec);
+            return;
+        }
+        const auto& request = parser_->get();
+        // Without a length the body's end is unknown; waiting for it would hold the
+        // connection until the request times out.
+        if (request.method() == bhttp::verb::post && !parser_->content_length() &&
+            !parser_->chunked()) {
+            Refuse(411);
+            return;
+        }
+        if (parser_->is_done()) {
+            Dispatch();
+            return;
+        }
+        if (beast::iequals(request[bhttp::field::expect], "100-continue")) {
+            continue_.emplace(bhttp::status::continue_, request.version());
+            Lowest().expires_at(deadline_);
+            bhttp::async_write(stream_, *continue_,
+                               [self = shared_from_this()](const ErrorCode& error, std::size_t) {
+                                   if (error) {
+                                       self->Dropped("interim answer", error);
+                                       return;
+                                   }
+                                   self->ReadBody();
+                               });
+            return;
+        }
+        ReadBody();
+    }
+
+    void ReadBody() {
+        Lowest().expires_at(deadline_);
+        bhttp::async_read(stream_, buffer_, *parser_,
+                          [self = shared_from_this()](const ErrorCode& ec, std::size_t) {
+                              if (ec) {
+                                  self->FailedRead(ec);
+                                  return;
+                              }
+                              self->Dispatch();
+                          });
+    }
+
+    void FailedRead(const ErrorCode& ec) {
+        if (ec == bhttp::error::header_limit || ec == bhttp::error::buffer_overflow) {
+            Refuse(431);
+        } else if (ec == bhttp::error::body_limit) {
+            Refuse(413);
+        } else if (ec == bhttp::error::end_of_stream || ec == bhttp::error::partial_message ||
+                   !IsHttpError(ec)) {
+            Dropped("request", ec);
+        } else {
+            Refuse(400);
+        }
+    }
+
+    void Dispatch() {
+        auto& message = parser_->get();
+        keepAlive_ = message.keep_alive();
+        head_ = message.method() == bhttp::verb::head;
+        version_ = message.version();
+        HttpRequest request;
+        request.method = std::string(message.method_string());
+        request.path = DecodePath(message.target());
+        for (const auto& field : message) {
+            if (field.name() == bhttp::field::cookie) {
+                if (!request.cookie.empty()) {
+                    request.cookie += "; ";
+                }
+                request.cookie.append(field.value());
+            }
+        }
+        request.body = std::move(message.body());
+        method_ = request.method;
+        path_ = request.path;
+        parser_.reset();
+
+        HttpReply reply;
+        try {
+            reply = server_.handler.Handle(request);
+        } catch (const std::exception&) {
+            engine::log::Error(
+                fmt::format("server: request {} failed with an exception", LoggedPath(path_)));
+            reply = HttpReply::Now(server_.handler.Refusal(500));
+        }
+        if (!reply.later) {
+            Send(std::move(reply.answer));
+            return;
+        }
+        hold_.expires_after(reply.delay);
+        hold_.async_wait([self = shared_from_this(), later = std::move(reply.later)](
+                             const ErrorCode&) { self->Send(later()); });
+    }
+
+    // Answers what the transport cannot serve and closes the connection after the answer:
+    // what follows in its input is not known to start a request.
+    void Refuse(int status) {
+        if (parser_) {
+            const auto& request = parser_->get();
+            method_ = std::string(request.method_string());
+            path_ = DecodePath(request.target());
+            version_ = request.version() == 10 ? 10 : 11;
+            head_ = request.method() == bhttp::verb::head;
+        }
+        parser_.reset();
+        keepAlive_ = false;
+        Send(server_.handler.Refusal(status));
+    }
+
+    void Send(HttpAnswer answer) {
+        response_.emplace();
+        response_->version(version_);
+        response_->result(static_cast<unsigned>(answer.status));
+        response_->set(bhttp::field::content_type, answer.contentType);
+        if (!answer.allow.empty()) {
+            response_->set(bhttp::field::allow, answer.allow);
+        }
+        const std::size_t size = answer.body.size();
+        response_->body() = std::move(answer.body);
+        response_->keep_alive(keepAlive_);
+        response_->prepare_payload();
+        if (head_) {
+            response_->body().clear();
+            response_->content_length(size);
+        }
+        engine::log::Debug(fmt::format("server {} {} -> {}", method_.empty() ? "?" : method_,
+                                       LoggedPath(path_), answer.status));
+        Lowest().expires_after(limits_.requestTimeout);
+        bhttp::async_write(
+            stream_, *response_,
+            [self = shared_from_this()](const ErrorCode& ec, std::size_t) { self->OnWritten(ec); });
+    }
+
+    void OnWritten(const ErrorCode& ec) {
+        if (ec) {
+            Dropped("answer", ec);
+            return;
+        }
+        const bool keepAlive = response_->keep_alive();
+        response_.reset();
+        continue_.reset();
+        method_.clear();
+        path_.clear();
+        if (!keepAlive) {
+            Linger();
+            return;
+        }
+        WaitForRequest();
+    }
+
+    // Ends the connection after its last answer: no more is sent, and what still arrives is
+    // dropped until the client closes or the linger time ends.
+    void Linger() {
+        ErrorCode ignored;
+        Lowest().socket().shutdown(tcp::socket::shutdown_send, ignored);
+        lingerBuffer_ = std::make_unique<char[]>(kLingerReadBytes);
+        Lowest().expires_after(kLingerTime);
+        Drain();
+    }
+
+    void Drain() {
+        Lowest().async_read_some(asio::buffer(lingerBuffer_.get(), kLingerReadBytes),
+                                 [self = shared_from_this()](const ErrorCode& ec, std::size_t) {
+                                     if (!ec) {
+                                         self->Drain();
+                                     }
+                                 });
+    }
+
+    // The connection ends without an answer; only a time limit is worth a line.
+    static void Dropped(std::string_view stage, const ErrorCode& ec) {
+        if (ec == beast::error::timeout) {
+            engine::log::Debug(
+                fmt::format("server: closed a connection at its {} time limit", stage));
+        }
+    }
+
+    HttpsServer::Impl& server_;
+    const HttpLimits& limits_;
+    beast::ssl_stream<beast::tcp_stream> stream_;
+    beast::flat_buffer buffer_;
+    std::optional<bhttp::request_parser<bhttp::string_body>> parser_;
+    std::optional<bhttp::response<bhttp::empty_body>> continue_;
+    std::optional<bhttp::response<bhttp::string_body>> response_;
+    asio::steady_timer hold_;
+    std::unique_ptr<char[]> lingerBuffer_;
+    Clock::time_point deadline_{};
+    std::string method_;
+    std::string path_;
+    unsigned version_ = 11;
+    bool keepAlive_ = true;
+    bool head_ = false;
+};
+
+}  // namespace
+
+void HttpsServer::Impl::Accept() {
+    acceptor->async_accept(asio::make_strand(*io), [this](const ErrorCode& ec, tcp::socket socket) {
+        if (ec == asio::error::operation_aborted) {
+            return;
+        }
+        if (ec) {
+            engine::log::Warn(
+                fmt::format("server: accepting a connection failed: {}", ec.message()));
+            acceptRetry->expires_after(kAcceptRetry);
+            acceptRetry->async_wait([this](const ErrorCode& error) {
+                if (!error) {
+                    Accept();
+                }
+            });
+            return;
+        }
+        ErrorCode ignored;
+        if (open.load() >= settings.limits.maxConnections) {
+            const std::uint64_t count = refused.fetch_add(1) + 1;
+            if (count % kRefusalLogEvery == 1) {
+                engine::log::Warn(fmt::format(
+                    "server: {} connections open, refusing new ones ({} refused so far)",
+                    settings.limits.maxConnections, count));
+            }
+            socket.close(ignored);
+        } else {
+            // Small answers on a kept-alive connection must not wait for the peer's delayed ACK.
+            socket.set_option(tcp::no_delay(true), ignored);
+            std::make_shared<Connection>(*this, std::move(socket))->Run();
+        }
+        Accept();
+    });
+}
+
+HttpsServer::HttpsServer(PassKey, HttpsSettings settings, HttpHandler& handler)
+    : impl_(std::make_unique<Impl>(std::move(settings), handler)) {}
+
+HttpsServer::~HttpsServer() {
+    Stop();
+}
+
+std::unique_ptr<HttpsServer> HttpsServer::Create(HttpsSettings settings, HttpHandler& handler,
+                                                 std::string& error) {
+    const std::string cert = settings.certFile.string();
+    const std::string key = settings.keyFile.string();
+    auto server = std::make_unique<HttpsServer>(PassKey{}, std::move(settings), handler);
+    ssl::context& tls = server->impl_->tls;
+    tls.set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 |
+                    ssl::context::no_sslv3 | ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1 |
+                    ssl::context::single_dh_use);
+    // An idle connection gives its TLS record buffers back.
+    SSL_CTX_set_mode(tls.native_handle(), SSL_MODE_RELEASE_BUFFERS);
+    ErrorCode ec;
+    tls.use_certificate_chain_file(cert, ec);
+    if (!ec) {
+        tls.use_private_key_file(key, ssl::context::pem, ec);
+    }
+    if (ec || SSL_CTX_check_private_key(tls.native_handle()) != 1) {
+        error = "the certificate " + cert + " or its key " + key + " cannot be used";
+        return nullptr;
+    }
+    return server;
+}
+
+unsigned HttpsServer::Threads() const {
+    return impl_->settings.threads;
+}
+
+std::size_t HttpsServer::OpenConnections() const {
+    return impl_->open.load();
+}
+
+std::uint64_t HttpsServer::RefusedConnections() const {
+    return impl_->refused.load();
+}
+
+bool HttpsServer::Start(std::string& error) {
+    Impl& s = *impl_;
+    if (s.running) {
+        return true;
+    }
+    s.io.emplace(static_cast<int>(s.settings.threads));
+    const std::string where =
+        "cannot listen on " + s.settings.listen + " port " + std::to_string(s.settings.port);
+    ErrorCode ec;
+    tcp::resolver resolver(*s.io);
+    const auto endpoints =
+        resolver.resolve(s.settings.listen, std::to_string(s.settings.port),
+                         tcp::resolver::passive | tcp::resolver::numeric_service, ec);
+    if (ec) {
+        error = where + ": " + ec.message();
+        s.io.reset();
+        return false;
+    }
+    for (const auto& entry : endpoints) {
+        tcp::acceptor acceptor(*s.io);
+        if (acceptor.open(entry.endpoint().protocol(), ec) ||
+            acceptor.set_option(asio::socket_base::reuse_address(true), ec) ||
+            acceptor.bind(entry.endpoint(), ec) ||
+            acceptor.listen(asio::socket_base::max_listen_connections, ec)) {
+            continue;
+        }
+        s.acceptor.emplace(std::move(acceptor));
+        break;
+    }
+    if (!s.acceptor) {
+        error = where + (ec ? ": " + ec.message() : std::string());
+        s.io.reset();
+        return false;
+    }
+    port_ = s.acceptor->local_endpoint().port();
+    s.acceptRetry.emplace(*s.io);
+    s.Accept();
+    for (unsigned i = 0; i < s.settings.threads; ++i) {
+        s.threads.emplace_back([&io = *s.io] {
+            // A handler that throws loses its connection, not the server.
+            for (;;) {
+                try {
+                    io.run();
+                    return;
+                } catch (const std::exception& e) {
+                    engine::log::Error(fmt::format("server: a connection failed: {}", e.what()));
+                }
+            }
+        });
+    }
+    s.running = true;
+    return true;
+}
+
+void HttpsServer::Stop() {
+    Impl& s = *impl_;
+    if (!s.running) {
+        return;
+    }
+    s.running = false;
+    s.io->stop();
+    for (std::thread& thread : s.threads) {
+        thread.join();
+    }
+    s.threads.clear();
+    s.acceptRetry.reset();
+    s.acceptor.reset();
+    // Destroys every connection still open along with its pending operations.
+    s.io.reset();
+}
+
+}  // namespace server::http
