@@ -124,6 +124,28 @@ TEST(GameServer, KeepsTheSyncedBalanceAcrossRestartsWithoutStoringTheToken) {
     }
 }
 
+TEST(GameServer, TheCookieValueIsTheIdentityAsSentWithoutDecoding) {
+    TempDir dir;
+    Running running(dir.path());
+    ASSERT_TRUE(running.Post(kSync, R"({"cash_balance":7.5})", "auth_token=alice").Succeeded());
+    struct IdentityCase {
+        const char* cookie;
+        double cash;
+    };
+    const IdentityCase cases[] = {
+        {"auth_token=alice", 7.5},
+        {"auth_token=al%69ce", 0.0},
+        {"auth_token=alice%20", 0.0},
+        {"organic=1; auth_token=alice; bc_v=3", 7.5},
+    };
+    for (const IdentityCase& c : cases) {
+        const json answer = Envelope(running.Post(kInfo, "{}", c.cookie));
+        EXPECT_EQ(answer["error_code"], 0) << c.cookie;
+        EXPECT_EQ(answer["data"]["cash_balance"], c.cash) << c.cookie;
+    }
+    EXPECT_EQ(running.Server().GetStore().PlayerCount(), 3);
+}
+
 TEST(GameServer, OneClientConnectionServesASessionOfRequests) {
     TempDir dir;
     Running running(dir.path());
