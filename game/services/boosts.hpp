@@ -25,6 +25,8 @@ class Boosts {
     virtual float GetBuffbyType(std::int32_t type) = 0;
     // All end times to now (a rebuild).
     virtual void ResetBuffWhenRebuild() = 0;
+    // Adds `seconds` of auto-merge, counted from its end or from now when it has ended.
+    virtual void AddAutoMergeTime(float seconds) = 0;
 
   protected:
     Boosts() = default;
@@ -40,6 +42,7 @@ class Boosts::Null : public Boosts {
     bool IsDoubleCoin() override { return false; }
     float GetBuffbyType(std::int32_t /*type*/) override { return 0.0f; }
     void ResetBuffWhenRebuild() override {}
+    void AddAutoMergeTime(float /*seconds*/) override {}
 };
 
 }  // namespace wumble

@@ -73,6 +73,8 @@ class Experiments {
     virtual UserGroup GetUserGroup() = 0;
     // UserGroupName(GetUserGroup()).
     virtual std::string_view GetUserGroupName() = 0;
+    // Whether the home screen shows the TV that hands out boosts.
+    virtual bool HasHomeAd() = 0;
 
   protected:
     Experiments() = default;
@@ -107,6 +109,7 @@ class Experiments::Null : public Experiments {
     void AdClickTimes(std::int32_t /*value*/) override {}
     UserGroup GetUserGroup() override { return UserGroup::D; }
     std::string_view GetUserGroupName() override { return "D"; }
+    bool HasHomeAd() override { return false; }
 };
 
 }  // namespace wumble

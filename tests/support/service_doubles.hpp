@@ -32,6 +32,7 @@ class BoostsDouble final : public Boosts {
     // By BuffType: Increace 0, Mystery 1, DoubleCrit 2.
     std::array<float, 3> buffs{};
     int rebuildResets = 0;
+    std::vector<float> autoMergeAdded;
 
     bool HasBetterBoxBuff() override { return betterBox; }
     bool HasFasterBoxBuff() override { return fasterBox; }
@@ -41,6 +42,7 @@ class BoostsDouble final : public Boosts {
         return type >= 0 && type < 3 ? buffs[static_cast<std::size_t>(type)] : 0.0f;
     }
     void ResetBuffWhenRebuild() override { ++rebuildResets; }
+    void AddAutoMergeTime(float seconds) override { autoMergeAdded.push_back(seconds); }
 };
 
 class ExperimentsDouble final : public Experiments::Null {
@@ -56,6 +58,8 @@ class ExperimentsDouble final : public Experiments::Null {
     std::int32_t adShown = 0;
     std::int32_t adClick = 0;
     UserGroup group = UserGroup::D;
+    bool homeAd = false;
+    bool crazyModeLimit = true;
 
     bool IsMoreSlotTipsExp() override { return moreSlotTips; }
     std::int32_t GetNoSlotTipType() override { return noSlotTipType; }
@@ -70,6 +74,8 @@ class ExperimentsDouble final : public Experiments::Null {
     void AdClickTimes(std::int32_t value) override { adClick = value; }
     UserGroup GetUserGroup() override { return group; }
     std::string_view GetUserGroupName() override { return UserGroupName(group); }
+    bool HasHomeAd() override { return homeAd; }
+    bool HasCrazyModeLimit() override { return crazyModeLimit; }
 };
 
 class FortuneCreatureDouble final : public FortuneCreature::Null {
