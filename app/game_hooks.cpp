@@ -10,6 +10,7 @@
 #include "game/board/board_module.hpp"
 #include "game/data/data_module.hpp"
 #include "game/debug/debug_module.hpp"
+#include "game/economy/boosts_module.hpp"
 #include "game/net/net_module.hpp"
 #include "game/scene/scene_module.hpp"
 #include "game/services/game_context.hpp"
@@ -23,9 +24,10 @@ namespace {
 
 // The game folders' entry points, lowest folder first (see GameContext).
 constexpr std::array kEntryPoints = {
-    &wumble::InstallServices,  &wumble::InstallNet,          &wumble::InstallData,
-    &wumble::InstallAnalytics, &wumble::InstallBoard,        &wumble::InstallUI,
-    &wumble::InstallTasks,     &wumble::scene::InstallScene, &wumble::InstallDebug,
+    &wumble::InstallServices,  &wumble::InstallNet,    &wumble::InstallData,
+    &wumble::InstallAnalytics, &wumble::InstallBoard,  &wumble::InstallUI,
+    &wumble::InstallTasks,     &wumble::InstallBoosts, &wumble::scene::InstallScene,
+    &wumble::InstallDebug,
 };
 
 wumble::LaunchSettings Launch(engine::Runtime& runtime, const HookContext& context) {

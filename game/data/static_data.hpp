@@ -117,6 +117,21 @@ struct TaskSData : StaticData {
     }
 };
 
+// One permanent boost (a completed collection's): `buffType` names a BuffType member
+// ("Increace", "Mystery", "DoubleCrit"), `effect` is a fraction (0.1 means 10 %).
+struct BuffSData : StaticData {
+    std::int32_t id = 0;
+    std::string title;  // format text; {0} is replaced by effect × 100
+    std::string buffType;
+    float effect = 0.0f;
+
+    static constexpr auto Fields() {
+        using S = BuffSData;
+        return std::tuple{Field("id", &S::id), Field("title", &S::title),
+                          Field("buffType", &S::buffType), Field("effect", &S::effect)};
+    }
+};
+
 // Columns of the language table, in table order.
 enum class Lang { en, de, es, fr, id, jp, kr, pt, ru, th, vi };
 inline constexpr std::size_t kLangCount = 11;

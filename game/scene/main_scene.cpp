@@ -23,6 +23,8 @@
 #include "game/economy/currency_manager.hpp"
 #include "game/economy/currency_text.hpp"
 #include "game/economy/gain_gold_ui.hpp"
+#include "game/scene/boost_screens.hpp"
+#include "game/scene/scene_looks.hpp"
 #include "game/scene/scene_settings.hpp"
 #include "game/ui/localization.hpp"
 #include "game/ui/ui_kit.hpp"
@@ -38,43 +40,6 @@ using engine::Vec2;
 const engine::Sprite* Sprite(std::string_view path) {
     return engine::Resources::Instance().LoadSprite(path);
 }
-
-constexpr engine::TextOutline kOutline{Color::Hex(0x3b2a1a), 2.0f};
-
-// The look of the main scene's texts: bold and outlined, on one line that may run out of its
-// rectangle.
-ui::TextLook Bold(float size, engine::TextAnchor alignment = engine::TextAnchor::MiddleCenter,
-                  Color color = Color::White()) {
-    return {.size = size,
-            .alignment = alignment,
-            .color = color,
-            .bold = true,
-            .outline = kOutline,
-            .wrap = false};
-}
-
-// The look of a fixed label (a key of the language table): translations run longer than the
-// English key, so the label wraps inside its rectangle and shrinks down to half its size before
-// it would spill out of it.
-ui::TextLook Fixed(float size, Color color = Color::White()) {
-    ui::TextLook look = Bold(size, engine::TextAnchor::MiddleCenter, color);
-    look.wrap = true;
-    look.minSize = size * 0.5f;
-    return look;
-}
-
-// A dialog text on the light panel: the ink of the other dialogs, no outline.
-ui::TextLook Ink(float size, Color color) {
-    ui::TextLook look = Fixed(size, color);
-    look.outline.reset();
-    return look;
-}
-
-constexpr ui::ImageLook kDecoration{.hits = false};
-// Panels and buttons stretch to many sizes: their pictures are nine-sliced, so corners and rims
-// keep their drawn size.
-constexpr ui::ImageLook kFrameLook{.sliced = true};
-constexpr ui::ImageLook kFrameDecoration{.sliced = true, .hits = false};
 
 // The board piece: a transparent hit area over the creature, box and puzzle views.
 void BuildHouse(GameObject& root) {
@@ -273,21 +238,6 @@ void BuildTrash(GameObject& root) {
     component.trashMove = &holder;
 }
 
-// A dialog's button at the frame's centre: its picture and a translated caption "Text" over it
-// (no caption: an empty text).
-GameObject& DialogButton(GameObject& frame, std::string name, std::string_view sprite,
-                         std::string label, Vec2 position, Vec2 size) {
-    GameObject& object =
-        ui::AddPanel(frame, std::move(name), {0.5f, 0.5f}, position, size, sprite, kFrameLook);
-    GameObject& text = ui::Fill(object, "Text");
-    if (label.empty()) {
-        ui::AddText(text, {}, Bold(30));
-    } else {
-        ui::AddLabel(text, std::move(label), Fixed(30));
-    }
-    return object;
-}
-
 void BuildExtraSlotDialog(GameObject& root) {
     GameObject& dialogObject = ui::Fill(root, "ADUpgradeSlotDialog");
     auto& dialog = dialogObject.AddComponent<ADUpgradeSlotDialog>();
@@ -362,6 +312,7 @@ void BuildMain(GameObject& root) {
     BuildBoxButton(root);
     BuildTrash(root);
     BuildDragLayer(root, manager);
+    BuildBoosts(root);
 
     auto& progress = root.AddComponent<LevelProgress>();
     progress.levelText = root.Find("TopBar/LevelText")->GetComponent<engine::Text>();

@@ -7,6 +7,7 @@
 #include "engine/scene/scene.hpp"
 #include "game/analytics/exception_logger.hpp"
 #include "game/art/art.hpp"
+#include "game/scene/boost_screens.hpp"
 #include "game/scene/main_scene.hpp"
 #include "game/scene/scene_console.hpp"
 #include "game/services/game_context.hpp"
@@ -36,6 +37,7 @@ void InstallScene(GameContext& context) {
     home.AddComponent<ExceptionLogger>();
     CreateSoundObject(scene);
     InstallLocaleAndScreens(scene, home, nullptr);
+    RegisterBoostScreens(context, home);
 
     auto& commands = context.commands();
     commands.AddStateProvider(AddBoardState);

@@ -34,6 +34,15 @@ inline constexpr engine::Vec2 kGridPosition{0.0f, -235.0f};
 // The piece's picture inside its cell.
 inline constexpr engine::Vec2 kPieceSize{82.0f, 82.0f};
 
+// Where the boosts' controls sit: the double-income control in the top bar (from its top-right
+// corner), the boost icons under the top bar (from the screen's top centre), the auto-merge
+// button (from the bottom-right corner) and the TV (from the top-left corner).
+inline constexpr engine::Vec2 kDoubleIncomeControl{-120.0f, 110.0f};
+inline constexpr engine::Vec2 kBetterBoxIcon{-95.0f, 215.0f};
+inline constexpr engine::Vec2 kFasterBoxIcon{95.0f, 215.0f};
+inline constexpr engine::Vec2 kAutoMergeButton{-90.0f, -260.0f};
+inline constexpr engine::Vec2 kTvPosition{70.0f, 236.0f};
+
 // Object names the console and the tests look for.
 inline constexpr std::string_view kRootName = "MainScene";
 inline constexpr std::string_view kHouseTemplate = "MergeHouse";

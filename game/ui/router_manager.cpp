@@ -131,7 +131,7 @@ void RouterManager::OpenTask() {
 }
 
 void RouterManager::OpenDoubleInCome() {
-    SetShown(doubleIncome, true);
+    OpenScreen(ScreenIds::DoubleIncome, doubleIncome);
 }
 
 void RouterManager::OpenAchi() {

@@ -163,11 +163,11 @@ TEST_F(ProcessTest, ServicesListsEveryServiceAndItsProvider) {
         installed[entry["name"].get<std::string>()] = entry["installed"].get<bool>();
     }
     // Provided by the folders built so far; the others answer their null objects.
-    for (const char* name :
-         {"AccountSync", "BoardSlots", "CoinLedger", "DeviceInfo", "Notices", "Screens"}) {
+    for (const char* name : {"AccountSync", "BoardSlots", "Boosts", "CoinLedger", "DeviceInfo",
+                             "Notices", "Screens"}) {
         EXPECT_TRUE(installed.at(name)) << name;
     }
-    for (const char* name : {"Ads", "Boosts", "Experiments", "FortuneCreature", "Tutorial"}) {
+    for (const char* name : {"Ads", "Experiments", "FortuneCreature", "Tutorial"}) {
         EXPECT_FALSE(installed.at(name)) << name;
     }
 }

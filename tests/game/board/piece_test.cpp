@@ -78,8 +78,9 @@ TEST_P(Production, EveryProductionPaysBaseTimesTheBoosts) {
     test::BoostsDouble boosts;
     boosts.doubleCoin = c.doubleIncome;
     boosts.buffs[2] = c.crit;
-    const auto boostsInstalled = Install<Boosts>(boosts);
     Build();
+    // Over the scene's own boosts.
+    const auto boostsInstalled = Install<Boosts>(boosts);
     Advance(10.0f);
     ASSERT_GE(coinsAdded.size(), 3u);
     const std::int64_t base = GetProductionOfLevel(4);

@@ -27,6 +27,9 @@ TEST_F(BoardScene, SteadyFramesOfABusyBoardAllocateNothing) {
     std::int64_t& coins = ledger.coins;
     HouseSpawner::instance->timeToSpawnNewChest = 1.0e9f;
     HouseSpawner::instance->timer = 1.0e9f;
+    // The idle hints' record reaches the fixture's log, which copies its name (longer than a
+    // short string) into the heap: they are measured with auto-merge running instead.
+    root().Find("AFKTips")->SetActive(false);
     Advance(5.0f);
     const std::int64_t before = coins;
     // The fixture's log of sounds and records keeps room of its own: only the board is measured.
