@@ -2,6 +2,7 @@
 
 #include <spdlog/fmt/fmt.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -10,6 +11,7 @@
 
 #include "engine/core/clock.hpp"
 #include "engine/log/log.hpp"
+#include "engine/paths/paths.hpp"
 #include "server/core/cookie.hpp"
 
 namespace server {
@@ -113,8 +115,9 @@ class BodyReader {
 
 struct Context {
     Store& store;
-    std::int64_t playerId;
-    std::int64_t now;  // seconds since 1970 UTC
+    const ApiSettings& settings;
+    std::int64_t playerId;  // 0 on a path that needs no token
+    std::int64_t now;       // seconds since 1970 UTC
 };
 
 struct Outcome {
@@ -177,11 +180,19 @@ Outcome GameTime(Context& context, BodyReader&) {
     return outcome;
 }
 
-Outcome BonusConfig(Context&, BodyReader&) {
+Outcome BonusConfig(Context& context, BodyReader&) {
     Outcome outcome;
-    outcome.data["bonus_value"] = 0.0;
-    outcome.data["bonus_cash"] = 0.0;
-    outcome.data["user_amount"] = 0;
+    outcome.data["bonus_value"] = context.settings.bonusValue;
+    outcome.data["bonus_cash"] = context.settings.bonusCash;
+    // The client reads a 32-bit count.
+    outcome.data["user_amount"] = static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        context.store.PlayerCount(), 0, std::numeric_limits<std::int32_t>::max()));
+    return outcome;
+}
+
+Outcome RemoteConfig(Context& context, BodyReader&) {
+    Outcome outcome;
+    outcome.data = context.settings.remoteConfig;
     return outcome;
 }
 
@@ -346,6 +357,7 @@ Outcome CoinSync(Context& context, BodyReader& body) {
 struct Endpoint {
     std::string_view path;  // without leading "/"
     Outcome (*handler)(Context&, BodyReader&);
+    bool needsToken = true;
 };
 
 constexpr Endpoint kEndpoints[] = {
@@ -367,6 +379,7 @@ constexpr Endpoint kEndpoints[] = {
     {"a/zint/orchel/bonus_center/game_reward_info", &LevelInfo},
     {"a/zint/orchel/bonus_center/claim_cash", &ClaimCash},
     {"a/zint/orchel/bonus_center/sync", &CoinSync},
+    {Api::kRemoteConfigPath, &RemoteConfig, false},
 };
 
 const Endpoint* FindEndpoint(std::string_view path) {
@@ -414,6 +427,23 @@ ApiResponse Answer(int status, std::string body) {
 
 }  // namespace
 
+std::optional<Json> LoadRemoteConfigDocument(const std::filesystem::path& file,
+                                             std::string& error) {
+    const auto read = engine::paths::ReadRegularFile(file, std::size_t{1} << 20);
+    if (read.status != engine::paths::FileRead::Status::Read) {
+        error = read.status == engine::paths::FileRead::Status::Missing
+                    ? "remote configuration " + file.string() + " does not exist"
+                    : "remote configuration " + read.error;
+        return std::nullopt;
+    }
+    Json document = Json::parse(read.text, nullptr, false);
+    if (document.is_discarded() || !document.is_object()) {
+        error = "remote configuration " + file.string() + " is not a JSON object";
+        return std::nullopt;
+    }
+    return document;
+}
+
 std::string_view Api::NormalizePath(std::string_view rawPath) {
     while (!rawPath.empty() && rawPath.front() == '/') {
         rawPath.remove_prefix(1);
@@ -448,7 +478,7 @@ ApiResponse Api::Handle(std::string_view rawPath, std::string_view cookieHeader,
     }
     const auto cookies = ParseCookieHeader(cookieHeader);
     const auto token = CookieValue(cookies, "auth_token");
-    if (!token || !IsAcceptableToken(*token)) {
+    if (endpoint->needsToken && (!token || !IsAcceptableToken(*token))) {
         return Answer(200, ErrorEnvelope(kMissingToken, "missing auth_token"));
     }
     if (!DepthWithin(body, kMaxJsonDepth)) {
@@ -462,14 +492,18 @@ ApiResponse Api::Handle(std::string_view rawPath, std::string_view cookieHeader,
     (void)reader.String("time_zone");
 
     const std::int64_t now = engine::Clock::Instance().NowUtcSeconds();
-    const auto player = store_.Identify(*token, now);
-    if (!player) {
-        return Answer(500, ErrorEnvelope(kInternal, "store failure"));
+    std::int64_t playerId = 0;
+    if (endpoint->needsToken) {
+        const auto player = store_.Identify(*token, now);
+        if (!player) {
+            return Answer(500, ErrorEnvelope(kInternal, "store failure"));
+        }
+        if (player->created) {
+            engine::log::Info(fmt::format("server: new player {}", player->id));
+        }
+        playerId = player->id;
     }
-    if (player->created) {
-        engine::log::Info(fmt::format("server: new player {}", player->id));
-    }
-    Context context{store_, player->id, now};
+    Context context{store_, settings_, playerId, now};
     Outcome outcome = endpoint->handler(context, reader);
     if (outcome.code == kOk && reader.Failed()) {
         outcome = Failure(kBadField, reader.Error(), 400);

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "server/core/store.hpp"
 
@@ -27,6 +30,20 @@ enum ErrorCode : std::int32_t {
     kNoSuchBubble = 2001,
 };
 
+// What the endpoints answer from the server's settings rather than from a player's record.
+struct ApiSettings {
+    // The remote-configuration document: key → value (an empty object without --remote-config).
+    Json remoteConfig = Json::object();
+    // The fortune creature's bonus configuration; its player count is the store's.
+    double bonusValue = 1.0;
+    double bonusCash = 1.5;
+};
+
+// Reads a remote-configuration document: a regular file of at most 1 MiB holding one JSON
+// object. Nothing, with `error` set, otherwise.
+[[nodiscard]] std::optional<Json> LoadRemoteConfigDocument(const std::filesystem::path& file,
+                                                           std::string& error);
+
 struct ApiResponse {
     int status = 200;  // HTTP status
     std::string body;  // always an envelope
@@ -35,9 +52,11 @@ struct ApiResponse {
 // The game's endpoints over the store, without HTTP: one call per request. Every answer is the
 // envelope {"data": record, "error_code": int, "msg": text}; error answers leave out "data".
 // The player is the one whose token the cookie carries; handlers see only that player's id.
+// The remote-configuration document (RemoteConfigPath) belongs to no player and needs no token.
 class Api {
   public:
-    explicit Api(Store& store) : store_(store) {}
+    explicit Api(Store& store, ApiSettings settings = {})
+        : store_(store), settings_(std::move(settings)) {}
 
     // `rawPath` as the request line carries it: any number of leading "/" (the client appends
     // paths with and without one to a base URL ending in "/"), no query.
@@ -55,9 +74,12 @@ class Api {
     static constexpr int kMaxJsonDepth = 32;
     // The prize-center content version this server holds.
     static constexpr int kContentVersion = 3;
+    // The remote-configuration document's path (without leading "/").
+    static constexpr std::string_view kRemoteConfigPath = "a/zint/wumble/remote_config";
 
   private:
     Store& store_;
+    ApiSettings settings_;
 };
 
 }  // namespace server

@@ -103,7 +103,7 @@ GameServer::GameServer(PassKey, ServerOptions options, std::unique_ptr<Store> st
                        std::filesystem::path certFile, std::filesystem::path keyFile)
     : options_(std::move(options)),
       store_(std::move(store)),
-      api_(*store_),
+      api_(*store_, options_.api),
       faults_(options_.fault),
       certFile_(std::move(certFile)),
       keyFile_(std::move(keyFile)) {}

@@ -29,6 +29,8 @@ struct ServerOptions {
     // How long the "timeout" fault holds a request: beyond the clients' 30-second limit.
     std::chrono::milliseconds faultHold{35000};
     std::chrono::milliseconds slowDelay{2000};
+    // The remote-configuration document and the bonus configuration's figures.
+    ApiSettings api;
 };
 
 // The game server: the HTTPS transport in front of Api and the store in the data folder. Every

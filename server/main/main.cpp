@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <utility>
 
 #include "engine/log/log.hpp"
 #include "server/core/game_server.hpp"
@@ -104,6 +105,16 @@ int main(int argc, char** argv) {
         ->capture_default_str()
         ->check(CLI::Range(1, 3600000));
     app.add_flag("--verbose", verbose, "Log every request (method, path, status)");
+    std::string remoteConfig;
+    app.add_option("--remote-config", remoteConfig,
+                   "JSON object served as the game's remote configuration (default: empty)");
+    app.add_option("--bonus-value", options.api.bonusValue,
+                   "bonus_value of the bonus configuration")
+        ->capture_default_str()
+        ->check(CLI::Range(0.0, 1.0e6));
+    app.add_option("--bonus-cash", options.api.bonusCash, "bonus_cash of the bonus configuration")
+        ->capture_default_str()
+        ->check(CLI::Range(0.0, 1.0e6));
     CLI11_PARSE(app, argc, argv);
 
     engine::log::ConfigureStderrLog();
@@ -116,6 +127,15 @@ int main(int argc, char** argv) {
             return 2;
         }
         options.fault = *plan;
+    }
+    if (!remoteConfig.empty()) {
+        std::string error;
+        auto document = server::LoadRemoteConfigDocument(remoteConfig, error);
+        if (!document) {
+            std::cerr << "wumble-server: " << error << "\n";
+            return 2;
+        }
+        options.api.remoteConfig = std::move(*document);
     }
     options.faultHold = std::chrono::milliseconds(holdMs);
     options.limits.requestTimeout = std::chrono::milliseconds(requestMs);

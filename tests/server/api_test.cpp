@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -11,6 +13,7 @@
 #include "engine/core/clock.hpp"
 #include "server/core/store.hpp"
 #include "tests/support/manual_time.hpp"
+#include "tests/support/temp_dir.hpp"
 
 namespace {
 
@@ -290,6 +293,76 @@ TEST_F(ApiTest, PoppingABubbleThatWasNeverHandedOutFails) {
                              R"({"group":"g","premalloc_id":4,"bonus_group":3})");
     EXPECT_EQ(answer["error_code"], server::kNoSuchBubble);
     EXPECT_FALSE(answer.contains("data"));
+}
+
+}  // namespace
+
+namespace {
+
+// The remote-configuration document belongs to no player: it is answered with or without a
+// token, exactly as the settings hold it, and no player is made for it.
+TEST_F(ApiTest, TheRemoteConfigurationDocumentIsTheSettingsOneForAnyCaller) {
+    const Json empty = Call("/a/zint/wumble/remote_config", "{}", "");
+    EXPECT_EQ(empty["error_code"], 0);
+    EXPECT_EQ(empty["data"], Json::object());
+
+    server::ApiSettings settings;
+    settings.remoteConfig = Json::parse(R"({"kIntervalAdExperience":"{\"intervalA\":5}","n":3})");
+    api_ = std::make_unique<server::Api>(*store_, settings);
+    for (const char* cookie : {"", "auth_token=player-a", "organic=1"}) {
+        const Json answer = Call("a/zint/wumble/remote_config", R"({"time_zone":"GMT"})", cookie);
+        EXPECT_EQ(answer["error_code"], 0) << cookie;
+        EXPECT_EQ(answer["data"], settings.remoteConfig) << cookie;
+    }
+    EXPECT_EQ(store_->PlayerCount(), 0);
+    EXPECT_EQ(Call("a/zint/wumble/remote_config", "[]", "", 400)["error_code"], server::kNotJson);
+}
+
+// The bonus configuration's figures are the settings' and the number of players the store
+// knows, counting the one asking.
+TEST_F(ApiTest, TheBonusConfigurationAnswersTheSettingsAndThePlayerCount) {
+    server::ApiSettings settings;
+    settings.bonusValue = 2.25;
+    settings.bonusCash = 1.5;
+    api_ = std::make_unique<server::Api>(*store_, settings);
+    Call("a/zint/orchel/account/info", "{}", "auth_token=player-b");
+    const Json data = Call("a/zint/wumble/xtra/bonus_config", "{}")["data"];
+    EXPECT_EQ(data["bonus_value"], 2.25);
+    EXPECT_EQ(data["bonus_cash"], 1.5);
+    EXPECT_EQ(data["user_amount"], 2);
+}
+
+TEST(RemoteConfigDocument, OnlyAFileHoldingAJsonObjectIsRead) {
+    const auto folder = wumble::test::TempDir("remote_config_document");
+    struct Case {
+        const char* name;
+        std::optional<std::string> contents;  // none: no file
+        bool read;
+    };
+    const Case cases[] = {
+        {"object.json", R"({"CONFIG_LITTLE_CASH":"0"})", true},
+        {"empty_object.json", "{}", true},
+        {"array.json", "[1,2]", false},
+        {"text.json", "not json", false},
+        {"empty.json", "", false},
+        {"missing.json", std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        const auto file = folder.path() / c.name;
+        if (c.contents) {
+            std::ofstream(file) << *c.contents;
+        }
+        std::string error;
+        const auto document = server::LoadRemoteConfigDocument(file, error);
+        EXPECT_EQ(document.has_value(), c.read) << c.name;
+        EXPECT_EQ(error.empty(), c.read) << c.name << ": " << error;
+        if (document) {
+            EXPECT_EQ(*document, Json::parse(*c.contents)) << c.name;
+        }
+    }
+    std::string error;
+    EXPECT_FALSE(server::LoadRemoteConfigDocument(folder.path(), error).has_value());
+    EXPECT_FALSE(error.empty());
 }
 
 }  // namespace
