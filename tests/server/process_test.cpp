@@ -139,7 +139,11 @@ TEST(ServerProgram, RefusesBadArguments) {
         {{"--port", "70000", "--data-dir", data}, false},
         {{"--cert", (dir.path() / "c.pem").string(), "--data-dir", data}, false},
         {{"--listen", "192.0.2.1", "--port", "0", "--data-dir", data}, false},
+        {{"--remote-config", (dir.path() / "absent.json").string(), "--data-dir", data}, false},
+        {{"--remote-config", data + "-not-json", "--port", "0", "--data-dir", data}, false},
+        {{"--bonus-cash", "-1", "--data-dir", data}, false},
     };
+    std::ofstream(data + "-not-json") << "[1, 2]";
     for (const ArgsCase& c : cases) {
         Child child(c.args, (dir.path() / "stderr.txt").string());
         std::string all;
