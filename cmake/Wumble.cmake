@@ -22,6 +22,17 @@ endif()
 target_compile_options(wumble_options INTERFACE
   $<$<AND:$<CXX_COMPILER_ID:GNU>,$<NOT:$<CONFIG:Debug>>>:-Wno-restrict -Wno-stringop-overflow
   -Wno-array-bounds -Wno-stringop-overread -Wno-maybe-uninitialized>)
+# The fuzz preset: every library instrumented for libFuzzer (the fuzz programs link its driver)
+# and checked by AddressSanitizer and UndefinedBehaviorSanitizer. Needs clang.
+option(WUMBLE_FUZZ "Build the fuzz targets with libFuzzer, ASan and UBSan (clang)" OFF)
+if(WUMBLE_FUZZ)
+  # UBSan's check of indirect call types is left out: clang 14 cannot emit it for coroutines
+  # instrumented for libFuzzer ("Cannot represent a difference across sections").
+  target_compile_options(wumble_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined
+                                                  -fno-sanitize=function -fno-omit-frame-pointer
+                                                  -fno-sanitize-recover=undefined)
+  target_link_options(wumble_options INTERFACE -fsanitize=address,undefined)
+endif()
 if(WUMBLE_SANITIZE)
   target_compile_options(wumble_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
                                                   -fno-sanitize-recover=undefined)
