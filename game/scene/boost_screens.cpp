@@ -13,7 +13,6 @@
 #include "game/economy/tv_ad.hpp"
 #include "game/scene/scene_looks.hpp"
 #include "game/scene/scene_settings.hpp"
-#include "game/services/game_context.hpp"
 #include "game/services/screens.hpp"
 #include "game/ui/router_manager.hpp"
 #include "game/ui/ui_kit.hpp"
@@ -209,28 +208,30 @@ engine::WeakRef<T> Part(engine::GameObject& home, std::string_view name) {
 
 }  // namespace
 
-void RegisterBoostScreens(GameContext& context, GameObject& home) {
+std::vector<ScreenRegistration> RegisterBoostScreens(GameObject& home) {
+    std::vector<ScreenRegistration> screens;
     const auto income = Part<DoubleIncome>(home, "DoubleIncome");
-    context.Keep(RouterManager::RegisterScreen(std::string(RouterManager::ScreenIds::DoubleIncome),
-                                               [income](const ScreenArgs&) {
-                                                   if (DoubleIncome* dialog = income.get()) {
-                                                       dialog->Show();
-                                                   }
-                                               }));
+    screens.push_back(RouterManager::RegisterScreen(
+        std::string(RouterManager::ScreenIds::DoubleIncome), [income](const ScreenArgs&) {
+            if (DoubleIncome* dialog = income.get()) {
+                dialog->Show();
+            }
+        }));
     const auto reward = Part<DoubleRewardUI>(home, "DoubleRewardUI");
-    context.Keep(RouterManager::RegisterScreen(
+    screens.push_back(RouterManager::RegisterScreen(
         std::string(RouterManager::ScreenIds::DoubleRewardUI), [reward](const ScreenArgs& args) {
             if (DoubleRewardUI* dialog = reward.get()) {
                 dialog->Open(args.amount, args.kind);
             }
         }));
     const auto faster = Part<FasterBox>(home, "FasterBox");
-    context.Keep(RouterManager::RegisterScreen(std::string(RouterManager::ScreenIds::CrazyModeTip),
-                                               [faster](const ScreenArgs&) {
-                                                   if (FasterBox* panel = faster.get()) {
-                                                       panel->Show(false, false);
-                                                   }
-                                               }));
+    screens.push_back(RouterManager::RegisterScreen(
+        std::string(RouterManager::ScreenIds::CrazyModeTip), [faster](const ScreenArgs&) {
+            if (FasterBox* panel = faster.get()) {
+                panel->Show(false, false);
+            }
+        }));
+    return screens;
 }
 
 void BuildBoosts(GameObject& root) {

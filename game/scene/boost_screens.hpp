@@ -4,9 +4,9 @@ namespace engine {
 class GameObject;
 }  // namespace engine
 
-namespace wumble {
-class GameContext;
-}  // namespace wumble
+#include <vector>
+
+#include "game/ui/router_manager.hpp"
 
 namespace wumble::scene {
 
@@ -20,7 +20,7 @@ void BuildBoosts(engine::GameObject& root);
 // Registers the router's screens of what BuildBoosts built in the main scene `home`: the
 // double-income dialog, the double-reward dialog (the coins and the source as the screen's
 // amount and kind) and the crazy-mode tip (the faster-box panel, not counting down, not from a
-// gift). The registrations end with the run.
-void RegisterBoostScreens(GameContext& context, engine::GameObject& home);
+// gift). Each stays registered while its answer lives.
+[[nodiscard]] std::vector<ScreenRegistration> RegisterBoostScreens(engine::GameObject& home);
 
 }  // namespace wumble::scene

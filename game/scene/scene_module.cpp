@@ -37,7 +37,9 @@ void InstallScene(GameContext& context) {
     home.AddComponent<ExceptionLogger>();
     CreateSoundObject(scene);
     InstallLocaleAndScreens(scene, home, nullptr);
-    RegisterBoostScreens(context, home);
+    for (ScreenRegistration& screen : RegisterBoostScreens(home)) {
+        context.Keep(std::move(screen));
+    }
 
     auto& commands = context.commands();
     commands.AddStateProvider(AddBoardState);

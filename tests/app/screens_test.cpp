@@ -31,6 +31,7 @@
 #include "game/economy/gain_gold_ui.hpp"
 #include "game/scene/scene_settings.hpp"
 #include "game/tasks/notice_ui.hpp"
+#include "game/ui/router_manager.hpp"
 #include "game/ui/settings_ui.hpp"
 #include "tests/support/temp_dir.hpp"
 
@@ -95,6 +96,22 @@ const std::vector<Screen>& Screens() {
              engine::GameObject* dialog = s.Find("GainGoldUI");
              dialog->GetComponent<wumble::GainGoldUI>()->OpenGainGoldUI(1.0f);
              return dialog;
+         }},
+        {"DoubleIncome",
+         [](engine::Scene& s) {
+             wumble::RouterManager::Open(wumble::RouterManager::ScreenIds::DoubleIncome);
+             return Root(s, "MainScene/DoubleIncome");
+         }},
+        {"DoubleRewardUI",
+         [](engine::Scene& s) {
+             wumble::RouterManager::Open(wumble::RouterManager::ScreenIds::DoubleRewardUI,
+                                         {.amount = 100, .kind = 1});
+             return Root(s, "MainScene/DoubleRewardUI");
+         }},
+        {"FasterBox",
+         [](engine::Scene& s) {
+             wumble::RouterManager::Open(wumble::RouterManager::ScreenIds::CrazyModeTip);
+             return Root(s, "MainScene/FasterBox");
          }},
         {"SettingsUI",
          [](engine::Scene& s) {
