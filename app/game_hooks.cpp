@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/runtime/runtime.hpp"
+#include "game/ads/ads_module.hpp"
 #include "game/analytics/analytics_module.hpp"
 #include "game/art/art.hpp"
 #include "game/board/board_module.hpp"
@@ -24,10 +25,10 @@ namespace {
 
 // The game folders' entry points, lowest folder first (see GameContext).
 constexpr std::array kEntryPoints = {
-    &wumble::InstallServices,  &wumble::InstallNet,    &wumble::InstallData,
-    &wumble::InstallAnalytics, &wumble::InstallBoard,  &wumble::InstallUI,
-    &wumble::InstallTasks,     &wumble::InstallBoosts, &wumble::scene::InstallScene,
-    &wumble::InstallDebug,
+    &wumble::InstallServices,     &wumble::InstallNet,    &wumble::InstallData,
+    &wumble::InstallAnalytics,    &wumble::InstallBoard,  &wumble::InstallUI,
+    &wumble::InstallTasks,        &wumble::InstallBoosts, &wumble::InstallAds,
+    &wumble::scene::InstallScene, &wumble::InstallDebug,
 };
 
 wumble::LaunchSettings Launch(engine::Runtime& runtime, const HookContext& context) {

@@ -163,11 +163,11 @@ TEST_F(ProcessTest, ServicesListsEveryServiceAndItsProvider) {
         installed[entry["name"].get<std::string>()] = entry["installed"].get<bool>();
     }
     // Provided by the folders built so far; the others answer their null objects.
-    for (const char* name : {"AccountSync", "BoardSlots", "Boosts", "CoinLedger", "DeviceInfo",
-                             "Notices", "Screens"}) {
+    for (const char* name : {"AccountSync", "Ads", "BoardSlots", "Boosts", "CoinLedger",
+                             "DeviceInfo", "Notices", "Screens"}) {
         EXPECT_TRUE(installed.at(name)) << name;
     }
-    for (const char* name : {"Ads", "Experiments", "FortuneCreature", "Tutorial"}) {
+    for (const char* name : {"Experiments", "FortuneCreature", "Tutorial"}) {
         EXPECT_FALSE(installed.at(name)) << name;
     }
 }
@@ -233,6 +233,59 @@ TEST_F(ProcessTest, TheCityAndTheAndroidSideReachTheConsole) {
     const json stored = json::parse(json::parse(lines[0])["value"].get<std::string>());
     EXPECT_EQ(stored, last["city"]);
     EXPECT_EQ(json::parse(lines[1])["city"]["buildings"], stored["buildings"]);
+}
+
+// The extra slot's video as a player meets it: a video that fails to display leaves the slot
+// closed with the notice; a watched one, closed by its button once its countdown ended, opens it.
+TEST_F(ProcessTest, TheExtraSlotOpensByAVideoWatchedThroughTheConsolesPointer) {
+    const Outcome run = Shell(Env() + Script() + R"( <<'EOF'
+pref set KEY_NON_ORGANIC_CAMPAINUSER int 1
+advance 1
+ads next fail
+ads
+tapslot 10
+tap ADUpgradeSlotDialog/VideoButton
+frames 2
+find NoticeUI/content
+state
+tap NoticeUI/confirmBtn
+advance 1
+tap ADUpgradeSlotDialog/VideoButton
+frames 2
+ads
+state
+tap SimulatedAd/Close
+advance 5
+tap SimulatedAd/Close
+frames 2
+state
+ads next later
+EOF
+)");
+    ASSERT_EQ(run.status, 0);
+    const auto lines = Lines(run.out);
+    ASSERT_EQ(lines.size(), 21u) << run.out;
+    std::vector<json> answers;
+    for (const std::string& line : lines) {
+        answers.push_back(json::parse(line));
+    }
+    EXPECT_EQ(answers[3]["loaded"]["rewarded"], true);
+    EXPECT_EQ(answers[3]["next"], json::array({"fail"}));
+    EXPECT_EQ(answers[7]["text"], "Sorry, the video is not ready, please try again later.");
+    EXPECT_EQ(answers[8]["dialog"], "NoticeUI");
+    EXPECT_EQ(answers[8]["slots"][10]["enabled"], false);
+    EXPECT_TRUE(answers[8]["ad"]["showing"].is_null());
+    const json& showing = answers[13]["showing"];
+    ASSERT_TRUE(showing.is_object()) << lines[13];
+    EXPECT_EQ(showing["placement"], "orchel_new_kennel_R");
+    EXPECT_GT(showing["remaining"].get<double>(), 4.9);
+    EXPECT_EQ(answers[14]["ad"]["showing"], showing);
+    EXPECT_EQ(answers[15]["ok"], false) << "no close button while the countdown runs";
+    EXPECT_EQ(answers[17]["ok"], true) << lines[17];
+    EXPECT_TRUE(answers[19]["ad"]["showing"].is_null());
+    EXPECT_EQ(answers[19]["slots"][10]["enabled"], true);
+    EXPECT_EQ(answers[19]["gridLevel"], 2);
+    EXPECT_EQ(answers[20]["ok"], false);
 }
 
 TEST_F(ProcessTest, TheCountryThePlayerChoseOutlastsRestartsAndTheDeviceDecidesWithoutIt) {

@@ -125,6 +125,7 @@ const std::vector<Screen>& Screens() {
              return notice != nullptr ? &notice->gameObject() : nullptr;
          }},
         {"ToastView", [](engine::Scene& s) { return Root(s, "ToastView"); }},
+        {"SimulatedAd", [](engine::Scene& s) { return Root(s, "SimulatedAd"); }},
         {"Demo",
          [](engine::Scene& s) { return &BuildDemoScene(s, engine::Runtime::Current()->tweens()); }},
     };
