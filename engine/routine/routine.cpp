@@ -146,6 +146,9 @@ RoutineHandle RoutineRunner::Start(Routine routine) {
     p.wait = {};
     const std::uint64_t id = NextRoutineId();
     entries_.push_back(Entry{id, std::move(routine), false, false});
+    if (startListener_ != nullptr) {
+        startListener_(startContext_);
+    }
     const std::shared_ptr<bool> alive = alive_;
     ++depth_;
     Resume(entries_.size() - 1);

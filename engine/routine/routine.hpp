@@ -194,6 +194,14 @@ class RoutineRunner {
     // Routines that have not ended or been stopped.
     [[nodiscard]] std::size_t Count() const;
 
+    // Called with `context` each time Start takes a routine, before the routine first runs: how
+    // the runner's owner learns that it has routines to step. One listener; null removes it.
+    using StartListener = void (*)(void* context);
+    void SetStartListener(StartListener listener, void* context) {
+        startListener_ = listener;
+        startContext_ = context;
+    }
+
   private:
     struct Entry {
         std::uint64_t id = 0;
@@ -212,6 +220,8 @@ class RoutineRunner {
     bool stepping_ = false;
     bool endOfFrameStepping_ = false;
     bool destroying_ = false;
+    StartListener startListener_ = nullptr;
+    void* startContext_ = nullptr;
     // Expires with the runner: a resume that outlives its runner must not touch it afterwards.
     std::shared_ptr<bool> alive_;
 };

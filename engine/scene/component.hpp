@@ -65,6 +65,7 @@ enum class ComponentKind : std::uint8_t {
     Canvas = 1U << 1U,
     CanvasGroup = 1U << 2U,
     RectMask = 1U << 3U,
+    LayoutElement = 1U << 4U,
 };
 
 // Behaviour attached to a GameObject, which owns it.
@@ -79,11 +80,15 @@ enum class ComponentKind : std::uint8_t {
 //  - OnDestroy: once, when its object is destroyed (at the end of the frame of the Destroy call).
 // Application hooks reach every active component. Routines started by a component run while its
 // object is active and end when the object is deactivated or destroyed.
+//
+// A frame costs what its components do: the scene lists the components whose class has an Update
+// of its own and the ones holding routines as objects come, go and change their activation, so an
+// object whose components have neither costs nothing per frame.
 class Component {
   public:
-    Component() = default;
+    Component() { ListRoutinesOnStart(); }
     // For the classes that declare a ComponentKind (see there).
-    explicit Component(ComponentKind kind) : kind_(kind) {}
+    explicit Component(ComponentKind kind) : kind_(kind) { ListRoutinesOnStart(); }
     Component(const Component&) = delete;
     Component& operator=(const Component&) = delete;
     virtual ~Component() = default;
@@ -131,12 +136,21 @@ class Component {
     friend class GameObject;
     friend class Scene;
 
+    // The routine runner reports each started routine, so that the scene lists the component for
+    // its routine passes.
+    void ListRoutinesOnStart();
+    static void RoutineStarted(void* component);
+
     GameObject* owner_ = nullptr;
     ComponentKind kind_ = ComponentKind::None;
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;
     bool enabledCalled_ = false;  // OnEnable delivered without a matching OnDisable
+    // Its class overrides Update (decided by GameObject::AddComponent; true when it cannot tell).
+    bool ownsUpdate_ = true;
+    bool listedForUpdate_ = false;    // in the scene's update list
+    bool listedForRoutines_ = false;  // in the scene's routine list
     const ReferenceField* references_ = nullptr;
     std::shared_ptr<const void> lifetime_ = std::make_shared<char>(0);
     RoutineRunner routines_;

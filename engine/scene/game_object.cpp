@@ -11,6 +11,8 @@ namespace engine {
 namespace {
 
 // The reference fields made while components are being added, in the order they were made.
+std::uint64_t g_inheritedStateVersion = 1;
+
 struct FieldCollector {
     int depth = 0;
     std::vector<ReferenceField*> made;
@@ -67,6 +69,12 @@ void Component::enabled(bool value) {
         return;
     }
     enabled_ = value;
+    if (owner_ != nullptr) {
+        owner_->LayoutInputChanged();  // a LayoutElement decides whether its object is laid out
+    }
+    if (kind_ != ComponentKind::None) {
+        InheritedStateChanged();  // a CanvasGroup decides what its descendants may do
+    }
     if (owner_ == nullptr || IsDestroyed() || !awoken_ || !owner_->activeInHierarchy()) {
         return;
     }
@@ -86,6 +94,17 @@ bool Component::isActiveAndEnabled() const {
     return enabled_ && owner_ != nullptr && owner_->activeInHierarchy();
 }
 
+void Component::ListRoutinesOnStart() {
+    routines_.SetStartListener(&Component::RoutineStarted, this);
+}
+
+void Component::RoutineStarted(void* component) {
+    auto& c = *static_cast<Component*>(component);
+    if (c.owner_ != nullptr && !c.listedForRoutines_ && !c.IsDestroyed()) {
+        c.owner_->scene().ListRoutines(c);
+    }
+}
+
 RoutineHandle Component::StartRoutine(Routine routine) {
     return routines_.Start(std::move(routine));
 }
@@ -103,24 +122,35 @@ GameObject::GameObject(Scene& scene, std::string name)
 
 GameObject::~GameObject() = default;
 
-bool GameObject::activeInHierarchy() const {
-    for (const GameObject* o = this; o != nullptr; o = o->parent_) {
-        if (!o->activeSelf_) {
-            return false;
-        }
-    }
-    return true;
-}
-
 void GameObject::SetActive(bool active) {
     if (activeSelf_ == active) {
         return;
     }
-    const bool wasActive = activeInHierarchy();
+    const bool wasActive = activeInHierarchy_;
     activeSelf_ = active;
-    const bool nowActive = activeInHierarchy();
-    if (wasActive != nowActive) {
-        PropagateActivation(nowActive);
+    LayoutInputChanged();
+    RefreshActiveInHierarchy();
+    if (wasActive != activeInHierarchy_) {
+        PropagateActivation(activeInHierarchy_);
+    }
+}
+
+void GameObject::RefreshActiveInHierarchy() {
+    const bool active = activeSelf_ && (parent_ == nullptr || parent_->activeInHierarchy_);
+    if (active == activeInHierarchy_) {
+        return;  // the subtree below already agrees with this object
+    }
+    activeInHierarchy_ = active;
+    if (active) {
+        activeSince_ = ++scene_.activations_;
+        if (!destroyed_) {
+            for (const auto& c : components_) {
+                scene_.ListComponent(*c);
+            }
+        }
+    }
+    for (const auto& child : children_) {
+        child->RefreshActiveInHierarchy();
     }
 }
 
@@ -170,6 +200,8 @@ void GameObject::SetSiblingIndex(std::size_t index) {
     auto moved = std::move(list[from]);
     list.erase(list.begin() + static_cast<std::ptrdiff_t>(from));
     list.insert(list.begin() + static_cast<std::ptrdiff_t>(index), std::move(moved));
+    LayoutInputChanged();
+    scene_.Reordered();
 }
 
 void GameObject::SetAsLastSibling() {
@@ -199,11 +231,12 @@ void GameObject::SetParent(GameObject* parent) {
             return;  // would make a cycle
         }
     }
-    const bool wasActive = activeInHierarchy();
+    const bool wasActive = activeInHierarchy_;
     scene_.Adopt(scene_.Detach(*this), parent);
-    const bool nowActive = activeInHierarchy();
-    if (wasActive != nowActive) {
-        PropagateActivation(nowActive);
+    scene_.Reordered();
+    InheritedStateChanged();
+    if (wasActive != activeInHierarchy_) {
+        PropagateActivation(activeInHierarchy_);
     }
 }
 
@@ -259,9 +292,19 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
     c.owner_ = this;
     kinds_ |= static_cast<std::uint8_t>(c.kind_);
     components_.push_back(std::move(component));
+    LayoutInputChanged();
+    if (c.kind_ != ComponentKind::None) {
+        InheritedStateChanged();
+    }
     if (destroyed_) {
         c.lifetime_.reset();
         return;
+    }
+    if (activeInHierarchy_) {
+        scene_.ListComponent(c);
+    }
+    if (c.routines_.Count() != 0) {
+        scene_.ListRoutines(c);
     }
     scene_.QueueAwake(c);
 }
@@ -278,6 +321,7 @@ std::weak_ptr<const void> GameObject::Lifetime() {
 
 void GameObject::MarkDestroyed() {
     destroyed_ = true;
+    LayoutInputChanged();
     lifetime_.reset();
     for (auto& c : components_) {
         c->lifetime_.reset();
@@ -285,6 +329,14 @@ void GameObject::MarkDestroyed() {
     for (auto& child : children_) {
         child->MarkDestroyed();
     }
+}
+
+std::uint64_t InheritedStateVersion() {
+    return g_inheritedStateVersion;
+}
+
+void InheritedStateChanged() {
+    ++g_inheritedStateVersion;
 }
 
 void Destroy(GameObject& object) {

@@ -33,7 +33,8 @@ class GameObject {
     void tag(std::string value) { tag_ = std::move(value); }
 
     [[nodiscard]] bool activeSelf() const { return activeSelf_; }
-    [[nodiscard]] bool activeInHierarchy() const;
+    // Its own flag and every ancestor's; kept up to date as activations and parents change.
+    [[nodiscard]] bool activeInHierarchy() const { return activeInHierarchy_; }
     // Activation changes reach the subtree at once: OnDisable/OnEnable (and a first Awake) run
     // before SetActive returns.
     void SetActive(bool active);
@@ -74,6 +75,11 @@ class GameObject {
         auto component = std::make_unique<T>(std::forward<Args>(args)...);
         T& ref = *component;
         scope.Claim(ref, reinterpret_cast<const char*>(&ref), sizeof(T));
+        // A class that inherits Component's empty Update is never listed for the update pass.
+        // When the member cannot be named here (not public, overloaded) it counts as its own.
+        ref.ownsUpdate_ = !requires {
+            requires std::is_same_v<decltype(&T::Update), void (Component::*)()>;
+        };
         Attach(std::move(component));
         return ref;
     }
@@ -155,6 +161,18 @@ class GameObject {
     // refers to carries none; an already destroyed object answers an expired token.
     [[nodiscard]] std::weak_ptr<const void> Lifetime();
 
+    // Layout bookkeeping. Set when something a layout of this object's children reads changed
+    // since ClearChildrenLayoutChanged: a child came, went, moved in the order, changed its own
+    // active flag, its size, anchors or pivot, or got, enabled or disabled a component.
+    [[nodiscard]] bool childrenLayoutChanged() const { return childrenLayoutChanged_; }
+    void ClearChildrenLayoutChanged() { childrenLayoutChanged_ = false; }
+    // Tells the parent's layout that this child changed (see childrenLayoutChanged).
+    void LayoutInputChanged() {
+        if (parent_ != nullptr) {
+            parent_->childrenLayoutChanged_ = true;
+        }
+    }
+
     // Visits this object and its descendants depth first, parents before children.
     template <typename F>
     void VisitDepthFirst(F&& visit) {
@@ -180,6 +198,9 @@ class GameObject {
     };
 
     void Attach(std::unique_ptr<Component> component);
+    // Sets activeInHierarchy_ of the subtree from its parent's; objects that become active list
+    // their components with the scene. No hook runs.
+    void RefreshActiveInHierarchy();
     // Delivers the activation state of the subtree after a change of activeSelf or parent.
     void PropagateActivation(bool nowActive);
     void MarkDestroyed();
@@ -188,6 +209,11 @@ class GameObject {
     std::string name_;
     std::string tag_ = "Untagged";
     bool activeSelf_ = true;
+    bool activeInHierarchy_ = false;  // set when the scene adopts the object
+    bool childrenLayoutChanged_ = true;
+    // The scene's activation count when the object last became active in the hierarchy: a pass
+    // leaves out objects that were not active when it began.
+    std::uint64_t activeSince_ = 0;
     bool persistent_ = false;
     bool destroyed_ = false;
     std::uint8_t kinds_ = 0;                // the ComponentKind bits of the components
@@ -200,5 +226,12 @@ class GameObject {
 
 // Marks an object (and its subtree) for destruction at the end of the frame.
 void Destroy(GameObject& object);
+
+// Counts the changes that can alter what an object takes from the components above it: an
+// object moved to another parent, a component of a ComponentKind was added, enabled or disabled,
+// or such a component changed a setting its descendants read (it calls InheritedStateChanged).
+// An answer computed from an object's ancestors stays true while the count stays.
+[[nodiscard]] std::uint64_t InheritedStateVersion();
+void InheritedStateChanged();
 
 }  // namespace engine

@@ -6,6 +6,10 @@
 
 namespace engine {
 
+void RectTransform::LayoutInputChanged() {
+    owner_.LayoutInputChanged();
+}
+
 Vec2 RectTransform::ParentSize() const {
     const GameObject* parent = owner_.parent();
     return parent != nullptr ? parent->transform().RectSize() : Vec2{0, 0};

@@ -19,15 +19,30 @@ class RectTransform {
 
     [[nodiscard]] Vec2 anchoredPosition() const { return anchoredPosition_; }
     void anchoredPosition(Vec2 p) { anchoredPosition_ = p; }
+    // Size, pivot and anchors are what the parent's layout reads of a child: a change tells it
+    // (GameObject::LayoutInputChanged); a position, scale or rotation does not.
     [[nodiscard]] Vec2 size() const { return size_; }
-    void size(Vec2 s) { size_ = s; }
+    void size(Vec2 s) {
+        if (!(s == size_)) {
+            size_ = s;
+            LayoutInputChanged();
+        }
+    }
     [[nodiscard]] Vec2 pivot() const { return pivot_; }
-    void pivot(Vec2 p) { pivot_ = p; }
+    void pivot(Vec2 p) {
+        if (!(p == pivot_)) {
+            pivot_ = p;
+            LayoutInputChanged();
+        }
+    }
     [[nodiscard]] Vec2 anchorMin() const { return anchorMin_; }
     [[nodiscard]] Vec2 anchorMax() const { return anchorMax_; }
     void anchors(Vec2 min, Vec2 max) {
-        anchorMin_ = min;
-        anchorMax_ = max;
+        if (!(min == anchorMin_) || !(max == anchorMax_)) {
+            anchorMin_ = min;
+            anchorMax_ = max;
+            LayoutInputChanged();
+        }
     }
     [[nodiscard]] Vec2 localScale() const { return scale_; }
     void localScale(Vec2 s) { scale_ = s; }
@@ -37,7 +52,7 @@ class RectTransform {
     // Fill the parent: anchors 0..1, no inset.
     void Stretch() {
         anchors({0, 0}, {1, 1});
-        size_ = {0, 0};
+        size({0, 0});
         anchoredPosition_ = {0, 0};
     }
 
@@ -58,6 +73,7 @@ class RectTransform {
     [[nodiscard]] GameObject& gameObject() const { return owner_; }
 
   private:
+    void LayoutInputChanged();
     // Position of this rectangle's top-left corner and its size in the parent's local space.
     void ParentLocalPlacement(Vec2& topLeft, Vec2& rectSize) const;
     // The same inside a parent of the given size.

@@ -216,75 +216,194 @@ void Scene::RunStarts() {
     startSnapshot_.clear();
 }
 
-void Scene::CollectActiveComponents(GameObject& object) {
+void Scene::ComponentList::Add(Component& component) {
+    component.*listed_ = true;
+    entries_.push_back(&component);
+}
+
+template <typename Due>
+void Scene::ComponentList::Prepare(Due&& due, std::vector<Component*>& pass) {
+    std::size_t kept = 0;
+    std::size_t keptOrdered = 0;
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        Component* c = entries_[i];
+        if (!due(*c)) {
+            c->*listed_ = false;
+            continue;
+        }
+        entries_[kept++] = c;
+        if (i < ordered_) {
+            ++keptOrdered;
+        }
+    }
+    entries_.resize(kept);
+    if (reordered_) {
+        std::sort(entries_.begin(), entries_.end(), &Scene::HierarchyBefore);
+        reordered_ = false;
+    } else {
+        // Each newcomer goes to its place among the ordered ones before it.
+        for (std::size_t i = keptOrdered; i < entries_.size(); ++i) {
+            const auto begin = entries_.begin();
+            const auto at = std::upper_bound(begin, begin + static_cast<std::ptrdiff_t>(i),
+                                             entries_[i], &Scene::HierarchyBefore);
+            std::rotate(at, begin + static_cast<std::ptrdiff_t>(i),
+                        begin + static_cast<std::ptrdiff_t>(i) + 1);
+        }
+    }
+    ordered_ = entries_.size();
+    pass.assign(entries_.begin(), entries_.end());
+}
+
+void Scene::ComponentList::DropDestroyed() {
+    std::size_t kept = 0;
+    std::size_t keptOrdered = 0;
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        Component* c = entries_[i];
+        if (c->IsDestroyed()) {
+            c->*listed_ = false;
+            continue;
+        }
+        entries_[kept++] = c;
+        if (i < ordered_) {
+            ++keptOrdered;
+        }
+    }
+    entries_.resize(kept);
+    ordered_ = keptOrdered;
+}
+
+bool Scene::HierarchyBefore(const Component* a, const Component* b) {
+    const GameObject* oa = a->owner_;
+    const GameObject* ob = b->owner_;
+    if (oa == ob) {
+        for (const auto& c : oa->components_) {
+            if (c.get() == a || c.get() == b) {
+                return c.get() == a && a != b;
+            }
+        }
+        return false;
+    }
+    const auto depth = [](const GameObject* o) {
+        std::size_t d = 0;
+        for (; o->parent_ != nullptr; o = o->parent_) {
+            ++d;
+        }
+        return d;
+    };
+    std::size_t da = depth(oa);
+    std::size_t db = depth(ob);
+    for (; da > db; --da) {
+        oa = oa->parent_;
+    }
+    for (; db > da; --db) {
+        ob = ob->parent_;
+    }
+    if (oa == ob) {
+        // One object lies below the other: the one above comes first.
+        return a->owner_ == oa;
+    }
+    while (oa->parent_ != ob->parent_) {
+        oa = oa->parent_;
+        ob = ob->parent_;
+    }
+    const auto& siblings = oa->parent_ != nullptr ? oa->parent_->children_ : oa->scene_.roots_;
+    for (const auto& sibling : siblings) {
+        if (sibling.get() == oa || sibling.get() == ob) {
+            return sibling.get() == oa;
+        }
+    }
+    return false;
+}
+
+void Scene::ListComponent(Component& component) {
+    if (component.ownsUpdate_ && !component.listedForUpdate_ && !component.IsDestroyed()) {
+        updates_.Add(component);
+    }
+}
+
+void Scene::ListRoutines(Component& component) {
+    if (!component.listedForRoutines_) {
+        routines_.Add(component);
+    }
+}
+
+void Scene::Reordered() {
+    updates_.Reordered();
+    routines_.Reordered();
+}
+
+void Scene::CollectActiveComponents(GameObject& object, std::vector<Component*>& out) const {
     if (!object.activeSelf_ || object.destroyed_) {
         return;
     }
     for (const auto& c : object.components_) {
-        updateSnapshot_.push_back(c.get());
+        out.push_back(c.get());
     }
     for (const auto& child : object.children_) {
-        CollectActiveComponents(*child);
-    }
-}
-
-void Scene::CollectSnapshot() {
-    updateSnapshot_.clear();
-    for (const auto& root : roots_) {
-        CollectActiveComponents(*root);
-    }
-}
-
-template <typename F>
-void Scene::ForEachInSnapshot(F&& f) {
-    // Hooks may create, destroy or deactivate objects: the snapshot is fixed for this pass and
-    // every entry is re-checked before its call. Destruction is deferred, so entries stay valid.
-    for (Component* c : updateSnapshot_) {
-        if (!c->IsDestroyed() && c->owner_->activeInHierarchy()) {
-            f(*c);
-        }
+        CollectActiveComponents(*child, out);
     }
 }
 
 template <typename F>
 void Scene::ForEachActiveComponent(F&& f) {
-    CollectSnapshot();
-    snapshotReusable_ = false;
-    ForEachInSnapshot(std::forward<F>(f));
+    // The application hooks reach every active component, whatever it overrides; they are rare,
+    // so they walk the hierarchy. Hooks may create, destroy or deactivate objects: the list is
+    // fixed for the call and every entry is checked again before its hook.
+    std::vector<Component*> active;
+    for (const auto& root : roots_) {
+        CollectActiveComponents(*root, active);
+    }
+    for (Component* c : active) {
+        if (!c->IsDestroyed() && c->owner_->activeInHierarchy_) {
+            f(*c);
+        }
+    }
 }
 
 void Scene::RunUpdates() {
+    updates_.Prepare(
+        [](const Component& c) { return !c.IsDestroyed() && c.owner_->activeInHierarchy_; },
+        updatePass_);
+    updatePassBegan_ = activations_;
+    updatePassNoted_ = true;
     std::size_t count = 0;
-    ForEachActiveComponent([&count](Component& c) {
-        if (c.enabled_ && c.started_) {
+    for (Component* c : updatePass_) {
+        // Null: released during the pass (a reload from an Update).
+        if (c != nullptr && !c->IsDestroyed() && c->owner_->activeInHierarchy_ && c->enabled_ &&
+            c->started_) {
             ++count;
-            c.Update();
+            c->Update();
         }
-    });
+    }
+    updatePass_.clear();
     lastUpdateCount_ = count;
-    snapshotReusable_ = true;
 }
 
 void Scene::RunRoutines() {
-    // The update pass's snapshot serves: a component created since then cannot have a routine
-    // due, because a wait never ends in the frame in which it began.
-    if (!snapshotReusable_) {
-        CollectSnapshot();
-    }
-    snapshotReusable_ = false;
-    ForEachInSnapshot([](Component& c) {
-        if (c.routines_.Count() != 0) {
-            c.routines_.Step();
+    const std::uint64_t began = updatePassNoted_ ? updatePassBegan_ : activations_;
+    updatePassNoted_ = false;
+    routines_.Prepare([](Component& c) { return !c.IsDestroyed() && c.routines_.Count() != 0; },
+                      routinePass_);
+    for (Component* c : routinePass_) {
+        if (c != nullptr && !c->IsDestroyed() && c->owner_->activeInHierarchy_ &&
+            c->owner_->activeSince_ <= began && c->routines_.Count() != 0) {
+            c->routines_.Step();
         }
-    });
+    }
+    routinePass_.clear();
 }
 
 void Scene::RunEndOfFrameRoutines() {
-    ForEachActiveComponent([](Component& c) {
-        if (c.routines_.Count() != 0) {
-            c.routines_.StepEndOfFrame();
+    const std::uint64_t began = activations_;
+    routines_.Prepare([](Component& c) { return !c.IsDestroyed() && c.routines_.Count() != 0; },
+                      routinePass_);
+    for (Component* c : routinePass_) {
+        if (c != nullptr && !c->IsDestroyed() && c->owner_->activeInHierarchy_ &&
+            c->owner_->activeSince_ <= began && c->routines_.Count() != 0) {
+            c->routines_.StepEndOfFrame();
         }
-    });
+    }
+    routinePass_.clear();
 }
 
 void Scene::SendApplicationPause(bool paused) {
@@ -354,6 +473,15 @@ void Scene::ReleaseObject(GameObject& object) {
     const auto gone = [](const Component* c) { return c->IsDestroyed(); };
     std::erase_if(pendingStart_, gone);
     std::erase_if(pendingAwake_, gone);
+    updates_.DropDestroyed();
+    routines_.DropDestroyed();
+    for (auto* pass : {&updatePass_, &routinePass_}) {
+        for (Component*& c : *pass) {
+            if (c != nullptr && c->IsDestroyed()) {
+                c = nullptr;
+            }
+        }
+    }
     std::erase_if(pendingDestroy_, [&object](GameObject* o) {
         for (const GameObject* p = o; p != nullptr; p = p->parent_) {
             if (p == &object) {
@@ -367,6 +495,7 @@ void Scene::ReleaseObject(GameObject& object) {
 }
 
 std::unique_ptr<GameObject> Scene::Detach(GameObject& object) {
+    object.LayoutInputChanged();
     auto& list = object.parent_ != nullptr ? object.parent_->children_ : roots_;
     for (auto it = list.begin(); it != list.end(); ++it) {
         if (it->get() == &object) {
@@ -380,9 +509,12 @@ std::unique_ptr<GameObject> Scene::Detach(GameObject& object) {
 }
 
 void Scene::Adopt(std::unique_ptr<GameObject> object, GameObject* parent) {
-    object->parent_ = parent;
+    GameObject& adopted = *object;
+    adopted.parent_ = parent;
     auto& list = parent != nullptr ? parent->children_ : roots_;
     list.push_back(std::move(object));
+    adopted.LayoutInputChanged();
+    adopted.RefreshActiveInHierarchy();
 }
 
 void Scene::AddReleaseListener(std::function<void(GameObject&)> listener) {

@@ -55,6 +55,15 @@ class Scene {
     // Frame phases, called by the frame loop in this order. RunStarts also starts what the
     // Starts of the same pass created (up to kStartPasses rounds); what Update creates starts
     // next frame.
+    //
+    // The passes walk lists the scene keeps as objects are created, destroyed, enabled, disabled
+    // and moved, never the hierarchy: updates reach the components whose class has an Update of
+    // its own, routine passes the components holding routines, each in hierarchy order. A pass
+    // calls the components that were due when it began; each is checked again before its call
+    // (destroyed, deactivated or disabled since: left out), and what becomes due during the pass
+    // waits for the next one. The routines pass steps the components that were active when the
+    // update pass began (a routine started since cannot be due: a wait never ends in the frame
+    // in which it began).
     static constexpr int kStartPasses = 8;
     void RunStarts();
     void RunUpdates();
@@ -74,7 +83,8 @@ class Scene {
     // design size, the screen); nullptr for a scene that no runtime drives.
     [[nodiscard]] Runtime* runtime() const { return runtime_; }
 
-    // Number of components that received Update in the last RunUpdates.
+    // Number of components whose Update ran in the last RunUpdates (a class without an Update of
+    // its own is never called).
     [[nodiscard]] std::size_t lastUpdateCount() const { return lastUpdateCount_; }
 
   private:
@@ -83,18 +93,43 @@ class Scene {
     friend void Destroy(GameObject&);
     friend class Runtime;
 
+    // Components in hierarchy order, kept between passes: entries are appended as they become
+    // due and put in place at the next Prepare, which also drops the ones that stopped being
+    // due. `listed` is the member flag that marks a component as held here.
+    class ComponentList {
+      public:
+        explicit ComponentList(bool Component::*listed) : listed_(listed) {}
+        void Add(Component& component);
+        // Objects moved in the hierarchy: the order is found again at the next Prepare.
+        void Reordered() { reordered_ = true; }
+        // Drops the entries `due` refuses, orders the rest and copies them into `pass`.
+        template <typename Due>
+        void Prepare(Due&& due, std::vector<Component*>& pass);
+        // Removes the destroyed components (before their memory goes).
+        void DropDestroyed();
+
+      private:
+        bool Component::*listed_;
+        std::vector<Component*> entries_;
+        std::size_t ordered_ = 0;  // the leading entries known to be in hierarchy order
+        bool reordered_ = false;
+    };
+    // Whether `a` comes before `b` in hierarchy order (depth first, an object's components in
+    // the order they were added, before its children's).
+    [[nodiscard]] static bool HierarchyBefore(const Component* a, const Component* b);
+
     void QueueAwake(Component& component);
     void AwakenAndEnable(Component& component);
     void QueueStart(Component& component);
     void QueueDestroy(GameObject& object);
-    void CollectActiveComponents(GameObject& object);
+    // An object became active in the hierarchy (or was attached a component while active).
+    void ListComponent(Component& component);
+    void ListRoutines(Component& component);
+    void Reordered();
+    void CollectActiveComponents(GameObject& object, std::vector<Component*>& out) const;
     void ReleaseObject(GameObject& object);
     std::unique_ptr<GameObject> Detach(GameObject& object);
     void Adopt(std::unique_ptr<GameObject> object, GameObject* parent);
-
-    void CollectSnapshot();
-    template <typename F>
-    void ForEachInSnapshot(F&& f);
     template <typename F>
     void ForEachActiveComponent(F&& f);
 
@@ -106,10 +141,18 @@ class Scene {
     std::vector<Component*> pendingStart_;
     std::vector<Component*> startSnapshot_;
     std::vector<GameObject*> pendingDestroy_;
-    std::vector<Component*> updateSnapshot_;
+    ComponentList updates_{&Component::listedForUpdate_};
+    ComponentList routines_{&Component::listedForRoutines_};
+    // What the running pass walks; entries of objects released meanwhile are cleared.
+    std::vector<Component*> updatePass_;
+    std::vector<Component*> routinePass_;
     std::vector<std::function<void(GameObject&)>> releaseListeners_;
     std::size_t lastUpdateCount_ = 0;
-    bool snapshotReusable_ = false;  // the update pass's snapshot, until the routines pass
+    // Counts activations (see GameObject::activeSince_); the update pass notes where it began,
+    // for the routines pass that follows it.
+    std::uint64_t activations_ = 0;
+    std::uint64_t updatePassBegan_ = 0;
+    bool updatePassNoted_ = false;  // until the routines pass
     Scene* previous_ = nullptr;
 };
 

@@ -37,11 +37,21 @@ class CanvasGroup : public Component {
     [[nodiscard]] float alpha() const { return alpha_; }
     void alpha(float a) { alpha_ = a < 0.0f ? 0.0f : (a > 1.0f ? 1.0f : a); }
     [[nodiscard]] bool interactable() const { return interactable_; }
-    void interactable(bool value) { interactable_ = value; }
+    void interactable(bool value) {
+        if (value != interactable_) {
+            interactable_ = value;
+            InheritedStateChanged();
+        }
+    }
     [[nodiscard]] bool blocksRaycasts() const { return blocksRaycasts_; }
     void blocksRaycasts(bool value) { blocksRaycasts_ = value; }
     [[nodiscard]] bool ignoreParentGroups() const { return ignoreParentGroups_; }
-    void ignoreParentGroups(bool value) { ignoreParentGroups_ = value; }
+    void ignoreParentGroups(bool value) {
+        if (value != ignoreParentGroups_) {
+            ignoreParentGroups_ = value;
+            InheritedStateChanged();
+        }
+    }
 
   private:
     float alpha_ = 1.0f;

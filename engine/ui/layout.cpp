@@ -71,6 +71,7 @@ void LayoutGroup::Apply(bool force) {
     }
     const std::uint64_t signature = Signature();
     if (!force && !dirty_ && signature == signature_) {
+        Applied();
         return;
     }
     const Vec2 size = transform().RectSize();
@@ -84,6 +85,18 @@ void LayoutGroup::Apply(bool force) {
     }
     signature_ = Signature();
     dirty_ = false;
+    Applied();
+}
+
+void LayoutGroup::Applied() {
+    // Placing the children told this object that they changed; that is this layout's own work.
+    gameObject().ClearChildrenLayoutChanged();
+    appliedSize_ = transform().RectSize();
+}
+
+bool LayoutGroup::NeedsLayout() const {
+    return dirty_ || gameObject().childrenLayoutChanged() ||
+           !(transform().RectSize() == appliedSize_);
 }
 
 void HorizontalOrVerticalLayoutGroup::Arrange(const Child* children, std::size_t count, Vec2 area) {
@@ -220,7 +233,7 @@ void UpdateLayouts(const Scene& scene) {
               [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& [depth, group] : order) {
         // An earlier group's layout cannot disable a later one, but stay safe if one did.
-        if (!group->IsDestroyed() && group->isActiveAndEnabled()) {
+        if (!group->IsDestroyed() && group->isActiveAndEnabled() && group->NeedsLayout()) {
             group->Apply();
         }
     }

@@ -17,8 +17,16 @@ struct Padding {
 // Marks a child that its parent's layout group leaves alone.
 class LayoutElement : public Component {
   public:
+    static constexpr ComponentKind kKind = ComponentKind::LayoutElement;
+    LayoutElement() : Component(kKind) {}
+
     [[nodiscard]] bool ignoreLayout() const { return ignoreLayout_; }
-    void ignoreLayout(bool value) { ignoreLayout_ = value; }
+    void ignoreLayout(bool value) {
+        if (value != ignoreLayout_) {
+            ignoreLayout_ = value;
+            gameObject().LayoutInputChanged();
+        }
+    }
 
   private:
     bool ignoreLayout_ = true;
@@ -29,7 +37,9 @@ class LayoutElement : public Component {
 // sits in its slot (its pivot and scale are kept; sizes are unscaled sizes). Layout runs in
 // UpdateLayouts only when something it depends on changed since the last run (the group's
 // settings or size, which children are laid out, their sizes), so a child moved by hand or by a
-// tween keeps its place until then. SetDirty forces the next run.
+// tween keeps its place until then. SetDirty forces the next run. A group whose settings, size
+// and children stayed as they were costs UpdateLayouts one look at its size: it learns of its
+// children's changes from its object (GameObject::childrenLayoutChanged).
 class LayoutGroup : public Component {
   public:
     [[nodiscard]] const Padding& padding() const { return padding_; }
@@ -46,6 +56,9 @@ class LayoutGroup : public Component {
     void SetDirty() { dirty_ = true; }
     // Lays the children out now when something changed (or always with force).
     void Apply(bool force = false);
+    // Whether Apply may find something changed: settings, the group's size or its children
+    // changed since the last Apply.
+    [[nodiscard]] bool NeedsLayout() const;
 
     // Enabled groups of active objects are the ones UpdateLayouts visits.
     void OnEnable() override;
@@ -67,11 +80,13 @@ class LayoutGroup : public Component {
 
   private:
     [[nodiscard]] std::uint64_t Signature() const;
+    void Applied();
 
     Padding padding_;
     TextAnchor childAlignment_ = TextAnchor::UpperLeft;
     bool dirty_ = true;
     std::uint64_t signature_ = 0;
+    Vec2 appliedSize_{-1, -1};  // the group's size at the last Apply
     std::vector<Child> scratch_;
 };
 
@@ -175,8 +190,9 @@ class GridLayoutGroup : public LayoutGroup {
     int constraintCount_ = 2;
 };
 
-// Runs every active, enabled layout group of the scene, parents before children (so a group
-// that sizes a child runs before that child's own group). The frame loop calls it once per frame
+// Runs every active, enabled layout group of the scene that needs it (NeedsLayout), parents
+// before children (so a group that sizes a child runs before that child's own group, which then
+// sees its new size). The frame loop calls it once per frame
 // before hit testing and drawing see the frame (after the scene's updates and tweens).
 void UpdateLayouts(const Scene& scene);
 

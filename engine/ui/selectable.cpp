@@ -12,7 +12,11 @@ void Selectable::interactable(bool value) {
 }
 
 bool Selectable::IsInteractable() const {
-    return interactable_ && GroupsAllowInteraction(gameObject());
+    if (const std::uint64_t version = InheritedStateVersion(); version != groupsVersion_) {
+        groupsAllow_ = GroupsAllowInteraction(gameObject());
+        groupsVersion_ = version;
+    }
+    return interactable_ && groupsAllow_;
 }
 
 void Selectable::transition(Transition t) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "engine/render/color.hpp"
@@ -35,7 +36,8 @@ class Selectable : public Component,
 
     [[nodiscard]] bool interactable() const { return interactable_; }
     void interactable(bool value);
-    // Its own flag and every CanvasGroup above it.
+    // Its own flag and every CanvasGroup above it (what the groups say is kept until an
+    // InheritedStateVersion change).
     [[nodiscard]] bool IsInteractable() const;
 
     [[nodiscard]] Transition transition() const { return transition_; }
@@ -67,6 +69,8 @@ class Selectable : public Component,
     mutable WeakRef<Graphic> target_{kOptionalReference};  // chosen on first use when unset
     bool targetChosen_ = false;
     bool interactable_ = true;
+    mutable bool groupsAllow_ = true;
+    mutable std::uint64_t groupsVersion_ = 0;  // the InheritedStateVersion groupsAllow_ is of
     bool greyWhenDisabled_ = false;
     bool pointerDown_ = false;
     bool pointerInside_ = false;

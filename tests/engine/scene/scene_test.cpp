@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -338,6 +339,222 @@ TEST_F(SceneTest, RoutinesRunWhileActiveAndEndWithDeactivationOrDestruction) {
     Frame(scene);
     EXPECT_EQ(counter, 5) << "a destroyed object's routines are not stepped";
     Time::Instance().Reset();
+}
+
+// The update order after a change of the hierarchy: the scene's lists must follow every way an
+// object can come, move or come back.
+struct OrderCase {
+    const char* name;
+    std::function<void(Scene&, std::vector<std::string>&)> change;
+    std::vector<std::string> updates;  // the frame after the change
+};
+
+class UpdateOrderTest : public ::testing::TestWithParam<OrderCase> {};
+
+TEST_P(UpdateOrderTest, FollowsTheHierarchyAfterTheChange) {
+    std::vector<std::string> journal;
+    {
+        Scene scene;
+        // First (a) / Mid (m) / Last (l), First has a child Kid (k).
+        GameObject& first = scene.CreateObject("First");
+        first.AddComponent<Recorder>(journal, "a");
+        first.CreateChild("Kid").AddComponent<Recorder>(journal, "k");
+        scene.CreateObject("Mid").AddComponent<Recorder>(journal, "m");
+        scene.CreateObject("Last").AddComponent<Recorder>(journal, "l");
+        Frame(scene);
+        GetParam().change(scene, journal);
+        Frame(scene);
+        journal.clear();
+        Frame(scene);
+        std::vector<std::string> updates;
+        for (const std::string& entry : journal) {
+            if (entry.ends_with(".Update")) {
+                updates.push_back(entry.substr(0, entry.size() - 7));
+            }
+        }
+        EXPECT_EQ(updates, GetParam().updates);
+    }
+}
+
+GameObject& Named(Scene& scene, const char* name) {
+    return *scene.Find(name);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UpdateOrderTest,
+    ::testing::Values(OrderCase{"Unchanged",
+                                [](Scene&, std::vector<std::string>&) {},
+                                {"a", "k", "m", "l"}},
+                      OrderCase{"NewChildOfAnEarlierObject",
+                                [](Scene& scene, std::vector<std::string>& journal) {
+                                    Named(scene, "Mid")
+                                        .CreateChild("New")
+                                        .AddComponent<Recorder>(journal, "n");
+                                },
+                                {"a", "k", "m", "n", "l"}},
+                      OrderCase{"NewComponentBeforeTheChildren",
+                                [](Scene& scene, std::vector<std::string>& journal) {
+                                    Named(scene, "First").AddComponent<Recorder>(journal, "b");
+                                },
+                                {"a", "b", "k", "m", "l"}},
+                      OrderCase{"MovedToAnotherParent",
+                                [](Scene& scene, std::vector<std::string>&) {
+                                    Named(scene, "Last").SetParent(&Named(scene, "First"));
+                                },
+                                {"a", "k", "l", "m"}},
+                      OrderCase{"MovedAmongSiblings",
+                                [](Scene& scene, std::vector<std::string>&) {
+                                    Named(scene, "Last").SetSiblingIndex(1);
+                                },
+                                {"a", "k", "l", "m"}},
+                      OrderCase{"DeactivatedAndBackInItsPlace",
+                                [](Scene& scene, std::vector<std::string>&) {
+                                    Named(scene, "First").SetActive(false);
+                                    Frame(scene);
+                                    Named(scene, "First").SetActive(true);
+                                },
+                                {"a", "k", "m", "l"}},
+                      OrderCase{
+                          "ParentDeactivated",
+                          [](Scene& scene,
+                             std::vector<std::string>&) { Named(scene, "First").SetActive(false); },
+                          {"m", "l"}},
+                      OrderCase{"ReactivatedAfterAMove",
+                                [](Scene& scene, std::vector<std::string>&) {
+                                    Named(scene, "Mid").SetActive(false);
+                                    Frame(scene);
+                                    Named(scene, "Mid").SetAsLastSibling();
+                                    Named(scene, "Mid").SetActive(true);
+                                },
+                                {"a", "k", "l", "m"}},
+                      OrderCase{"Destroyed",
+                                [](Scene& scene,
+                                   std::vector<std::string>&) { Destroy(Named(scene, "Kid")); },
+                                {"a", "m", "l"}}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+// A component whose Update cannot be seen from outside its class is still updated.
+class HiddenUpdate : public Component {
+  public:
+    int updates = 0;
+
+  private:
+    void Update() override { ++updates; }
+};
+
+// No Update of its own: never called, never counted.
+class Idle : public Component {};
+
+TEST_F(SceneTest, OnlyComponentsWithAnUpdateOfTheirOwnAreUpdated) {
+    GameObject& root = scene.CreateObject("Root");
+    for (int i = 0; i < 100; ++i) {
+        root.CreateChild("Idle" + std::to_string(i)).AddComponent<Idle>();
+    }
+    AddRecorder(root.CreateChild("Busy"), "busy");
+    HiddenUpdate& hidden = root.CreateChild("Hidden").AddComponent<HiddenUpdate>();
+    Frame(scene);
+    Frame(scene);
+    EXPECT_EQ(hidden.updates, 2);
+    EXPECT_EQ(scene.lastUpdateCount(), 2u) << "the idle components cost nothing";
+}
+
+TEST_F(SceneTest, WhatBecomesDueDuringAPassWaitsForTheNextFrame) {
+    GameObject& a = scene.CreateObject("A");
+    GameObject& b = scene.CreateObject("B");
+    GameObject& c = scene.CreateObject("C");
+    Recorder& ra = AddRecorder(a, "a");
+    AddRecorder(b, "b");
+    AddRecorder(c, "c");
+    Frame(scene);
+    b.SetActive(false);
+    Frame(scene);
+    Take();
+    bool changed = false;
+    ra.onUpdate = [&] {
+        if (!std::exchange(changed, true)) {
+            b.SetActive(true);   // was not due when the pass began
+            c.SetActive(false);  // was due, but no longer is at its turn
+        }
+    };
+    Frame(scene);
+    EXPECT_THAT(Take(), ElementsAre("a.Update", "b.OnEnable", "c.OnDisable"));
+    Frame(scene);
+    EXPECT_THAT(Take(), ElementsAre("a.Update", "b.Update"));
+}
+
+Routine CountFramesFrom(int* counter) {
+    for (;;) {
+        ++*counter;
+        co_await NextFrame();
+    }
+}
+
+TEST_F(SceneTest, RoutinesOfAnObjectActivatedDuringTheFrameWaitForTheNext) {
+    Time::Instance().Reset();
+    const auto frame = [this] {
+        Time::Instance().BeginFrame(1.0f / 60, 0);
+        Frame(scene);
+    };
+    GameObject& a = scene.CreateObject("A");
+    GameObject& b = scene.CreateObject("B");
+    Recorder& ra = AddRecorder(a, "a");
+    Recorder& rb = AddRecorder(b, "b");
+    b.SetActive(false);
+    int counter = 0;
+    // Started on the runner itself, not through the component: still the scene's to step.
+    rb.routines().Start(CountFramesFrom(&counter));
+    ASSERT_EQ(counter, 1);
+    frame();
+    EXPECT_EQ(counter, 1) << "an inactive object's routine waits";
+    bool activated = false;
+    ra.onUpdate = [&] {
+        if (!std::exchange(activated, true)) {
+            b.SetActive(true);
+        }
+    };
+    frame();
+    EXPECT_EQ(counter, 1) << "not active when the update pass began";
+    frame();
+    EXPECT_EQ(counter, 2);
+    frame();
+    EXPECT_EQ(counter, 3);
+    Time::Instance().Reset();
+}
+
+// Every object's cached activeInHierarchy against its own flag and its ancestors', after each
+// step of a sequence of activations and moves.
+TEST_F(SceneTest, ActiveInHierarchyFollowsFlagsAndParents) {
+    GameObject& a = scene.CreateObject("A");
+    GameObject& b = a.CreateChild("B");
+    GameObject& c = b.CreateChild("C");
+    GameObject& d = scene.CreateObject("D");
+    GameObject& e = d.CreateChild("E");
+    GameObject* all[] = {&a, &b, &c, &d, &e};
+    const auto chain = [](const GameObject& o) {
+        for (const GameObject* p = &o; p != nullptr; p = p->parent()) {
+            if (!p->activeSelf()) {
+                return false;
+            }
+        }
+        return true;
+    };
+    const std::function<void()> steps[] = {
+        [&] { b.SetActive(false); }, [&] { c.SetParent(&e); },      [&] { d.SetActive(false); },
+        [&] { b.SetParent(&e); },    [&] { d.SetActive(true); },    [&] { c.SetActive(false); },
+        [&] { b.SetActive(true); },  [&] { e.SetParent(nullptr); }, [&] { a.SetActive(false); },
+        [&] { c.SetParent(&a); },    [&] { c.SetActive(true); },    [&] { a.CreateChild("F"); },
+        [&] { a.SetActive(true); },
+    };
+    for (std::size_t step = 0; step < std::size(steps); ++step) {
+        steps[step]();
+        for (const GameObject* o : all) {
+            EXPECT_EQ(o->activeInHierarchy(), chain(*o)) << "step " << step << ", " << o->name();
+        }
+        const GameObject* f = scene.Find("F");
+        if (f != nullptr) {
+            EXPECT_EQ(f->activeInHierarchy(), chain(*f)) << "step " << step << ", F";
+        }
+    }
 }
 
 struct PlacementCase {

@@ -200,6 +200,36 @@ TEST_F(ControlTest, ToggleFlipsOnClickAndShowsItsCheckMark) {
     EXPECT_TRUE(check.GetComponent<Image>()->enabled());
 }
 
+// What the groups above a button say is kept between changes; every change that can alter it
+// (a move, a group's switch or setting, a group coming) must reach the button.
+TEST_F(ControlTest, AButtonFollowsTheGroupsAboveItAsTheyChange) {
+    GameObject& panel = root.CreateChild("Panel");
+    panel.transform().Stretch();
+    GameObject& object = Box(root, "Button", {0, 0, 100, 100});
+    Button& button = object.AddComponent<Button>();
+    int clicks = 0;
+    Connection connection = button.onClick.Connect([&] { ++clicks; });
+    const auto clicked = [&] {
+        const int before = clicks;
+        pointer.Tap({50, 50});
+        return clicks - before;
+    };
+    EXPECT_EQ(clicked(), 1);
+    CanvasGroup& group = panel.AddComponent<CanvasGroup>();
+    group.interactable(false);
+    EXPECT_EQ(clicked(), 1) << "the group is not above the button yet";
+    object.SetParent(&panel);
+    EXPECT_EQ(clicked(), 0) << "moved below a group that refuses";
+    group.enabled(false);
+    EXPECT_EQ(clicked(), 1) << "a disabled group has no say";
+    group.enabled(true);
+    EXPECT_EQ(clicked(), 0);
+    group.interactable(true);
+    EXPECT_EQ(clicked(), 1);
+    object.AddComponent<CanvasGroup>().interactable(false);
+    EXPECT_EQ(clicked(), 0) << "a group on the button's own object";
+}
+
 TEST_F(ControlTest, ToggleGroupKeepsOneOn) {
     ToggleGroup& group = root.AddComponent<ToggleGroup>();
     std::vector<std::string> changes;

@@ -228,5 +228,51 @@ TEST_F(LayoutDirtinessTest, InactiveGroupDoesNotRun) {
     EXPECT_FLOAT_EQ(XOf(1), 200);
 }
 
+TEST_F(LayoutDirtinessTest, TheLayoutElementsSwitchesLayOutAgain) {
+    LayoutElement& element = group.child(0).AddComponent<LayoutElement>();
+    UpdateLayouts(scene);
+    EXPECT_FLOAT_EQ(XOf(1), 0) << "an ignored child leaves its slot";
+    element.ignoreLayout(false);
+    UpdateLayouts(scene);
+    EXPECT_FLOAT_EQ(XOf(1), 50) << "and takes it again when it no longer ignores the layout";
+    element.ignoreLayout(true);
+    UpdateLayouts(scene);
+    EXPECT_FLOAT_EQ(XOf(1), 0);
+    element.enabled(false);
+    UpdateLayouts(scene);
+    EXPECT_FLOAT_EQ(XOf(1), 50) << "a disabled element ignores nothing";
+}
+
+// The group learns of its own size from its ancestors too: a stretched row inside a holder whose
+// size changes, and a column inside it that the row sizes, all in one pass.
+TEST(LayoutNesting, SizesFromAncestorsAndOuterGroupsReachInnerGroups) {
+    Scene scene;
+    GameObject& root = Screen(scene, "Root");
+    GameObject& holder = root.CreateChild("Holder");
+    PlaceAt(holder, {0, 0, 600, 200});
+    GameObject& row = holder.CreateChild("Row");
+    row.transform().Stretch();
+    auto& rowLayout = row.AddComponent<HorizontalLayoutGroup>();
+    rowLayout.childControlWidth(true);
+    rowLayout.childControlHeight(true);
+    GameObject& left = row.CreateChild("Left");
+    GameObject& column = row.CreateChild("Column");
+    auto& columnLayout = column.AddComponent<VerticalLayoutGroup>();
+    columnLayout.childControlWidth(true);
+    columnLayout.childControlHeight(true);
+    column.CreateChild("Top");
+    column.CreateChild("Bottom");
+    UpdateLayouts(scene);
+    EXPECT_FLOAT_EQ(left.transform().RectSize().x, 300);
+    EXPECT_FLOAT_EQ(ChildRects(column)[1].y, 100);
+    EXPECT_FLOAT_EQ(ChildRects(column)[1].width, 300);
+
+    holder.transform().size({800, 400});
+    UpdateLayouts(scene);
+    EXPECT_FLOAT_EQ(left.transform().RectSize().x, 400) << "the row follows its holder";
+    EXPECT_FLOAT_EQ(ChildRects(column)[1].y, 200) << "the column follows the row's sizing";
+    EXPECT_FLOAT_EQ(ChildRects(column)[1].width, 400);
+}
+
 }  // namespace
 }  // namespace engine
