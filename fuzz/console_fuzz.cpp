@@ -88,6 +88,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             answer->find('\n') != std::string::npos) {
             __builtin_trap();  // one line of JSON with "ok", always
         }
+        if (const auto position = reply.find("position"); position != reply.end()) {
+            for (const auto& coordinate : *position) {
+                if (!coordinate.is_number()) {
+                    __builtin_trap();  // a position is two numbers (JSON has no infinity)
+                }
+            }
+        }
     }
     return 0;
 }

@@ -2,9 +2,7 @@
 
 #include <array>
 #include <cmath>
-#include <fstream>
 #include <limits>
-#include <sstream>
 #include <system_error>
 
 #include <nlohmann/json.hpp>
@@ -242,28 +240,20 @@ SaveResult ExportSave(const engine::PrefStore& store, const std::filesystem::pat
 }
 
 std::optional<SaveValues> ReadSaveFile(const std::filesystem::path& file, std::string* error) {
-    std::error_code ec;
-    const auto status = std::filesystem::status(file, ec);
-    if (ec || !std::filesystem::is_regular_file(status)) {
-        SetError(error, file.string() + " is not a readable file");
-        return std::nullopt;
-    }
-    const auto size = std::filesystem::file_size(file, ec);
-    if (ec || size > kMaxSaveFileBytes) {
-        SetError(error, file.string() + " is larger than a save can be");
-        return std::nullopt;
-    }
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    if (!in || !(text << in.rdbuf())) {
-        // An empty file reads nothing, which the document check reports below.
-        if (size != 0) {
-            SetError(error, "cannot read " + file.string());
+    const engine::paths::FileRead read = engine::paths::ReadRegularFile(file, kMaxSaveFileBytes);
+    switch (read.status) {
+        case engine::paths::FileRead::Status::Read:
+            break;
+        case engine::paths::FileRead::Status::Missing:
+            SetError(error, file.string() + " does not exist");
             return std::nullopt;
-        }
+        case engine::paths::FileRead::Status::Refused:
+        case engine::paths::FileRead::Status::Failed:
+            SetError(error, read.error);
+            return std::nullopt;
     }
     std::string why;
-    auto values = ReadSaveDocument(text.str(), &why);
+    auto values = ReadSaveDocument(read.text, &why);
     if (!values) {
         SetError(error, file.string() + ": " + why);
     }

@@ -208,10 +208,10 @@ TEST_F(SaveFiles, ABadFileChangesNothingAndSaysWhy) {
         const char* expected;
     };
     const std::vector<Case> cases = {
-        {"missing.json", "not a readable file"},
-        {"a folder.json", "not a readable file"},
+        {"missing.json", "does not exist"},
+        {"a folder.json", "not a regular file"},
         {"damaged.json", "not a JSON object"},
-        {"huge.json", "larger than a save"},
+        {"huge.json", "more than the 67108864"},
     };
     for (const Case& c : cases) {
         engine::MemoryPrefStore store;
