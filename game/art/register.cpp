@@ -22,15 +22,34 @@ constexpr int kCreatureBasePx = 160;
 constexpr int kBoxBasePx = 160;
 
 // Every UI path; the picture drawn for it is the one DrawUi names by the path's last part.
-constexpr std::array<std::string_view, 24> kUiPaths = {
-    sprites::kSlot,           sprites::kSlotAd,         sprites::kAdSlotHint,
-    sprites::kMergeHighlight, sprites::kLevelBadge,     sprites::kTrashClosed,
-    sprites::kTrashOpen,      sprites::kBoxButton,      sprites::kBoxButtonFill,
-    sprites::kCoinBurst,      sprites::kMainBackground, sprites::kCoin,
-    sprites::kCash,           sprites::kExpBarBack,     sprites::kExpBarFill,
-    sprites::kSettings,       sprites::kStar,           sprites::kClose,
-    sprites::kVideoPlay,      sprites::kPanel,          sprites::kButtonGreen,
-    sprites::kButtonBlue,     sprites::kButtonOrange,   sprites::kButtonGrey,
+constexpr std::array<std::string_view, 27> kUiPaths = {
+    sprites::kSlot,
+    sprites::kSlotAd,
+    sprites::kAdSlotHint,
+    sprites::kMergeHighlight,
+    sprites::kLevelBadge,
+    sprites::kTrashClosed,
+    sprites::kTrashOpen,
+    sprites::kBoxButton,
+    sprites::kBoxButtonFill,
+    sprites::kCoinBurst,
+    sprites::kMainBackground,
+    sprites::kCoin,
+    sprites::kCash,
+    sprites::kExpBarBack,
+    sprites::kExpBarFill,
+    sprites::kSettings,
+    sprites::kStar,
+    sprites::kClose,
+    sprites::kVideoPlay,
+    sprites::kPanel,
+    sprites::kButtonGreen,
+    sprites::kButtonBlue,
+    sprites::kButtonOrange,
+    sprites::kButtonGrey,
+    sprites::kTv,
+    sprites::kAutoMerge,
+    sprites::kFinger,
 };
 
 std::string_view LastPart(std::string_view path) {

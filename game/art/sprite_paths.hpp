@@ -54,6 +54,9 @@ inline constexpr std::string_view kButtonGreen = "Sprites/UI/button_green";
 inline constexpr std::string_view kButtonBlue = "Sprites/UI/button_blue";
 inline constexpr std::string_view kButtonOrange = "Sprites/UI/button_orange";
 inline constexpr std::string_view kButtonGrey = "Sprites/UI/button_grey";
+inline constexpr std::string_view kTv = "Sprites/UI/tv";
+inline constexpr std::string_view kAutoMerge = "Sprites/UI/auto_merge";
+inline constexpr std::string_view kFinger = "Sprites/UI/finger";
 
 // "Sprites/Buildings/<10000 + level>".
 [[nodiscard]] inline std::string CreaturePath(int level) {

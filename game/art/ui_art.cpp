@@ -366,6 +366,68 @@ UiArt VideoPlay(float scale) {
     return {std::move(c.bitmap), {}};
 }
 
+// The home TV: a rounded set with two antennas and a play sign on its screen.
+UiArt Tv(float scale) {
+    Canvas c(96, 96, scale);
+    auto& p = c.painter;
+    p.StrokeLine({48, 30}, {30, 8}, 4, Paint::Solid(Color::Hex(0x5A3D7A)));
+    p.StrokeLine({48, 30}, {66, 8}, 4, Paint::Solid(Color::Hex(0x5A3D7A)));
+    p.FillCircle({30, 8}, 5, Paint::Solid(Color::Hex(0xFFB020)));
+    p.FillCircle({66, 8}, 5, Paint::Solid(Color::Hex(0xFFB020)));
+    p.FillRoundedRect({8, 30, 80, 58}, 14, Paint::Solid(Color::Hex(0x4A2E6E)));
+    p.FillRoundedRect({8, 28, 80, 58}, 14,
+                      Paint::Linear({0, 28}, {0, 86}, Color::Hex(0xB57BEA), Color::Hex(0x7E45C2)));
+    p.FillRoundedRect({16, 35, 52, 44}, 9,
+                      Paint::Linear({0, 35}, {0, 79}, Color::Hex(0xD9F7FF), Color::Hex(0x8FD3F0)));
+    PlayTriangle(p, {43, 57}, 12, Color::Hex(0xF0506E));
+    p.FillCircle({78, 45}, 4, Paint::Solid(Color::Hex(0xFFE066)));
+    p.FillCircle({78, 60}, 4, Paint::Solid(Color::Hex(0xFFE066)));
+    p.FillEllipse({26, 40}, 7, 2.5f, Paint::Solid(Color::Hex(0xFFFFFF, 0.6f)));
+    return {std::move(c.bitmap), {}};
+}
+
+// Auto-merge: two round creatures drawn together by a spark.
+UiArt AutoMergeIcon(float scale) {
+    Canvas c(96, 96, scale);
+    auto& p = c.painter;
+    const auto blob = [&p](Vec2 at, Color top, Color bottom) {
+        p.FillCircle({at.x, at.y + 2}, 22, Paint::Solid(Color::Hex(0x1F4E8C, 0.6f)));
+        p.FillCircle(at, 22, Paint::Linear({0, at.y - 22}, {0, at.y + 22}, top, bottom));
+        p.FillCircle({at.x - 7, at.y - 4}, 4, Paint::Solid(Color::Hex(0x22303C)));
+        p.FillCircle({at.x + 7, at.y - 4}, 4, Paint::Solid(Color::Hex(0x22303C)));
+        p.FillEllipse({at.x - 8, at.y - 13}, 6, 2.5f, Paint::Solid(Color::Hex(0xFFFFFF, 0.55f)));
+    };
+    blob({26, 58}, Color::Hex(0x9FE3FF), Color::Hex(0x3A9BE0));
+    blob({70, 58}, Color::Hex(0x9FE3FF), Color::Hex(0x3A9BE0));
+    const auto spark = art::StarPoints({48, 24}, 18, 7);
+    art::FillOutlined(p, spark,
+                      Paint::Linear({0, 6}, {0, 42}, Color::Hex(0xFFF07A), Color::Hex(0xFFB020)),
+                      Color::Hex(0xC07010), 2.5f);
+    return {std::move(c.bitmap), {}};
+}
+
+// The idle hint's finger: a hand pointing up, its tip at the top centre.
+UiArt Finger(float scale) {
+    Canvas c(72, 96, scale);
+    auto& p = c.painter;
+    const Color skin = Color::Hex(0xFFE0C2);
+    const Color rim = Color::Hex(0x8A5A3C);
+    engine::Path hand;
+    hand.AddRoundedRect({26, 4, 18, 52}, 9);
+    hand.AddRoundedRect({14, 40, 46, 48}, 16);
+    p.DropShadow(hand, {2, 3}, 3, Color::Hex(0x203040, 0.35f));
+    p.FillRoundedRect({24, 2, 22, 56}, 11, Paint::Solid(rim));
+    p.FillRoundedRect({12, 38, 50, 52}, 18, Paint::Solid(rim));
+    p.FillEllipse({12, 60}, 10, 14, Paint::Solid(rim));
+    p.FillRoundedRect({27, 5, 16, 52}, 8, Paint::Solid(skin));
+    p.FillRoundedRect({15, 41, 44, 46}, 15, Paint::Solid(skin));
+    p.FillEllipse({13, 60}, 7, 11, Paint::Solid(skin));
+    p.StrokeLine({38, 50}, {38, 58}, 2, Paint::Solid(Color::Hex(0xD9A782)));
+    p.StrokeLine({48, 52}, {48, 60}, 2, Paint::Solid(Color::Hex(0xD9A782)));
+    p.FillEllipse({32, 10}, 3, 2, Paint::Solid(Color::Hex(0xFFFFFF, 0.7f)));
+    return {std::move(c.bitmap), {}};
+}
+
 UiArt Panel(float scale) {
     Canvas c(128, 128, scale);
     auto& p = c.painter;
@@ -537,6 +599,9 @@ const std::vector<Entry>& Entries() {
         {"button_blue", [](float s) { return Button(s, 0x7CC8FF, 0x3A86E8, 0x2459A8); }},
         {"button_orange", [](float s) { return Button(s, 0xFFC86A, 0xF58A2A, 0xB45A16); }},
         {"button_grey", [](float s) { return Button(s, 0xD8DEE6, 0xA3ADBA, 0x6E7886); }},
+        {"tv", Tv},
+        {"auto_merge", AutoMergeIcon},
+        {"finger", Finger},
     };
     return entries;
 }

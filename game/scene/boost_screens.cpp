@@ -61,12 +61,13 @@ void BuildAutoMerge(GameObject& root, BuffManager& boosts) {
 
     GameObject& icon = ui::AddPanel(holder, "autoMergeButton", {1, 1}, kAutoMergeButton, {130, 130},
                                     sprites::kButtonBlue, kFrameLook);
-    ui::AddLabel(icon.CreateChild("Label", {0.5f, 0.5f}, {0, -14}, {120, 60}), "Auto merge",
-                 Fixed(26));
+    ui::AddPanel(icon, "Icon", {0.5f, 0.5f}, {0, -14}, {84, 84}, sprites::kAutoMerge, kDecoration);
+    ui::AddLabel(icon.CreateChild("Label", {0.5f, 1}, {0, -24}, {124, 40}), "Auto merge",
+                 Fixed(22));
     auto& iconButton =
         ui::AddButton<&AutoMerge::OnButtonClick>(icon, merge, icon.GetComponent<engine::Image>());
     iconButton.greyWhenDisabled(true);
-    GameObject& left = icon.CreateChild("autoMergeTimeText", {0.5f, 1}, {0, -26}, {120, 40});
+    GameObject& left = icon.CreateChild("autoMergeTimeText", {0.5f, 0}, {0, -22}, {120, 40});
     boosts.autoMergeTimeText =
         &ui::AddText(left, {}, Bold(28, engine::TextAnchor::MiddleCenter, kTimeInk));
     left.SetActive(false);
@@ -133,7 +134,7 @@ void BuildTv(GameObject& root, FasterBox& faster, BetterBox& better) {
     GameObject& holder = root.CreateChild("TvAd", {0, 0}, kTvPosition, {120, 120});
     auto& tv = holder.AddComponent<TvAd>();
     GameObject& icon =
-        ui::AddPanel(holder, "tvIcon", {0.5f, 0.5f}, {0, 0}, {100, 100}, sprites::kVideoPlay);
+        ui::AddPanel(holder, "tvIcon", {0.5f, 0.5f}, {0, 0}, {100, 100}, sprites::kTv);
     ui::AddButton<&TvAd::OnTVClick>(icon, tv, icon.GetComponent<engine::Image>());
     GameObject& bubble = ui::AddPanel(holder, "tvbubble", {0.5f, 1}, {60, 30}, {200, 60},
                                       sprites::kPanel, kFrameLook);
@@ -189,10 +190,13 @@ void BuildDoubleReward(GameObject& root) {
 void BuildIdleHints(GameObject& root) {
     GameObject& holder = root.CreateChild("AFKTips", {0, 0}, {0, 0}, {0, 0});
     auto& tips = holder.AddComponent<AFKTips>();
-    GameObject& camera =
-        ui::AddPanel(holder, "cameraFinger", {0, 0}, {0, 0}, {72, 72}, sprites::kStar, kDecoration);
-    GameObject& overlay = ui::AddPanel(holder, "overlayFinger", {0, 0}, {0, 0}, {96, 96},
-                                       sprites::kStar, kDecoration);
+    // Each finger's tip (its top centre) is the point it shows.
+    GameObject& camera = ui::AddPanel(holder, "cameraFinger", {0, 0}, {0, 0}, {54, 72},
+                                      sprites::kFinger, kDecoration);
+    GameObject& overlay = ui::AddPanel(holder, "overlayFinger", {0, 0}, {0, 0}, {72, 96},
+                                       sprites::kFinger, kDecoration);
+    camera.transform().pivot({0.5f, 0});
+    overlay.transform().pivot({0.5f, 0});
     camera.SetActive(false);
     overlay.SetActive(false);
     tips.cameraFinger = &camera;
