@@ -12,6 +12,7 @@
 #include "game/data/data_module.hpp"
 #include "game/debug/debug_module.hpp"
 #include "game/economy/boosts_module.hpp"
+#include "game/economy/economy_module.hpp"
 #include "game/net/net_module.hpp"
 #include "game/scene/scene_module.hpp"
 #include "game/services/game_context.hpp"
@@ -25,10 +26,10 @@ namespace {
 
 // The game folders' entry points, lowest folder first (see GameContext).
 constexpr std::array kEntryPoints = {
-    &wumble::InstallServices,     &wumble::InstallNet,    &wumble::InstallData,
-    &wumble::InstallAnalytics,    &wumble::InstallBoard,  &wumble::InstallUI,
-    &wumble::InstallTasks,        &wumble::InstallBoosts, &wumble::InstallAds,
-    &wumble::scene::InstallScene, &wumble::InstallDebug,
+    &wumble::InstallServices,  &wumble::InstallNet,          &wumble::InstallData,
+    &wumble::InstallAnalytics, &wumble::InstallBoard,        &wumble::InstallEconomy,
+    &wumble::InstallUI,        &wumble::InstallTasks,        &wumble::InstallBoosts,
+    &wumble::InstallAds,       &wumble::scene::InstallScene, &wumble::InstallDebug,
 };
 
 wumble::LaunchSettings Launch(engine::Runtime& runtime, const HookContext& context) {

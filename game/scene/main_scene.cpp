@@ -26,6 +26,7 @@
 #include "game/scene/boost_screens.hpp"
 #include "game/scene/scene_looks.hpp"
 #include "game/scene/scene_settings.hpp"
+#include "game/scene/shop_screens.hpp"
 #include "game/ui/localization.hpp"
 #include "game/ui/ui_kit.hpp"
 
@@ -311,6 +312,7 @@ void BuildMain(GameObject& root) {
     BuildBoard(root, manager);
     BuildBoxButton(root);
     BuildTrash(root);
+    BuildShopButtons(root);
     BuildDragLayer(root, manager);
     BuildBoosts(root);
 
@@ -324,6 +326,7 @@ void BuildMain(GameObject& root) {
 
     BuildExtraSlotDialog(root);
     BuildGainGold(root, cash);
+    BuildShopScreens(root);
     // Coins fly from the middle of the board to the coin counter.
     GameObject& burst = root.CreateChild("CoinBurst", {0.5f, 0.5f}, {0, -40}, {10, 10});
     burst.AddComponent<CoinParticle>().coinIcon = root.Find("TopBar/CoinIcon");
@@ -334,6 +337,7 @@ void BuildMain(GameObject& root) {
 void RegisterMainSceneTemplates(engine::Scene& scene) {
     scene.RegisterTemplate(std::string(kHouseTemplate), BuildHouse);
     scene.RegisterTemplate(std::string(kMainTemplate), BuildMain);
+    RegisterShopTemplates(scene);
 }
 
 engine::GameObject& BuildMainScene(engine::Scene& scene) {

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string_view>
+
+#include "engine/scene/component.hpp"
+#include "engine/scene/game_object.hpp"
+#include "engine/scene/scene.hpp"
+
+// The main scene's shop and offline screens: the quick-buy button and the button that opens the
+// shop page beside the box button, the shop page with its gift box and its row template, and the
+// offline earnings window.
+namespace wumble::scene {
+
+inline constexpr std::string_view kShopRowTemplate = "MonoShopItem";
+inline constexpr std::string_view kShopScreenId = "MonoShopManager";
+
+// Registers the row template of the shop page.
+void RegisterShopTemplates(engine::Scene& scene);
+// Builds the quick-buy button and the button that opens the shop page on the main scene's root
+// (before the drag layer, so a lifted piece is drawn over them).
+void BuildShopButtons(engine::GameObject& root);
+// Builds the shop page and the offline window on the main scene's root (after the board, so they
+// are drawn over it), and the stand-in that ends the launch page.
+void BuildShopScreens(engine::GameObject& root);
+
+// Until the launch page exists: raises "LaunchPageFinish" once, in the first frame after the
+// board's objects have started, so that what waits for the launch page's end (the quick-buy
+// offer) starts.
+class LaunchPageFinishStandIn : public engine::Component {
+  public:
+    void Update() override;
+
+  private:
+    bool raised_ = false;
+};
+
+}  // namespace wumble::scene
