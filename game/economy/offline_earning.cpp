@@ -14,6 +14,7 @@
 #include "game/economy/shop_purchase.hpp"
 #include "game/save/pref_keys.hpp"
 #include "game/services/ads.hpp"
+#include "game/services/coin_ledger.hpp"
 #include "game/services/records.hpp"
 #include "game/services/service.hpp"
 #include "game/services/tutorial.hpp"
@@ -33,10 +34,9 @@ std::string NowText() {
     return clock.FormatLocal(clock.NowUtcMilliseconds());
 }
 
+// Through the coin ledger, which applies the rebuild and boost factor.
 void AddCoins(std::int64_t amount) {
-    if (CurrencyManager* ledger = CurrencyManager::instance) {
-        ledger->AddCoins(amount);
-    }
+    Service<CoinLedger>::Get().AddCoins(amount);
 }
 
 }  // namespace

@@ -20,9 +20,7 @@ class ShopManagerTest : public ::testing::Test {
   protected:
     void SetUp() override { shop().Init(); }
     static ShopManager& shop() { return ShopManager::Instance(); }
-    [[nodiscard]] std::string Stored(std::string_view key) {
-        return world_.store().GetString(key);
-    }
+    [[nodiscard]] std::string Stored(std::string_view key) { return world_.store().GetString(key); }
 
     test::GameWorld world_;
 };
