@@ -10,6 +10,7 @@
 #include "game/scene/boost_screens.hpp"
 #include "game/scene/main_scene.hpp"
 #include "game/scene/scene_console.hpp"
+#include "game/scene/shop_screens.hpp"
 #include "game/services/game_context.hpp"
 #include "game/ui/settings_page.hpp"
 #include "game/ui/sound_pieces.hpp"
@@ -40,6 +41,7 @@ void InstallScene(GameContext& context) {
     for (ScreenRegistration& screen : RegisterBoostScreens(home)) {
         context.Keep(std::move(screen));
     }
+    context.Keep(RegisterShopScreen(home));
 
     auto& commands = context.commands();
     commands.AddStateProvider(AddBoardState);

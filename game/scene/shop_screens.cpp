@@ -268,6 +268,18 @@ void LaunchPageFinishStandIn::Update() {
     enabled(false);
 }
 
+ScreenRegistration RegisterShopScreen(GameObject& home) {
+    engine::WeakRef<MonoShopManager> page;
+    if (GameObject* object = home.FindDeep(kShopScreenId)) {
+        page.Reset(object->GetComponent<MonoShopManager>());
+    }
+    return RouterManager::RegisterScreen(std::string(kShopScreenId), [page](const ScreenArgs&) {
+        if (MonoShopManager* shown = page.get()) {
+            shown->Show();
+        }
+    });
+}
+
 void RegisterShopTemplates(engine::Scene& scene) {
     scene.RegisterTemplate(std::string(kShopRowTemplate), BuildShopRow);
 }

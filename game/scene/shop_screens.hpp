@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "game/ui/router_manager.hpp"
+
 #include "engine/scene/component.hpp"
 #include "engine/scene/game_object.hpp"
 #include "engine/scene/scene.hpp"
@@ -13,6 +15,10 @@ namespace wumble::scene {
 
 inline constexpr std::string_view kShopRowTemplate = "MonoShopItem";
 inline constexpr std::string_view kShopScreenId = "MonoShopManager";
+
+// Registers the shop page built in the main scene `home` as the router's screen
+// kShopScreenId; the registration ends with the answer.
+[[nodiscard]] ScreenRegistration RegisterShopScreen(engine::GameObject& home);
 
 // Registers the row template of the shop page.
 void RegisterShopTemplates(engine::Scene& scene);

@@ -583,6 +583,42 @@ TEST_F(ProcessTest, ASaveTravelsByExportAndImport) {
     EXPECT_EQ(json::parse(Lines(after.out).at(0))["value"], 42);
 }
 
+TEST_F(ProcessTest, AKillRightAfterAPurchaseNeitherRefundsNorLosesIt) {
+    Child first = Child::Spawn({WUMBLE_BINARY, "--script", "-", "--data-dir", DataDir().string()},
+                               StateHome().string());
+    ASSERT_GT(first.pid, 0);
+    // A new player's 600 coins buy the quick-buy's level-1 offer of 600; no piece produces yet.
+    first.Send("frames 3");
+    ASSERT_EQ(json::parse(first.ReadLine())["ok"], true);
+    first.Send("state");
+    const json before = json::parse(first.ReadLine());
+    ASSERT_EQ(before["shop"]["quickBuy"], json::parse(R"({"kind":"coin","level":1,"price":600})"))
+        << before["shop"].dump();
+    ASSERT_EQ(before["coins"], 600);
+    first.Send("tap QuikShop");
+    ASSERT_EQ(json::parse(first.ReadLine())["ok"], true);
+    ASSERT_EQ(::kill(first.pid, SIGKILL), 0);
+    EXPECT_EQ(first.Wait(), 128 + SIGKILL);
+
+    const Outcome second = Shell(
+        Env() + Script() + " <<'EOF'\npref get ShanghaiCOINS\npref get ShanghaiShop\nstate\nEOF\n");
+    ASSERT_EQ(second.status, 0);
+    const auto lines = Lines(second.out);
+    ASSERT_EQ(lines.size(), 3u) << second.out;
+    EXPECT_EQ(json::parse(lines[0])["value"], "0");
+    const json shop = json::parse(json::parse(lines[1])["value"].get<std::string>());
+    EXPECT_EQ(shop["shopItemDataList"][0]["id"], 10001);
+    EXPECT_EQ(shop["shopItemDataList"][0]["buyTimes"], 1);
+    const json state = json::parse(lines[2]);
+    EXPECT_EQ(state["city"]["buyCount"], 1);
+    int levelOnes = 0;
+    for (const json& slot : state["slots"]) {
+        levelOnes += !slot["piece"].is_null() && slot["piece"]["id"] == 10001 ? 1 : 0;
+    }
+    // The two pieces a new city starts with, and the one bought.
+    EXPECT_EQ(levelOnes, 3) << state["slots"].dump();
+}
+
 TEST_F(ProcessTest, HeadlessRunsUntilTerminatedThenQuits) {
     Child child = Child::Spawn({WUMBLE_BINARY, "--headless", "--data-dir", DataDir().string()},
                                StateHome().string());

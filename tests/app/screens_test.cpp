@@ -29,6 +29,8 @@
 #include "game/economy/coin_particle.hpp"
 #include "game/economy/currency_text.hpp"
 #include "game/economy/gain_gold_ui.hpp"
+#include "game/economy/mono_shop_manager.hpp"
+#include "game/economy/offline_earning.hpp"
 #include "game/scene/scene_settings.hpp"
 #include "game/tasks/notice_ui.hpp"
 #include "game/ui/router_manager.hpp"
@@ -112,6 +114,16 @@ const std::vector<Screen>& Screens() {
          [](engine::Scene& s) {
              wumble::RouterManager::Open(wumble::RouterManager::ScreenIds::CrazyModeTip);
              return Root(s, "MainScene/FasterBox");
+         }},
+        {"MonoShopManager",
+         [](engine::Scene& s) {
+             wumble::RouterManager::Open("MonoShopManager");
+             return Root(s, "MonoShopManager");
+         }},
+        {"OfflineEarning",
+         [](engine::Scene& s) {
+             wumble::OfflineEarning::instance->window->SetActive(true);
+             return Root(s, "OfflineEarning");
          }},
         {"SettingsUI",
          [](engine::Scene& s) {
