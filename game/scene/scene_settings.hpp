@@ -42,6 +42,10 @@ inline constexpr engine::Vec2 kBetterBoxIcon{-95.0f, 215.0f};
 inline constexpr engine::Vec2 kFasterBoxIcon{95.0f, 215.0f};
 inline constexpr engine::Vec2 kAutoMergeButton{-90.0f, -260.0f};
 inline constexpr engine::Vec2 kTvPosition{70.0f, 236.0f};
+// The quick-buy button, left of the box button (from the screen's bottom centre), and the button
+// that opens the shop page, below the settings (from the top-right corner).
+inline constexpr engine::Vec2 kQuickBuyButton{-215.0f, -170.0f};
+inline constexpr engine::Vec2 kShopButton{-62.0f, 340.0f};
 
 // Object names the console and the tests look for.
 inline constexpr std::string_view kRootName = "MainScene";

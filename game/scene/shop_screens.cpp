@@ -13,6 +13,8 @@
 #include "game/economy/mono_shop_manager.hpp"
 #include "game/economy/offline_earning.hpp"
 #include "game/economy/quik_shop.hpp"
+#include "game/scene/scene_looks.hpp"
+#include "game/scene/scene_settings.hpp"
 #include "game/ui/ui_kit.hpp"
 
 namespace wumble::scene {
@@ -23,44 +25,11 @@ using engine::Color;
 using engine::GameObject;
 using engine::Vec2;
 
-constexpr engine::TextOutline kOutline{Color::Hex(0x3b2a1a), 2.0f};
-constexpr ui::ImageLook kDecoration{.hits = false};
-constexpr ui::ImageLook kFrameLook{.sliced = true};
-constexpr ui::ImageLook kFrameDecoration{.sliced = true, .hits = false};
-
-// Where the two shop buttons sit: either side of the box button, level with it.
-constexpr Vec2 kQuickBuyPosition{225.0f, -170.0f};
-constexpr Vec2 kShopButtonPosition{-225.0f, -170.0f};
-constexpr Vec2 kShopButtonSize{150.0f, 150.0f};
 // The shop page's frame and its rows.
 constexpr Vec2 kShopFrameSize{660.0f, 1040.0f};
 constexpr Vec2 kShopListSize{620.0f, 730.0f};
 constexpr float kShopRowHeight = 150.0f;
 constexpr float kShopRowSpacing = 10.0f;
-
-ui::TextLook Bold(float size, Color color = Color::White(),
-                  engine::TextAnchor alignment = engine::TextAnchor::MiddleCenter) {
-    return {.size = size,
-            .alignment = alignment,
-            .color = color,
-            .bold = true,
-            .outline = kOutline,
-            .wrap = false};
-}
-
-// A fixed label: wraps and shrinks to half its size before it would spill out.
-ui::TextLook Fixed(float size, Color color = Color::White()) {
-    ui::TextLook look = Bold(size, color);
-    look.wrap = true;
-    look.minSize = size * 0.5f;
-    return look;
-}
-
-ui::TextLook Ink(float size, Color color) {
-    ui::TextLook look = Fixed(size, color);
-    look.outline.reset();
-    return look;
-}
 
 // A picture and a caption side by side on a button's face.
 void IconCaption(GameObject& face, std::string_view icon, float iconSize) {
@@ -69,8 +38,8 @@ void IconCaption(GameObject& face, std::string_view icon, float iconSize) {
 }
 
 void BuildQuickBuy(GameObject& root) {
-    GameObject& object = ui::AddPanel(root, "QuikShop", {0.5f, 1}, kQuickBuyPosition, {170, 170},
-                                      sprites::kBoxButton);
+    GameObject& object =
+        ui::AddPanel(root, "QuikShop", {0.5f, 1}, kQuickBuyButton, {170, 170}, sprites::kBoxButton);
     auto& quick = object.AddComponent<QuikShop>();
     ui::AddButton<&QuikShop::OnBuyClick>(object, quick, object.GetComponent<engine::Image>());
     GameObject& icon = ui::Fill(object, "buildingIcon", {-60, -60});
@@ -93,11 +62,11 @@ void BuildQuickBuy(GameObject& root) {
 }
 
 void BuildShopButton(GameObject& root) {
-    GameObject& object = ui::AddPanel(root, "OpenShop", {0.5f, 1}, kShopButtonPosition,
-                                      kShopButtonSize, sprites::kButtonBlue, kFrameLook);
-    ui::AddPanel(object, "Icon", {0.5f, 0.5f}, {0, -14}, {80, 80}, sprites::kGiftBox, kDecoration);
-    GameObject& caption = object.CreateChild("Text", {0.5f, 1}, {0, -26}, {140, 40});
-    ui::AddLabel(caption, "Shop", Fixed(28));
+    GameObject& object = ui::AddPanel(root, "OpenShop", {1, 0}, kShopButton, {110, 110},
+                                      sprites::kButtonBlue, kFrameLook);
+    ui::AddPanel(object, "Icon", {0.5f, 0.5f}, {0, -12}, {64, 64}, sprites::kGiftBox, kDecoration);
+    GameObject& caption = object.CreateChild("Text", {0.5f, 1}, {0, -20}, {104, 34});
+    ui::AddLabel(caption, "Shop", Fixed(24));
     // The page is built later (over the board and its buttons), so the button finds it when
     // tapped.
     ui::AddButton(
