@@ -1,6 +1,5 @@
 #include "app/game_hooks.hpp"
 
-#include <array>
 #include <memory>
 #include <string>
 
@@ -25,7 +24,7 @@ namespace app {
 namespace {
 
 // The game folders' entry points, lowest folder first (see GameContext).
-constexpr std::array kEntryPoints = {
+constexpr EntryPoint kEntryPoints[] = {
     &wumble::InstallServices,  &wumble::InstallNet,          &wumble::InstallData,
     &wumble::InstallAnalytics, &wumble::InstallBoard,        &wumble::InstallEconomy,
     &wumble::InstallUI,        &wumble::InstallTasks,        &wumble::InstallBoosts,
@@ -46,6 +45,10 @@ wumble::LaunchSettings Launch(engine::Runtime& runtime, const HookContext& conte
 }
 
 }  // namespace
+
+std::span<const EntryPoint> GameEntryPoints() {
+    return kEntryPoints;
+}
 
 AppHooks GameHooks() {
     auto game = std::make_shared<std::unique_ptr<wumble::GameContext>>();

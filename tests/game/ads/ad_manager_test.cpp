@@ -15,6 +15,7 @@
 #include "game/ads/cp_ad_manager.hpp"
 #include "game/services/ads.hpp"
 #include "tests/game/ads/ads_fixture.hpp"
+#include "tests/support/alloc_counter.hpp"
 
 namespace wumble::testing {
 namespace {
@@ -303,6 +304,27 @@ TEST_F(AdsScene, AnInterstitialCountsItsDisplayAndClickAndClosesThroughItsButton
     EXPECT_THAT(closed, ElementsAre(kInterUnit));
     EXPECT_THAT(TakeEventNames(), ElementsAre("ad_should_show", "ad_shown", "ad_click_call",
                                               "ad_close", "ad_request", "ad_impression"));
+}
+
+TEST_F(AdsScene, FramesWhileAVideoPlaysAllocateNothing) {
+    Build();
+    int rewards = 0;
+    Service<Ads>::Get().ShowRewardedAD(kSlotScene, [&] { ++rewards; }, {});
+    Frames(2);
+    ASSERT_TRUE(network().isShowing());
+    std::size_t allocations = 0;
+    int frames = 0;
+    // Every frame of the countdown but the one that grants the reward (a callback of its own).
+    while (network().remaining() > 1.0 / 60.0) {
+        const test::AllocationScope frame;
+        Frames(1);
+        allocations += frame.Count();
+        ++frames;
+    }
+    EXPECT_GT(frames, 250);
+    EXPECT_EQ(allocations, 0u);
+    WatchToTheEnd();
+    EXPECT_EQ(rewards, 1);
 }
 
 }  // namespace

@@ -1,0 +1,154 @@
+// Frames of the busy main scene (24 producing creatures at level 20, as bench/render's frame
+// benchmark) run headless on the virtual clock, as the game's folders install it:
+//
+// - BM_MainSceneFrame/0: every folder but the ads (no ad manager, no pacing, no simulated
+//   network, the Ads service at its null object); /1: the game as it ships. The two should stay
+//   within 5 % of each other.
+// - BM_RewardedAdFrame: a frame while a rewarded video plays over the scene (countdown running,
+//   the "SimulatedAd" screen following it); each video is asked for, and closed through its
+//   button, outside the timed frames. Reports the heap allocations per played frame, to be
+//   set against BM_MainSceneFrame/1's (the scene's own, the coin ledger's among them): the ad
+//   adds none.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include "app/game_hooks.hpp"
+#include "engine/console/command_registry.hpp"
+#include "engine/log/log.hpp"
+#include "engine/prefs/memory_pref_store.hpp"
+#include "engine/prefs/pref_store.hpp"
+#include "engine/runtime/runtime.hpp"
+#include "game/ads/ads_module.hpp"
+#include "game/services/ads.hpp"
+#include "game/services/game_context.hpp"
+#include "game/services/service.hpp"
+#include "platform/ads/ad_sdk.hpp"
+#include "platform/ads/simulated_ad_network.hpp"
+#include "tests/support/alloc_counter.hpp"
+#include "tests/support/temp_dir.hpp"
+
+namespace {
+
+// The saved city: level 20 (every slot open), creatures of twelve levels in 24 slots.
+std::string BusyCity() {
+    std::string buildings;
+    for (int i = 0; i < 25; ++i) {
+        const int id = i == 12 ? 0 : 10001 + i % 12;
+        buildings += std::string(i > 0 ? "," : "") + "{\"id\":" + std::to_string(id) +
+                     ",\"isUnpacked\":" + (id != 0 ? "true" : "false") + ",\"type\":0}";
+    }
+    return "{\"exp\":0,\"discover\":1,\"level\":20,\"maxLevel\":20,\"spawnLevel\":1,"
+           "\"buildings\":[" +
+           buildings + "]}";
+}
+
+class BusyGame {
+  public:
+    explicit BusyGame(bool withAds) {
+        engine::log::SetSinkLevel(engine::log::Level::Error);
+        engine::SetPrefStore(std::make_unique<engine::MemoryPrefStore>());
+        engine::Prefs().Set("CURRENT_CITY", std::string("Shanghai"));
+        engine::Prefs().Set("ShanghaiCURRENT_CITY_DATA", BusyCity());
+        // A campaign player: videos come without the one-time hint.
+        engine::Prefs().SetInt("KEY_NON_ORGANIC_CAMPAINUSER", 1);
+        engine::RuntimeOptions options;
+        options.virtualClock = true;
+        options.virtualStartUtcMs = 1772359200000;
+        runtime_ = std::make_unique<engine::Runtime>(options);
+        wumble::LaunchSettings launch;
+        launch.dataFolder = dir_.path() / "data";
+        context_ = std::make_unique<wumble::GameContext>(*runtime_, commands_, launch);
+        for (const app::EntryPoint install : app::GameEntryPoints()) {
+            if (withAds || install != &wumble::InstallAds) {
+                install(*context_);
+            }
+        }
+        // Long enough for every creature to be producing and pop-ups to come and go.
+        Frames(600);
+    }
+    ~BusyGame() {
+        // As the program ends a run: the context's shutdown, the scene, then the context.
+        context_->Shutdown();
+        runtime_.reset();
+        context_.reset();
+        engine::SetPrefStore(nullptr);
+    }
+    BusyGame(const BusyGame&) = delete;
+    BusyGame& operator=(const BusyGame&) = delete;
+
+    void Frames(int count) {
+        for (int i = 0; i < count; ++i) {
+            runtime_->StepVirtualFrame();
+        }
+    }
+    // Taps the showing ad's close button, as a player does.
+    void TapClose() {
+        engine::GameObject* close = runtime_->scene().Find("SimulatedAd/Close");
+        if (close == nullptr || !close->activeInHierarchy()) {
+            return;
+        }
+        const engine::Vec2 at = close->transform().WorldCenter();
+        runtime_->ScriptPointerDown(at);
+        Frames(1);
+        runtime_->ScriptPointerUp(at);
+        Frames(1);
+    }
+
+  private:
+    wumble::test::TempDir dir_{"wumble-bench-ads"};
+    engine::console::CommandRegistry commands_;
+    std::unique_ptr<engine::Runtime> runtime_;
+    std::unique_ptr<wumble::GameContext> context_;
+};
+
+void BM_MainSceneFrame(benchmark::State& state) {
+    BusyGame game(state.range(0) != 0);
+    const wumble::test::AllocationScope allocations;
+    for (auto _ : state) {
+        game.Frames(1);
+    }
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(allocations.Count()) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_MainSceneFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void BM_RewardedAdFrame(benchmark::State& state) {
+    BusyGame game(true);
+    auto* network = dynamic_cast<platform::SimulatedAdNetwork*>(&platform::AdNetwork());
+    if (network == nullptr) {
+        state.SkipWithError("the ad network is not the simulated one");
+        return;
+    }
+    std::size_t allocations = 0;
+    std::int64_t played = 0;
+    int rewards = 0;
+    const auto next = [&] {
+        game.TapClose();
+        game.Frames(60);  // the closed unit loads again
+        wumble::Service<wumble::Ads>::Get().ShowRewardedAD(
+            "orchel_double_R", [&rewards] { ++rewards; }, [] {});
+        game.Frames(2);  // displayed, the screen shown
+    };
+    next();
+    for (auto _ : state) {
+        if (!network->isShowing() || network->remaining() <= 0.0) {
+            state.PauseTiming();
+            next();
+            state.ResumeTiming();
+        }
+        const wumble::test::AllocationScope frame;
+        game.Frames(1);
+        allocations += frame.Count();
+        ++played;
+    }
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(allocations) / static_cast<double>(played);
+    state.counters["rewards"] = rewards;
+}
+BENCHMARK(BM_RewardedAdFrame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
