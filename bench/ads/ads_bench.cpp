@@ -6,9 +6,10 @@
 //   within 5 % of each other.
 // - BM_RewardedAdFrame: a frame while a rewarded video plays over the scene (countdown running,
 //   the "SimulatedAd" screen following it); each video is asked for, and closed through its
-//   button, outside the timed frames. Reports the heap allocations per played frame, to be
-//   set against BM_MainSceneFrame/1's (the scene's own, the coin ledger's among them): the ad
-//   adds none.
+//   button, outside the timed frames. Reports the heap allocations per frame of the playing ad
+//   (target: none from the ad) and how many of those frames allocate at all, and apart from them
+//   those of the frame that grants the reward, whose callbacks record the analytics event and
+//   pay the feature.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -123,6 +124,8 @@ void BM_RewardedAdFrame(benchmark::State& state) {
     }
     std::size_t allocations = 0;
     std::int64_t played = 0;
+    std::size_t rewardAllocations = 0;
+    std::int64_t allocatingFrames = 0;
     int rewards = 0;
     const auto next = [&] {
         game.TapClose();
@@ -138,13 +141,27 @@ void BM_RewardedAdFrame(benchmark::State& state) {
             next();
             state.ResumeTiming();
         }
+        const int rewardsBefore = rewards;
         const wumble::test::AllocationScope frame;
         game.Frames(1);
-        allocations += frame.Count();
-        ++played;
+        // The frame that grants the reward runs the callbacks (the analytics event, the
+        // feature's payout): counted apart from the frames of the playing ad.
+        if (rewards != rewardsBefore) {
+            rewardAllocations += frame.Count();
+        } else {
+            allocations += frame.Count();
+            allocatingFrames += frame.Count() > 0 ? 1 : 0;
+            ++played;
+        }
     }
     state.counters["allocs_per_frame"] =
         static_cast<double>(allocations) / static_cast<double>(played);
+    state.counters["allocs_per_reward"] =
+        rewards > 0 ? static_cast<double>(rewardAllocations) / rewards : 0.0;
+    // The board saves the city at its next 5-second tick after a video (its watch count
+    // changed): one frame per video that allocates for the board, not for the ad.
+    state.counters["allocating_frames_per_reward"] =
+        rewards > 0 ? static_cast<double>(allocatingFrames) / rewards : 0.0;
     state.counters["rewards"] = rewards;
 }
 BENCHMARK(BM_RewardedAdFrame)->Unit(benchmark::kMicrosecond);
