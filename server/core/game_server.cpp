@@ -92,6 +92,7 @@ std::unique_ptr<GameServer> GameServer::Create(ServerOptions options, std::strin
     settings.keyFile = server->keyFile_;
     settings.threads = server->options_.threads;
     settings.limits = server->options_.limits;
+    settings.logRequests = server->options_.logRequests;
     server->http_ = http::HttpsServer::Create(std::move(settings), *server, error);
     if (!server->http_) {
         return nullptr;

@@ -26,6 +26,9 @@ struct ServerOptions {
     // Threads that serve every connection; 0: one per hardware thread.
     unsigned threads = 0;
     http::HttpLimits limits;
+    // Each request as a debug line; the program turns it on with --verbose only, since a line
+    // per request costs a busy server a good share of its time.
+    bool logRequests = true;
     // How long the "timeout" fault holds a request: beyond the clients' 30-second limit.
     std::chrono::milliseconds faultHold{35000};
     std::chrono::milliseconds slowDelay{2000};

@@ -13,17 +13,17 @@
 namespace server {
 namespace {
 
-// Owns one prepared statement; reset and finalised on scope exit.
+// One use of a prepared statement that the store keeps: reset and its bindings cleared on scope
+// exit, ready for the next use.
 class Statement {
   public:
-    Statement(sqlite3* db, const char* sql) {
-        if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) {
-            engine::log::Error(
-                fmt::format("store: cannot prepare statement: {}", sqlite3_errmsg(db)));
-            stmt_ = nullptr;
+    explicit Statement(sqlite3_stmt* stmt) : stmt_(stmt) {}
+    ~Statement() {
+        if (stmt_ != nullptr) {
+            sqlite3_reset(stmt_);
+            sqlite3_clear_bindings(stmt_);
         }
     }
-    ~Statement() { sqlite3_finalize(stmt_); }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
@@ -94,6 +94,9 @@ std::unique_ptr<Store> Store::Open(const std::filesystem::path& file, std::strin
     (void)engine::paths::MakeFilePrivate(file);
     auto store = Prepare(db, error);
     if (store) {
+        // One server process owns its store: the lock is taken once instead of around every
+        // statement, and a second process on the same folder finds the store busy.
+        store->Execute("PRAGMA locking_mode=EXCLUSIVE;");
         store->Execute("PRAGMA journal_mode=WAL;");
         store->Execute("PRAGMA synchronous=NORMAL;");
     }
@@ -123,7 +126,23 @@ std::unique_ptr<Store> Store::Prepare(sqlite3* db, std::string& error) {
 }
 
 Store::~Store() {
+    for (const auto& [sql, stmt] : statements_) {
+        sqlite3_finalize(stmt);
+    }
     sqlite3_close(db_);
+}
+
+sqlite3_stmt* Store::Prepared(const char* sql) {
+    if (const auto found = statements_.find(sql); found != statements_.end()) {
+        return found->second;
+    }
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK) {
+        engine::log::Error(fmt::format("store: cannot prepare statement: {}", sqlite3_errmsg(db_)));
+        return nullptr;
+    }
+    statements_.emplace(sql, stmt);
+    return stmt;
 }
 
 bool Store::Execute(const char* sql) {
@@ -141,7 +160,7 @@ std::optional<Store::Player> Store::Identify(std::string_view token, std::int64_
     const std::string key = TokenKey(token);
     const std::lock_guard lock(mutex_);
     {
-        Statement find(db_, "SELECT id FROM players WHERE token_key = ?1");
+        Statement find(Prepared("SELECT id FROM players WHERE token_key = ?1"));
         if (!find.Ok()) {
             return std::nullopt;
         }
@@ -150,7 +169,7 @@ std::optional<Store::Player> Store::Identify(std::string_view token, std::int64_
             return Player{sqlite3_column_int64(find.get(), 0), false};
         }
     }
-    Statement insert(db_, "INSERT INTO players (token_key, created_at) VALUES (?1, ?2)");
+    Statement insert(Prepared("INSERT INTO players (token_key, created_at) VALUES (?1, ?2)"));
     if (!insert.Ok()) {
         return std::nullopt;
     }
@@ -165,9 +184,9 @@ std::optional<Store::Player> Store::Identify(std::string_view token, std::int64_
 
 std::optional<Account> Store::LoadAccount(std::int64_t playerId) {
     const std::lock_guard lock(mutex_);
-    Statement select(db_,
-                     "SELECT money_balance, cash_balance, spin_balance, max_cash, coin_balance, "
-                     "synced_at FROM players WHERE id = ?1");
+    Statement select(
+        Prepared("SELECT money_balance, cash_balance, spin_balance, max_cash, coin_balance, "
+                 "synced_at FROM players WHERE id = ?1"));
     if (!select.Ok()) {
         return std::nullopt;
     }
@@ -187,9 +206,9 @@ std::optional<Account> Store::LoadAccount(std::int64_t playerId) {
 
 bool Store::SaveAccountSync(std::int64_t playerId, const Account& account) {
     const std::lock_guard lock(mutex_);
-    Statement update(db_,
-                     "UPDATE players SET money_balance = ?2, cash_balance = ?3, spin_balance = ?4, "
-                     "max_cash = ?5, synced_at = ?6 WHERE id = ?1");
+    Statement update(
+        Prepared("UPDATE players SET money_balance = ?2, cash_balance = ?3, spin_balance = ?4, "
+                 "max_cash = ?5, synced_at = ?6 WHERE id = ?1"));
     if (!update.Ok()) {
         return false;
     }
@@ -204,7 +223,7 @@ bool Store::SaveAccountSync(std::int64_t playerId, const Account& account) {
 
 bool Store::SaveCoinBalance(std::int64_t playerId, std::int64_t coins) {
     const std::lock_guard lock(mutex_);
-    Statement update(db_, "UPDATE players SET coin_balance = ?2 WHERE id = ?1");
+    Statement update(Prepared("UPDATE players SET coin_balance = ?2 WHERE id = ?1"));
     if (!update.Ok()) {
         return false;
     }
@@ -216,9 +235,9 @@ bool Store::SaveCoinBalance(std::int64_t playerId, std::int64_t coins) {
 bool Store::AddRedeemRequest(std::int64_t playerId, const RedeemRequest& request,
                              std::int64_t nowSeconds) {
     const std::lock_guard lock(mutex_);
-    Statement insert(db_,
-                     "INSERT INTO redeem_requests (player_id, account_name, dollar_value, "
-                     "cash_balance, created_at) VALUES (?1, ?2, ?3, ?4, ?5)");
+    Statement insert(
+        Prepared("INSERT INTO redeem_requests (player_id, account_name, dollar_value, "
+                 "cash_balance, created_at) VALUES (?1, ?2, ?3, ?4, ?5)"));
     if (!insert.Ok()) {
         return false;
     }
@@ -232,7 +251,7 @@ bool Store::AddRedeemRequest(std::int64_t playerId, const RedeemRequest& request
 
 std::int64_t Store::RedeemRequestCount(std::int64_t playerId) {
     const std::lock_guard lock(mutex_);
-    Statement count(db_, "SELECT COUNT(*) FROM redeem_requests WHERE player_id = ?1");
+    Statement count(Prepared("SELECT COUNT(*) FROM redeem_requests WHERE player_id = ?1"));
     if (!count.Ok()) {
         return 0;
     }
@@ -242,7 +261,7 @@ std::int64_t Store::RedeemRequestCount(std::int64_t playerId) {
 
 std::int64_t Store::PlayerCount() {
     const std::lock_guard lock(mutex_);
-    Statement count(db_, "SELECT COUNT(*) FROM players");
+    Statement count(Prepared("SELECT COUNT(*) FROM players"));
     if (!count.Ok()) {
         return 0;
     }

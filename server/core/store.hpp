@@ -7,8 +7,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace server {
 
@@ -71,9 +73,13 @@ class Store {
   private:
     static std::unique_ptr<Store> Prepare(sqlite3* db, std::string& error);
     bool Execute(const char* sql);
+    // The statement of `sql` (a literal: its address is the key), prepared once; nothing when
+    // it cannot be prepared. Called with mutex_ held.
+    sqlite3_stmt* Prepared(const char* sql);
 
     std::mutex mutex_;
     sqlite3* db_;
+    std::unordered_map<const char*, sqlite3_stmt*> statements_;
 };
 
 }  // namespace server

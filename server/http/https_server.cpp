@@ -1,16 +1,17 @@
 #include "server/http/https_server.hpp"
 
+#include <malloc.h>
 #include <openssl/ssl.h>
 #include <spdlog/fmt/fmt.h>
 
 #include <algorithm>
 #include <atomic>
 #include <boost/asio/dispatch.hpp>
+#include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/asio/steady_timer.hpp>
-#include <boost/asio/strand.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
@@ -42,6 +43,8 @@ constexpr std::chrono::milliseconds kLingerTime{1000};
 constexpr std::size_t kLingerReadBytes = 4096;
 // A failing accept (no file descriptors left) is retried after this pause instead of at once.
 constexpr std::chrono::milliseconds kAcceptRetry{100};
+// How often the allocator is asked to give freed memory back, when connections ended since.
+constexpr std::chrono::milliseconds kTrimInterval{2000};
 // Refused connections are logged on the first and then on every this many.
 constexpr std::uint64_t kRefusalLogEvery = 1000;
 
@@ -99,13 +102,23 @@ class HttpsServer::Impl {
     }
 
     void Accept();
+    // Every kTrimInterval: when connections ended since the last time, the memory they freed
+    // goes back to the system (the allocator keeps freed heap pages otherwise, so RSS would stay
+    // at its peak after a burst of connections or large requests).
+    void TrimLater();
 
     HttpsSettings settings;
     HttpHandler& handler;
     ssl::context tls{ssl::context::tls_server};
-    std::optional<asio::io_context> io;
+    // One event loop per serving thread, so that threads never contend for one queue; each
+    // connection stays on the loop it was accepted onto. The acceptor lives on the first.
+    std::vector<std::unique_ptr<asio::io_context>> loops;
+    std::size_t nextLoop = 0;
     std::optional<tcp::acceptor> acceptor;
     std::optional<asio::steady_timer> acceptRetry;
+    std::optional<asio::steady_timer> trim;
+    std::atomic<std::uint64_t> closed{0};
+    std::uint64_t closedAtTrim = 0;
     std::vector<std::thread> threads;
     bool running = false;
     std::atomic<std::size_t> open{0};
@@ -116,7 +129,7 @@ namespace {
 
 // One client connection: the TLS handshake, then requests read and answered one at a time until
 // the client closes, asks to close, breaks a limit or stays idle too long. Every step runs on the
-// connection's strand; the object lives as long as an operation of it is pending.
+// connection's event loop, one thread; the object lives as long as an operation of it is pending.
 class Connection : public std::enable_shared_from_this<Connection> {
   public:
     Connection(HttpsServer::Impl& server, tcp::socket socket)
@@ -127,7 +140,10 @@ class Connection : public std::enable_shared_from_this<Connection> {
           hold_(stream_.get_executor()) {
         server_.open.fetch_add(1);
     }
-    ~Connection() { server_.open.fetch_sub(1); }
+    ~Connection() {
+        server_.open.fetch_sub(1);
+        server_.closed.fetch_add(1);
+    }
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
@@ -309,8 +325,10 @@ class Connection : public std::enable_shared_from_this<Connection> {
             response_->body().clear();
             response_->content_length(size);
         }
-        engine::log::Debug(fmt::format("server {} {} -> {}", method_.empty() ? "?" : method_,
-                                       LoggedPath(path_), answer.status));
+        if (server_.settings.logRequests) {
+            engine::log::Debug(fmt::format("server {} {} -> {}", method_.empty() ? "?" : method_,
+                                           LoggedPath(path_), answer.status));
+        }
         Lowest().expires_after(limits_.requestTimeout);
         bhttp::async_write(
             stream_, *response_,
@@ -381,7 +399,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
 }  // namespace
 
 void HttpsServer::Impl::Accept() {
-    acceptor->async_accept(asio::make_strand(*io), [this](const ErrorCode& ec, tcp::socket socket) {
+    asio::io_context& loop = *loops[nextLoop];
+    nextLoop = (nextLoop + 1) % loops.size();
+    acceptor->async_accept(loop, [this](const ErrorCode& ec, tcp::socket socket) {
         if (ec == asio::error::operation_aborted) {
             return;
         }
@@ -411,6 +431,21 @@ void HttpsServer::Impl::Accept() {
             std::make_shared<Connection>(*this, std::move(socket))->Run();
         }
         Accept();
+    });
+}
+
+void HttpsServer::Impl::TrimLater() {
+    trim->expires_after(kTrimInterval);
+    trim->async_wait([this](const ErrorCode& ec) {
+        if (ec) {
+            return;
+        }
+        const std::uint64_t now = closed.load();
+        if (now != closedAtTrim) {
+            closedAtTrim = now;
+            malloc_trim(0);
+        }
+        TrimLater();
     });
 }
 
@@ -461,21 +496,24 @@ bool HttpsServer::Start(std::string& error) {
     if (s.running) {
         return true;
     }
-    s.io.emplace(static_cast<int>(s.settings.threads));
+    for (unsigned i = 0; i < s.settings.threads; ++i) {
+        s.loops.push_back(std::make_unique<asio::io_context>(1));
+    }
+    asio::io_context& first = *s.loops.front();
     const std::string where =
         "cannot listen on " + s.settings.listen + " port " + std::to_string(s.settings.port);
     ErrorCode ec;
-    tcp::resolver resolver(*s.io);
+    tcp::resolver resolver(first);
     const auto endpoints =
         resolver.resolve(s.settings.listen, std::to_string(s.settings.port),
                          tcp::resolver::passive | tcp::resolver::numeric_service, ec);
     if (ec) {
         error = where + ": " + ec.message();
-        s.io.reset();
+        s.loops.clear();
         return false;
     }
     for (const auto& entry : endpoints) {
-        tcp::acceptor acceptor(*s.io);
+        tcp::acceptor acceptor(first);
         if (acceptor.open(entry.endpoint().protocol(), ec) ||
             acceptor.set_option(asio::socket_base::reuse_address(true), ec) ||
             acceptor.bind(entry.endpoint(), ec) ||
@@ -487,14 +525,18 @@ bool HttpsServer::Start(std::string& error) {
     }
     if (!s.acceptor) {
         error = where + (ec ? ": " + ec.message() : std::string());
-        s.io.reset();
+        s.loops.clear();
         return false;
     }
     port_ = s.acceptor->local_endpoint().port();
-    s.acceptRetry.emplace(*s.io);
+    s.acceptRetry.emplace(first);
+    s.trim.emplace(first);
     s.Accept();
-    for (unsigned i = 0; i < s.settings.threads; ++i) {
-        s.threads.emplace_back([&io = *s.io] {
+    s.TrimLater();
+    for (const auto& loop : s.loops) {
+        s.threads.emplace_back([&io = *loop] {
+            // Runs until Stop, also while no connection is open.
+            auto work = asio::make_work_guard(io);
             // A handler that throws loses its connection, not the server.
             for (;;) {
                 try {
@@ -516,15 +558,18 @@ void HttpsServer::Stop() {
         return;
     }
     s.running = false;
-    s.io->stop();
+    for (const auto& loop : s.loops) {
+        loop->stop();
+    }
     for (std::thread& thread : s.threads) {
         thread.join();
     }
     s.threads.clear();
     s.acceptRetry.reset();
+    s.trim.reset();
     s.acceptor.reset();
     // Destroys every connection still open along with its pending operations.
-    s.io.reset();
+    s.loops.clear();
 }
 
 }  // namespace server::http

@@ -36,6 +36,8 @@ struct HttpsSettings {
     // Threads that serve every connection; 0: one per hardware thread.
     unsigned threads = 0;
     HttpLimits limits;
+    // Each answered request as a debug line (method, path, status).
+    bool logRequests = true;
 };
 
 // One complete request as the handler sees it.
@@ -81,7 +83,8 @@ class HttpHandler {
 // HTTPS/1.1 over OpenSSL on Boost.Beast: one acceptor and a fixed pool of threads serve every
 // connection, each of which costs memory only. Connections are kept alive unless the client asks
 // otherwise; requests on one connection are answered in order. Each answered request is logged
-// at debug level by method, path (without its query) and status; cookies and bodies never.
+// at debug level by method, path (without its query) and status when the settings ask for it;
+// cookies and bodies never.
 class HttpsServer {
   public:
     // Loads the certificate and checks the key against it. Nothing and an error text when either

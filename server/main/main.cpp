@@ -138,6 +138,7 @@ int main(int argc, char** argv) {
         options.api.remoteConfig = std::move(*document);
     }
     options.faultHold = std::chrono::milliseconds(holdMs);
+    options.logRequests = verbose;
     options.limits.requestTimeout = std::chrono::milliseconds(requestMs);
     options.limits.idleTimeout = std::chrono::milliseconds(idleMs);
     RaiseFileLimit(options.limits.maxConnections);

@@ -274,6 +274,20 @@ TEST(GameServer, TokensAndBodiesNeverReachTheLog) {
     EXPECT_TRUE(capture.Contains(engine::log::Level::Info, "new player"));
 }
 
+TEST(GameServer, ADataFolderServesOneServerAtATime) {
+    TempDir dir;
+    Running running(dir.path());
+    ASSERT_TRUE(running.Post(kSync, R"({"cash_balance":5.0})").Succeeded());
+    server::ServerOptions options;
+    options.port = 0;
+    options.dataDir = dir.path();
+    std::string error;
+    EXPECT_EQ(server::GameServer::Create(options, error), nullptr);
+    EXPECT_NE(error.find("locked"), std::string::npos) << error;
+    const json mine = Envelope(running.Post(kInfo, "{}"));
+    EXPECT_EQ(mine["data"]["cash_balance"], 5.0);
+}
+
 TEST(Certificate, MadeOncePrivateAndReused) {
     TempDir dir;
     const fs::path data = dir.path() / "data";
