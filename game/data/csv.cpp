@@ -195,8 +195,40 @@ Converted Convert(std::string_view cell, const Column& column) {
     return {std::nullopt, "unknown column type"};
 }
 
+std::optional<int> UnclosedQuoteLine(std::string_view text) {
+    bool inside = false;
+    int line = 1;
+    int openedAt = 0;
+    int firstCarriedOver = 0;  // where the first quote still open at a line feed opened
+    for (const char c : text) {
+        if (c == '"') {
+            inside = !inside;
+            if (inside) {
+                openedAt = line;
+            }
+        } else if (c == '\n') {
+            if (inside && firstCarriedOver == 0) {
+                firstCarriedOver = openedAt;
+            }
+            ++line;
+        }
+    }
+    if (!inside) {
+        return std::nullopt;
+    }
+    // Quotes inside cells are plain text, so after the stray one every later quote pairs with
+    // the wrong partner: the stray one is where a quote first ran past the end of its line.
+    return firstCarriedOver != 0 ? firstCarriedOver : openedAt;
+}
+
 ParseResult Parse(std::string_view text) {
     ParseResult result;
+    // Line feeds inside quotes belong to a cell, so a quote never closed makes the rest of the
+    // text one cell: named for what it is rather than for the rows it swallowed.
+    if (const auto opened = UnclosedQuoteLine(text)) {
+        result.error = ParseError{*opened, "a double quote opened in this line is never closed"};
+        return result;
+    }
     const auto lines = SplitLines(text);
     if (lines.size() < 2) {
         result.error = ParseError{static_cast<int>(lines.size()) + 1,

@@ -18,8 +18,9 @@ namespace wumble::CSV {
 //    Lines 4 and after: data rows.
 //  - Cells are separated by commas outside double quotes. One leading and one trailing double
 //    quote of a cell are dropped; quotes inside a cell stay as written (no doubling rule). A comma
-//    as the last character of a line opens no empty cell; a line ending inside unclosed quotes
-//    loses its last cell; an empty line has no cells.
+//    as the last character of a line opens no empty cell; an empty line has no cells. A quote
+//    that is never closed runs to the end of the text, so Parse refuses the table (SplitLines and
+//    SplitCells, used alone, keep the cells up to it).
 //  - Type names: int, uint, long, float, double, bool, string (letter case ignored), or the name
 //    of an enumeration registered with EnumRegistry (cells are its member names).
 //  - Numbers: an empty cell is 0; bool: true exactly when the cell is "1".
@@ -93,8 +94,14 @@ struct ParseResult {
     std::optional<ParseError> error;
 };
 
-// Parses a whole table text. A missing header or type row, an unknown type name, a cell that does
-// not convert, or a row with more cells than the type row fails the whole table.
+// When a double quote is still open at the end of `text`: the 1-based line (counting every line
+// feed) where the first quote that ran past the end of its line opened, or else the last
+// opening quote's line. None when every quote is closed.
+[[nodiscard]] std::optional<int> UnclosedQuoteLine(std::string_view text);
+
+// Parses a whole table text. A double quote never closed, a missing header or type row, an
+// unknown type name, a cell that does not convert, or a row with more cells than the type row
+// fails the whole table.
 [[nodiscard]] ParseResult Parse(std::string_view text);
 
 }  // namespace wumble::CSV

@@ -36,9 +36,11 @@ class PrefsCountryEnvironment final : public CountryEnvironment {
 
 void InstallData(GameContext& context) {
     StaticDataGetter::SetEnvironment(std::make_unique<PrefsCountryEnvironment>());
+    // Every table ships with the game: one that cannot be read is a broken install, and the
+    // game stops with the first failure (the log has each).
     auto& tables = WumbleStaticDataManager::Instance();
-    if (const auto* failure = tables.LoadFailure(WumbleStaticDataManager::kBuilding)) {
-        context.Refuse(failure->Message());
+    if (!tables.LoadFailures().empty()) {
+        context.Refuse(tables.LoadFailures().front().Message());
     }
 }
 

@@ -149,32 +149,73 @@ bool WumbleStaticDataManager::Init() {
         return false;
     }
     mysteryGroups_.clear();
-    LoadCSV<AchievementSData>(kAchievement);
-    if (LoadCSV<BuildingSData>(kBuilding)) {
+    if (LoadCSV<AchievementSData>(kAchievement)) {
+        CheckHasRows(kAchievement);
+    }
+    if (LoadCSV<BuildingSData>(kBuilding) && CheckHasRows(kBuilding)) {
         CheckLadder();
     }
-    LoadCSV<TaskSData>(kTask);
-    LoadCSV<MysteryRewardSData>(kMystery);
-    LoadCSV<LanguageSData>(kLanguage);
-    LoadCSV<LocalLanguageConfigSData>(kCountry);
+    if (LoadCSV<TaskSData>(kTask)) {
+        CheckHasRows(kTask);
+    }
+    if (LoadCSV<MysteryRewardSData>(kMystery)) {
+        CheckHasRows(kMystery);
+    }
+    if (LoadCSV<LanguageSData>(kLanguage)) {
+        CheckHasRows(kLanguage);
+    }
+    if (LoadCSV<LocalLanguageConfigSData>(kCountry)) {
+        CheckHasRows(kCountry);
+    }
     GroupMysteryRewards();
     return true;
+}
+
+bool WumbleStaticDataManager::CheckHasRows(std::string_view pathID) {
+    const TableBase* table = getDict(pathID);
+    if (table != nullptr && table->Count() > 0) {
+        return true;
+    }
+    // Every table the game ships has rows; one without is a file cut short, not a choice.
+    Fail({"CSV/" + std::string(pathID), kFirstDataLine,
+          "no data rows after the header, type and explanation rows"});
+    return false;
 }
 
 void WumbleStaticDataManager::CheckLadder() {
     // A table can parse and still be cut short (an unclosed quote swallows the lines after it):
     // a ladder whose next step is no row would strand every merge at that level.
     const auto* table = getDict<BuildingSData>();
+    const auto fail = [this](std::string reason) {
+        Fail({"CSV/" + std::string(kBuilding), 0, std::move(reason)});
+        // Nothing of the broken ladder stays reachable.
+        tablePath.erase(std::type_index(typeid(BuildingSData)));
+        dictStaticData.erase(std::string(kBuilding));
+    };
     for (const BuildingSData* row : table->Rows()) {
         const BuildingSData* next = row->upgrade == 0 ? nullptr : table->Find(row->upgrade);
-        if (row->upgrade != 0 && (next == nullptr || next->group != row->group)) {
-            Fail({"CSV/" + std::string(kBuilding), 0,
-                  "building " + std::to_string(row->id) + " upgrades to " +
-                      std::to_string(row->upgrade) + ", which is no building of " + row->group});
-            // Nothing of the broken ladder stays reachable.
-            tablePath.erase(std::type_index(typeid(BuildingSData)));
-            dictStaticData.erase(std::string(kBuilding));
+        if (row->upgrade == row->id) {
+            fail("building " + std::to_string(row->id) + " upgrades to itself");
             return;
+        }
+        if (row->upgrade != 0 && (next == nullptr || next->group != row->group)) {
+            fail("building " + std::to_string(row->id) + " upgrades to " +
+                 std::to_string(row->upgrade) + ", which is no building of " + row->group);
+            return;
+        }
+    }
+    // Every step is a building of its own city; a ladder must also reach its top, so that
+    // merging always ends. More steps than rows means the walk came round again.
+    const std::size_t rowCount = table->Count();
+    for (const BuildingSData* row : table->Rows()) {
+        const BuildingSData* step = row;
+        for (std::size_t steps = 0; step->upgrade != 0; ++steps) {
+            if (steps > rowCount) {
+                fail("the ladder from building " + std::to_string(row->id) +
+                     " comes round again and never reaches a top (upgrade 0)");
+                return;
+            }
+            step = table->Find(step->upgrade);
         }
     }
 }

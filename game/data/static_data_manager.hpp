@@ -170,7 +170,8 @@ class WumbleStaticDataManager : public StaticDataManager {
     WumbleStaticDataManager() = default;
 
     // Base Init; on the first call also loads the six tables in order and groups the mystery
-    // rewards. Answers what the base answers: a failed table shows in LoadFailures().
+    // rewards. Answers what the base answers: a failed table (unreadable, no data rows, or a
+    // creature ladder that does not climb to a top) shows in LoadFailures().
     bool Init() override;
 
     // Groups in the order of their first row in the table.
@@ -181,8 +182,13 @@ class WumbleStaticDataManager : public StaticDataManager {
 
   private:
     void GroupMysteryRewards();
-    // Fails the creature ladder when a step names no building of its own city.
+    // Fails the creature ladder when a building upgrades to itself, a step names no building
+    // of its own city, or the steps come round in a loop.
     void CheckLadder();
+    // Fails a loaded table that holds no data row; true when it holds one.
+    bool CheckHasRows(std::string_view pathID);
+    // Where a table's first data row stands.
+    static constexpr int kFirstDataLine = 4;
 
     std::vector<WrapMysteryRewards> mysteryGroups_;
 };

@@ -209,6 +209,63 @@ TEST_F(ProcessTest, AnUnreadableCreatureLadderStopsTheGameWithItsReason) {
     EXPECT_NE(ReadLog().find("CSV/building failed to load at line 5"), std::string::npos);
 }
 
+TEST_F(ProcessTest, EveryShippedTableThatCannotBeReadStopsTheGameNamingTableLineAndReason) {
+    struct Case {
+        const char* what;
+        const char* file;                                     // under CSV/
+        std::function<void(std::vector<std::string>&)> edit;  // the file's lines
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a task target that is no number", "task.csv",
+         [](std::vector<std::string>& rows) {
+             rows[3] = "1,Watch {0} videos,AD,task_video,120,three";
+         },
+         "Table CSV/task failed to load at line 4: column target: malformed int \"three\""},
+        {"a mystery row with more cells than columns", "mystery.csv",
+         [](std::vector<std::string>& rows) { rows[4] += ",7"; },
+         "Table CSV/mystery failed to load at line 5: 7 cells but 6 column types"},
+        {"a translation whose quote is never closed", "Launguage.csv",
+         [](std::vector<std::string>& rows) { rows[5] = "\"Fern Frog,\"Farnfrosch\""; },
+         "Table CSV/Launguage failed to load at line 6: a double quote opened in this line is "
+         "never closed"},
+        {"a creature table with no rows", "building.csv",
+         [](std::vector<std::string>& rows) { rows.resize(3); },
+         "Table CSV/building failed to load at line 4: no data rows after the header, type and "
+         "explanation rows"},
+        {"a creature that upgrades to itself", "building.csv",
+         [](std::vector<std::string>& rows) {
+             rows[4] = "10002,Moss Mouse,Shanghai,10002,10002_cold,2,10002,1";
+         },
+         "Table CSV/building failed to load: building 10002 upgrades to itself"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path assets = root_ / "assets";
+        fs::remove_all(assets);
+        fs::copy(fs::path(WUMBLE_SOURCE_DIR) / "assets", assets, fs::copy_options::recursive);
+        const fs::path table = assets / "CSV" / c.file;
+        std::ifstream in(table);
+        std::vector<std::string> rows = Lines(std::string(std::istreambuf_iterator<char>(in), {}));
+        in.close();
+        ASSERT_GT(rows.size(), 6u);
+        c.edit(rows);
+        std::ofstream out(table);
+        for (const auto& row : rows) {
+            out << row << '\n';
+        }
+        out.close();
+
+        const Outcome run = Shell(Env() + "WUMBLE_ASSETS='" + assets.string() + "' " + Script() +
+                                  " 2>&1 <<'EOF'\nstate\nEOF\n");
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.out.find("wumble: cannot start: " + std::string(c.message)),
+                  std::string::npos)
+            << run.out;
+        EXPECT_EQ(run.out.find("{\"ok\""), std::string::npos) << "no console answers: " << run.out;
+    }
+}
+
 TEST_F(ProcessTest, TheCityAndTheAndroidSideReachTheConsole) {
     Outcome run = Shell(Env() + Script() +
                         " <<'EOF'\nstate\nandroid loadTokenSuccess\nandroid noSuchMessage x\n"

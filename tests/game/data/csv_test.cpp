@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,26 @@ TEST(CsvLines, SplitsAtLineFeedsOutsideQuotes) {
     const auto lines = SplitLines("h\nt\n\"a\nb\"\nz");
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[3].number, 4);
+}
+
+TEST(CsvLines, AQuoteNeverClosedIsFoundWhereItOpened) {
+    struct Case {
+        const char* what;
+        std::string text;
+        std::optional<int> line;
+    };
+    const Case cases[] = {
+        {"every quote closed", "a,\"b\"\n\"c\",d\n", std::nullopt},
+        {"a cell over two lines, closed", "h\n\"p\nq\"\nz\n", std::nullopt},
+        {"open at the last line", "a\nb\n\"c\n", 3},
+        {"open mid-file, later quoted cells paired wrongly", "a\n\"b,\"c\"\n\"d\"\n\"e\"\n", 2},
+        {"a quote inside a cell of a later line", "a\nb,\"c\nd\ne\n", 2},
+        {"no line feed at all", "\"abc", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(UnclosedQuoteLine(c.text), c.line);
+    }
 }
 
 TEST(CsvCells, QuotingRules) {

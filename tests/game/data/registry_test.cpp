@@ -158,6 +158,12 @@ TEST_F(RegistryTest, BrokenTableFailsWithTableLineAndReason) {
          "column level: type string does not fit the field"},
         {"fraction into a whole field", "id,level\nint,float\n-\n1,1.5\n", 4,
          "column level: type float does not fit the field"},
+        // Not read as the rows it swallowed: the quote is named where it opened.
+        {"unclosed quote",
+         "id,group,level\nint,string,int\n-\n1,Shanghai,1\n2,\"Shanghai,2\n3,Shanghai,3\n", 5,
+         "a double quote opened in this line is never closed"},
+        {"unclosed quote in the header", "id,\"title\nint,string\n-\n", 1,
+         "a double quote opened in this line is never closed"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -209,11 +215,14 @@ TEST_F(RegistryTest, GameRegistryRefusesALadderCutShort) {
         const char* reason;
     };
     const Case cases[] = {
-        // An unclosed quote makes the rest of the file one line: the ladder stops at 10001.
-        {"unclosed quote",
+        {"a building that upgrades to itself",
          "id,group,level,upgrade\nint,string,int,int\n-\n10001,Shanghai,1,10002\n"
-         "10002,\"Shanghai,2,10003\n10003,Shanghai,3,0\n",
-         "building 10001 upgrades to 10002, which is no building of Shanghai"},
+         "10002,Shanghai,2,10002\n",
+         "building 10002 upgrades to itself"},
+        {"a loop of two",
+         "id,group,level,upgrade\nint,string,int,int\n-\n10001,Shanghai,1,10002\n"
+         "10002,Shanghai,2,10003\n10003,Shanghai,3,10002\n",
+         "the ladder from building 10001 comes round again and never reaches a top (upgrade 0)"},
         {"step into another city",
          "id,group,level,upgrade\nint,string,int,int\n-\n10001,Shanghai,1,20002\n"
          "20002,Paris,2,0\n",
@@ -238,6 +247,37 @@ TEST_F(RegistryTest, GameRegistryRefusesALadderCutShort) {
     whole.Init();
     EXPECT_EQ(whole.LoadFailure(WumbleStaticDataManager::kBuilding), nullptr);
     EXPECT_NE(whole.getDictData<BuildingSData>(10002), nullptr);
+}
+
+TEST_F(RegistryTest, GameRegistryRefusesEveryShippedTableWithoutRows) {
+    const std::string_view tables[] = {
+        WumbleStaticDataManager::kAchievement, WumbleStaticDataManager::kBuilding,
+        WumbleStaticDataManager::kTask,        WumbleStaticDataManager::kMystery,
+        WumbleStaticDataManager::kLanguage,    WumbleStaticDataManager::kCountry,
+    };
+    for (const std::string_view table : tables) {
+        SCOPED_TRACE(std::string(table));
+        engine::Resources::Instance().ClearOverrides();
+        // The header, type and explanation rows, as the shipped file has them, and nothing else.
+        const auto shipped = engine::Resources::Instance().LoadText("CSV/" + std::string(table));
+        ASSERT_TRUE(shipped.has_value());
+        std::string head;
+        std::size_t at = 0;
+        for (int line = 0; line < 3; ++line) {
+            at = shipped->find('\n', at) + 1;
+        }
+        head = shipped->substr(0, at);
+        Table(std::string(table), head);
+        WumbleStaticDataManager registry;
+        engine::log::Capture capture;
+        registry.Init();
+        ASSERT_EQ(registry.LoadFailures().size(), 1u);
+        const TableLoadError& error = registry.LoadFailures().front();
+        EXPECT_EQ(error.table, "CSV/" + std::string(table));
+        EXPECT_EQ(error.line, 4);
+        EXPECT_EQ(error.reason, "no data rows after the header, type and explanation rows");
+        EXPECT_TRUE(capture.Contains(engine::log::Level::Error, error.Message()));
+    }
 }
 
 TEST_F(RegistryTest, LookupsOfMissingTypesAndKeysLogAndAnswerNone) {
