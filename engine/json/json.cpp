@@ -38,6 +38,9 @@ namespace detail {
 void ReportWrongKind() {
     if (tReport != nullptr) {
         ++tReport->wrongKindFields;
+        if (tReport->wrongKindPaths.size() < ParseReport::kMaxNamedPaths) {
+            tReport->wrongKindPaths.push_back(PathText());
+        }
     }
     log::Debug("json: " + PathText() + " has the wrong kind; its previous value is kept");
 }

@@ -314,6 +314,9 @@ template <class T>
 struct ParseReport {
     // Fields that were present with the wrong kind and kept their defaults.
     std::size_t wrongKindFields = 0;
+    // The paths of the first of them ("exp", "buildings[3].id"), at most kMaxNamedPaths.
+    std::vector<std::string> wrongKindPaths;
+    static constexpr std::size_t kMaxNamedPaths = 16;
 };
 
 // Parses JSON text; nullopt when it is not valid JSON.

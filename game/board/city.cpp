@@ -1,5 +1,9 @@
 #include "game/board/city.hpp"
 
+#include <algorithm>
+#include <limits>
+#include <type_traits>
+
 namespace wumble {
 
 namespace detail = engine::json::detail;
@@ -125,8 +129,60 @@ std::string CityToJson(const City& city) {
     return engine::json::Dump(city);
 }
 
-std::optional<City> CityFromJson(std::string_view text) {
-    return engine::json::Parse<City>(text);
+std::optional<City> CityFromJson(std::string_view text, engine::json::ParseReport* report) {
+    return engine::json::Parse<City>(text, report);
+}
+
+std::vector<std::string> ClampToRanges(City& city,
+                                       const std::function<bool(std::int32_t)>& isBuildingId) {
+    std::vector<std::string> changed;
+    const auto clamp = [&changed](const char* name, auto& value, auto low, auto high) {
+        using T = std::remove_reference_t<decltype(value)>;
+        const T clamped = std::clamp<T>(value, static_cast<T>(low), static_cast<T>(high));
+        if (clamped != value) {
+            value = clamped;
+            changed.emplace_back(name);
+        }
+    };
+    constexpr auto kCountMax = std::numeric_limits<std::int32_t>::max();
+    constexpr auto kLadderTop = static_cast<std::int32_t>(BUILDING_GOT_SIZE);
+    clamp("exp", city.exp, 0, std::numeric_limits<std::int64_t>::max());
+    clamp("discover", city.discover, 1, kLadderTop);
+    clamp("discoverRebuild", city.discoverRebuild, 0, kLadderTop);
+    clamp("timeOfDiscoverUp", city.timeOfDiscoverUp, 0.0f, std::numeric_limits<float>::max());
+    clamp("level", city.level, 1, kMaxPlayerLevel);
+    clamp("maxLevel", city.maxLevel, 1, kMaxPlayerLevel);
+    clamp("timeOfLevelUp", city.timeOfLevelUp, 0.0f, std::numeric_limits<float>::max());
+    clamp("buyCount", city.buyCount, 0, kCountMax);
+    clamp("mergeCount", city.mergeCount, 0, kCountMax);
+    clamp("tapTap", city.tapTap, 0, kCountMax);
+    clamp("openNormal", city.openNormal, 0, kCountMax);
+    clamp("openMystery", city.openMystery, 0, kCountMax);
+    clamp("watchVideoCount", city.watchVideoCount, 0, kCountMax);
+    clamp("spawnLevel", city.spawnLevel, 1, kLadderTop);
+    clamp("rebuildCount", city.rebuildCount, 0, kCountMax);
+    for (std::size_t i = 0; i < kCitySlotCount; ++i) {
+        Building& slot = *city.buildings[i];
+        const std::string at = "buildings[" + std::to_string(i) + "]";
+        if (slot.id != 0 && isBuildingId && !isBuildingId(slot.id)) {
+            slot = Building();
+            changed.push_back(at + ".id");
+            continue;
+        }
+        const auto type = static_cast<std::int32_t>(slot.type);
+        if (type < static_cast<std::int32_t>(ChestType::normal) ||
+            type > static_cast<std::int32_t>(ChestType::puzzle)) {
+            slot.type = ChestType::normal;
+            changed.push_back(at + ".type");
+        }
+    }
+    for (std::size_t i = 0; i < city.BuildingGot.size(); ++i) {
+        if (city.BuildingGot[i] < 0) {
+            city.BuildingGot[i] = 0;
+            changed.push_back("BuildingGot[" + std::to_string(i) + "]");
+        }
+    }
+    return changed;
 }
 
 }  // namespace wumble

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -62,12 +63,29 @@ void to_json(engine::json::Json& j, const City& city);
 // `BuildingGot` is taken as stored (GrowBuildingGot pads it).
 void from_json(const engine::json::Json& j, City& city);
 
+// The highest player level a saved city may hold. From level 55 on every level needs more than
+// two billion experience, so no player gets near it; a larger stored level is an edited or
+// damaged save, clamped to this so that nothing loops or overflows over it.
+inline constexpr std::int32_t kMaxPlayerLevel = 9999;
+
+// Clamps every field of a city read from its saved text to its range: `exp`, the minutes and
+// the counters at least 0 (`BuildingGot` entries too); `level` and `maxLevel` from 1 to
+// kMaxPlayerLevel; `discover` and `spawnLevel` from 1, `discoverRebuild` from 0, each at most
+// BUILDING_GOT_SIZE (the top of the creature ladder); a slot's `type` a ChestType member
+// (else normal); a slot's `id` 0 or one that `isBuildingId` accepts (else the slot is empty;
+// pass nothing to keep every id). Answers the name of each field it changed, in field order
+// ("level", "buildings[3].id").
+std::vector<std::string> ClampToRanges(City& city,
+                                       const std::function<bool(std::int32_t)>& isBuildingId = {});
+
 // Pads BuildingGot with zeros to BUILDING_GOT_SIZE; answers the old length when it grew.
 std::optional<std::size_t> GrowBuildingGot(City& city);
 
 // The city as its saved JSON text.
 [[nodiscard]] std::string CityToJson(const City& city);
-// A city from its saved text; none when the text is not a JSON object.
-[[nodiscard]] std::optional<City> CityFromJson(std::string_view text);
+// A city from its saved text; none when the text is not a JSON object. `report`, when given,
+// names the fields whose kind was wrong (they keep their initial values).
+[[nodiscard]] std::optional<City> CityFromJson(std::string_view text,
+                                               engine::json::ParseReport* report = nullptr);
 
 }  // namespace wumble

@@ -117,21 +117,43 @@ City& CityManager::GetCity(std::string_view name) {
     const std::string key = prefkeys::CityPlusName(name, prefkeys::CURRENT_CITY_DATA);
     const std::string text = store.GetString(key);
     auto city = std::make_unique<City>();
-    if (text.empty()) {
-        *city = GetNewCity(name);
-    } else if (auto parsed = CityFromJson(text)) {
-        *city = std::move(*parsed);
-    } else {
-        // A damaged save is kept for the player, once: a later damage never replaces it.
-        const std::string backup = prefkeys::CityPlusName(name, prefkeys::CURRENT_CITY_DATA_BAK);
+    // A damaged save is kept for the player, once: a later damage never replaces it.
+    const std::string backup = prefkeys::CityPlusName(name, prefkeys::CURRENT_CITY_DATA_BAK);
+    const auto keepText = [&]() -> std::string {
         const bool kept = !store.HasKey(backup);
         if (kept) {
             store.SetString(backup, text);
         }
-        engine::log::Error(
-            key + " is not a readable city; " +
-            (kept ? "kept under " + backup : "an earlier copy stays under " + backup) +
-            ", starting a new city");
+        return kept ? "kept under " + backup : "an earlier copy stays under " + backup;
+    };
+    engine::json::ParseReport report;
+    if (text.empty()) {
+        *city = GetNewCity(name);
+    } else if (auto parsed = CityFromJson(text, &report)) {
+        *city = std::move(*parsed);
+        const auto* table = BuildingTable();
+        std::vector<std::string> fields = report.wrongKindPaths;
+        if (report.wrongKindFields > fields.size()) {
+            fields.push_back("…");
+        }
+        const std::vector<std::string> clamped = ClampToRanges(*city, [table](std::int32_t id) {
+            return table == nullptr || table->Find(id) != nullptr;
+        });
+        if (!fields.empty() || !clamped.empty()) {
+            std::string names;
+            for (const auto& list : {fields, clamped}) {
+                for (const std::string& field : list) {
+                    names += (names.empty() ? "" : ", ") + field;
+                }
+            }
+            const std::string where = keepText();
+            engine::log::Warn(key + ": fields of the wrong kind or out of range (" + names +
+                              "); the text is " + where +
+                              ", and they take their initial or nearest allowed values");
+        }
+    } else {
+        const std::string where = keepText();
+        engine::log::Error(key + " is not a readable city; " + where + ", starting a new city");
         *city = GetNewCity(name);
     }
     if (auto old = GrowBuildingGot(*city)) {

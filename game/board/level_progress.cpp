@@ -40,8 +40,8 @@ std::int64_t LevelProgress::CalculateXpToNextLevel(std::int32_t level) {
     if (!(value > 0.0f)) {
         return 0;
     }
-    if (value >= 2147483647.0f) {
-        return 2147483647;
+    if (value >= static_cast<float>(kMaxXpToNextLevel)) {
+        return kMaxXpToNextLevel;
     }
     return static_cast<std::int32_t>(value);
 }
@@ -49,7 +49,13 @@ std::int64_t LevelProgress::CalculateXpToNextLevel(std::int32_t level) {
 std::int64_t LevelProgress::getTotalExpByLevel(std::int32_t level) {
     std::int64_t total = 0;
     for (std::int32_t l = 1; l < level; ++l) {
-        total += CalculateXpToNextLevel(l);
+        const std::int64_t step = CalculateXpToNextLevel(l);
+        if (step == 0) {
+            // The curve's exponentials overflow single precision (about level 254): from there
+            // on every step is 0, so the sum is complete and no level loops longer than that.
+            break;
+        }
+        total += step;
     }
     return total;
 }
@@ -129,6 +135,9 @@ void LevelProgress::AddXP(std::int64_t exp) {
 
 void LevelProgress::LevelUp() {
     CityManager& cities = BoardCity();
+    if (currentLevel >= kMaxPlayerLevel) {
+        return;  // the end of the levels a city may hold
+    }
     currentLevel += 1;
     cities.SetLevel(currentLevel);
     City& city = cities.currentCity();
@@ -182,7 +191,12 @@ std::int32_t LevelProgress::ADLevel() {
         prefs.SetInt(key, prefs.GetInt(prefkeys::CityLEVLE_AD_GRID, 0));
         prefs.DeleteKey(prefkeys::CityLEVLE_AD_GRID);
     }
-    adLevel_ = prefs.GetInt(key, 0);
+    const std::int32_t stored = prefs.GetInt(key, 0);
+    adLevel_ = std::clamp(stored, 0, kMaxPlayerLevel);
+    if (adLevel_ != stored) {
+        engine::log::Warn(key + ": the stored grid level " + std::to_string(stored) +
+                          " is out of range; taken as " + std::to_string(adLevel_));
+    }
     return adLevel_;
 }
 
@@ -193,7 +207,7 @@ void LevelProgress::ADLevel(std::int32_t value) {
 }
 
 void LevelProgress::SetGridLevelUp() {
-    ADLevel(GetGridLevel() + 1);
+    ADLevel(std::min(GetGridLevel() + 1, kMaxPlayerLevel));
     SetUpBoard();
     EventManager::Instance().DispatchEvent(EventDefine::GridAdd, this, nullptr);
 }

@@ -37,9 +37,13 @@ class LevelProgress : public engine::Component {
     std::int64_t allXP = 0;
     std::int64_t currentXP = 0;
 
-    // trunc((e^(0.35(L+1)) − e^(0.35L)) × 25) in single precision.
+    // The most one level needs (from level 55 on every level needs this).
+    static constexpr std::int64_t kMaxXpToNextLevel = 2147483647;
+
+    // trunc((e^(0.35(L+1)) − e^(0.35L)) × 25) in single precision, at most kMaxXpToNextLevel.
     [[nodiscard]] static std::int64_t CalculateXpToNextLevel(std::int32_t level);
-    // Sum of CalculateXpToNextLevel(l) for l = 1 … L−1.
+    // Sum of CalculateXpToNextLevel(l) for l = 1 … L−1. The steps are 0 from the level where
+    // the curve overflows single precision on, so any int32 level takes at most that many steps.
     [[nodiscard]] static std::int64_t getTotalExpByLevel(std::int32_t level);
     // The layout row for grid level + 1 = g: the largest i with levelRange[i] ≤ g; −1 for none.
     [[nodiscard]] static std::int32_t LayoutRow(std::int32_t g);

@@ -345,6 +345,32 @@ EOF
     EXPECT_EQ(answers[20]["ok"], false);
 }
 
+TEST_F(ProcessTest, TheLargestStoredLevelStartsAFullBoardAndKeepsTheSaveAside) {
+    const std::string saved =
+        R"({"exp":0,"level":2147483647,"maxLevel":2147483647,"buildings":[{"id":10002,"isUnpacked":true,"type":0}]})";
+    // Written into the store as an edited save would be: a run's own quit saves its city.
+    Outcome run = Shell(Env() + Script() + " <<'EOF'\npref set K int 1\nEOF\n");
+    ASSERT_EQ(run.status, 0);
+    run =
+        Shell("sqlite3 '" + (DataDir() / "prefs.sqlite3").string() +
+              "' <<'EOF'\nINSERT OR REPLACE INTO prefs VALUES ('ShanghaiCURRENT_CITY_DATA', 3, '" +
+              saved + "');\nEOF\n");
+    ASSERT_EQ(run.status, 0);
+    run =
+        Shell(Env() + Script() + " <<'EOF'\nstate\npref get ShanghaiCURRENT_CITY_DATA_BAK\nEOF\n");
+    ASSERT_EQ(run.status, 0);
+    const auto lines = Lines(run.out);
+    ASSERT_EQ(lines.size(), 2u) << run.out;
+    const json state = json::parse(lines[0]);
+    EXPECT_EQ(state["level"], 9999);
+    const auto enabled = std::count_if(state["slots"].begin(), state["slots"].end(),
+                                       [](const json& slot) { return slot["enabled"] == true; });
+    EXPECT_EQ(enabled, 25) << "every slot of the board, not an empty board";
+    EXPECT_EQ(state["slots"][0]["piece"]["id"], 10002);
+    EXPECT_EQ(json::parse(lines[1])["value"], saved);
+    EXPECT_NE(ReadLog().find("out of range (level, maxLevel)"), std::string::npos);
+}
+
 TEST_F(ProcessTest, TheCountryThePlayerChoseOutlastsRestartsAndTheDeviceDecidesWithoutIt) {
     // The country on the settings page's country button after `taps`, in a run on a device of
     // `device`.

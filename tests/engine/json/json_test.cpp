@@ -209,6 +209,7 @@ TEST(JsonRecordTest, MapsOfTextKeysAreTopLevelObjectsToo) {
     const auto partly = Parse<Usage>(R"({"a":{"lv":1,"x":"y"},"b":3})", &report);
     EXPECT_EQ(partly, (Usage{{"a", {{"lv", 1}}}}));
     EXPECT_EQ(report.wrongKindFields, 2u);
+    EXPECT_EQ(report.wrongKindPaths, (std::vector<std::string>{"a.x", "b"}));
     EXPECT_FALSE(Parse<Usage>("[]").has_value());
 }
 

@@ -111,6 +111,7 @@ TEST_F(CitySaveTest, PartialRecordsAreReadTolerantly) {
         const char* name;
         std::string text;
         std::function<void(const City&)> check;
+        bool keptAside = false;  // a field of the wrong kind keeps the text under the backup key
     };
     std::string thirty = "[";
     for (int i = 0; i < 30; ++i) {
@@ -139,7 +140,8 @@ TEST_F(CitySaveTest, PartialRecordsAreReadTolerantly) {
          [](const City& c) {
              EXPECT_EQ(c.level, 1);
              EXPECT_EQ(c.exp, 5);
-         }},
+         },
+         true},
         {"more than 25 slots are cut", R"({"buildings":)" + thirty + "}",
          [](const City& c) {
              EXPECT_EQ(c.buildings[24]->id, 10001 + 24 % 5);
@@ -154,7 +156,8 @@ TEST_F(CitySaveTest, PartialRecordsAreReadTolerantly) {
                  ASSERT_TRUE(c.buildings[i]) << i;
                  EXPECT_TRUE(c.buildings[i]->IsEmpty()) << i;
              }
-         }},
+         },
+         true},  // the entry 7 is of the wrong kind
         {"a short BuildingGot grows to 50 with zeros behind", R"({"BuildingGot":[1,2,3]})",
          [](const City& c) {
              ASSERT_EQ(c.BuildingGot.size(), 50u);
@@ -170,8 +173,92 @@ TEST_F(CitySaveTest, PartialRecordsAreReadTolerantly) {
         store().SetString("ShanghaiCURRENT_CITY_DATA", c.text);
         TestCityManager manager;
         c.check(manager.currentCity());
-        EXPECT_FALSE(store().HasKey("ShanghaiCURRENT_CITY_DATA_BAK"));
+        EXPECT_EQ(store().HasKey("ShanghaiCURRENT_CITY_DATA_BAK"), c.keptAside);
     }
+}
+
+TEST_F(CitySaveTest, FieldsOfTheWrongKindOrOutOfRangeAreKeptAsideWarnedAndMadeSane) {
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* field;  // named in the warning
+        std::function<void(const City&)> check;
+    };
+    const Case cases[] = {
+        {"experience as text", R"({"exp":"1","level":3})", "exp",
+         [](const City& c) {
+             EXPECT_EQ(c.exp, 0);
+             EXPECT_EQ(c.level, 3) << "the other fields are read";
+         }},
+        {"a building id as text", R"({"buildings":[{"id":"10002","isUnpacked":true}]})",
+         "buildings[0].id", [](const City& c) { EXPECT_TRUE(c.buildings[0]->IsEmpty()); }},
+        {"a number too large for its field", R"({"exp":1e300})", "exp",
+         [](const City& c) { EXPECT_EQ(c.exp, 0); }},
+        {"a 10 MB string for a level", R"({"level":")" + std::string(10 << 20, '9') + R"("})",
+         "level", [](const City& c) { EXPECT_EQ(c.level, 1); }},
+        {"the largest level", R"({"level":2147483647,"maxLevel":2147483647})", "level, maxLevel",
+         [](const City& c) {
+             EXPECT_EQ(c.level, kMaxPlayerLevel);
+             EXPECT_EQ(c.maxLevel, kMaxPlayerLevel);
+         }},
+        {"a level below the first", R"({"level":0})", "level",
+         [](const City& c) { EXPECT_EQ(c.level, 1); }},
+        {"a negative count", R"({"mergeCount":-4,"buyCount":2})", "mergeCount",
+         [](const City& c) {
+             EXPECT_EQ(c.mergeCount, 0);
+             EXPECT_EQ(c.buyCount, 2);
+         }},
+        {"negative experience", R"({"exp":-10})", "exp",
+         [](const City& c) { EXPECT_EQ(c.exp, 0); }},
+        {"a discovery beyond the ladder", R"({"discover":51,"spawnLevel":99})",
+         "discover, spawnLevel",
+         [](const City& c) {
+             EXPECT_EQ(c.discover, 50);
+             EXPECT_EQ(c.spawnLevel, 50);
+         }},
+        {"a building the ladder does not hold",
+         R"({"buildings":[null,{"id":99999,"isUnpacked":true}]})", "buildings[1].id",
+         [](const City& c) { EXPECT_TRUE(c.buildings[1]->IsEmpty()); }},
+        {"a box of no known kind", R"({"buildings":[{"id":10003,"isUnpacked":false,"type":9}]})",
+         "buildings[0].type",
+         [](const City& c) {
+             EXPECT_EQ(c.buildings[0]->id, 10003);
+             EXPECT_EQ(c.buildings[0]->type, ChestType::normal);
+         }},
+        {"a negative count of buildings got", R"({"BuildingGot":[3,-1]})", "BuildingGot[1]",
+         [](const City& c) {
+             EXPECT_EQ(c.BuildingGot[0], 3);
+             EXPECT_EQ(c.BuildingGot[1], 0);
+         }},
+        {"negative minutes", R"({"timeOfLevelUp":-2.5})", "timeOfLevelUp",
+         [](const City& c) { EXPECT_EQ(c.timeOfLevelUp, 0.0f); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        store().DeleteAll();
+        store().SetString("ShanghaiCURRENT_CITY_DATA", c.text);
+        engine::log::Capture capture;
+        TestCityManager manager;
+        c.check(manager.currentCity());
+        EXPECT_EQ(store().GetString("ShanghaiCURRENT_CITY_DATA_BAK"), c.text);
+        EXPECT_EQ(capture.Count(engine::log::Level::Warn), 1u);
+        EXPECT_TRUE(capture.Contains(engine::log::Level::Warn,
+                                     std::string("out of range (") + c.field + ")"));
+        manager.Save(true);
+        EXPECT_EQ(store().GetString("ShanghaiCURRENT_CITY_DATA_BAK"), c.text)
+            << "the raw text outlives the corrected save";
+    }
+
+    // A sane city raises nothing and keeps no copy.
+    store().DeleteAll();
+    store().SetString(
+        "ShanghaiCURRENT_CITY_DATA",
+        R"({"exp":40,"level":4,"maxLevel":4,"discover":3,"buildings":[{"id":10003,"isUnpacked":true,"type":1}]})");
+    engine::log::Capture capture;
+    TestCityManager manager;
+    EXPECT_EQ(manager.currentCity().buildings[0]->id, 10003);
+    EXPECT_EQ(capture.Count(engine::log::Level::Warn), 0u);
+    EXPECT_FALSE(store().HasKey("ShanghaiCURRENT_CITY_DATA_BAK"));
 }
 
 TEST_F(CitySaveTest, GrowingBuildingGotIsLogged) {

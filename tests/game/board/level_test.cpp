@@ -16,6 +16,23 @@ TEST(LevelCurve, ExperienceToTheNextLevel) {
     EXPECT_EQ(LevelProgress::getTotalExpByLevel(4), 14 + 21 + 29);
 }
 
+TEST(LevelCurve, TheTotalOfAnyLevelIsTheSumOfItsStepsWithoutOverflow) {
+    // The sum step by step, as the curve defines it.
+    const auto summed = [](std::int32_t level) {
+        std::int64_t total = 0;
+        for (std::int32_t l = 1; l < level; ++l) {
+            total += LevelProgress::CalculateXpToNextLevel(l);
+        }
+        return total;
+    };
+    for (const std::int32_t level : {2, 30, 54, 55, 56, 57, 80, 253, 254, 255, 2000}) {
+        EXPECT_EQ(LevelProgress::getTotalExpByLevel(level), summed(level)) << "level " << level;
+    }
+    // Past the level where the curve's single precision runs out, every step is 0.
+    EXPECT_EQ(LevelProgress::getTotalExpByLevel(2147483647), summed(2000));
+    EXPECT_GT(LevelProgress::getTotalExpByLevel(2147483647), 0);
+}
+
 TEST(LevelCurve, LayoutRowByGridLevel) {
     const std::vector<std::pair<std::int32_t, std::int32_t>> cases = {
         {0, -1}, {1, 0}, {2, 1}, {4, 1}, {5, 2}, {8, 3}, {12, 4}, {16, 5}, {40, 5}};
