@@ -178,6 +178,15 @@ Attempt TryOpen(const fs::path& file) {
         if (auto r = paths::MakeFilePrivate(file); !r) {
             return Failed(Failure::Unusable, r.error);
         }
+        // The journal's companions hold committed sets: one that is no regular file (a FIFO, a
+        // link to a device) is refused with the store, which is then left as it is.
+        for (const char* suffix : {"-wal", "-shm"}) {
+            const auto companion =
+                paths::CheckRegularFile(WithSuffix(file, suffix), SqlitePrefStore::kMaxFileBytes);
+            if (companion.error) {
+                return Failed(Failure::Unusable, *companion.error);
+            }
+        }
     } else {
         // Created here with mode 0600 so that it is never readable by others, not even briefly;
         // SQLite gives its "-wal" and "-shm" files the database file's mode.

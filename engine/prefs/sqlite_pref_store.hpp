@@ -28,7 +28,8 @@ class SqlitePrefStore final : public PrefStore {
     // "prefs.sqlite3.corrupt-<n>" (with its "-wal" and "-shm" companions; never deleted) and a
     // new empty store is started. Returns null, after logging why (and putting it in `whyNot`
     // when given), when no store can be kept in the folder at all (not creatable, not writable,
-    // read-only, busy, or a file larger than kMaxFileBytes, which is left alone).
+    // read-only, busy, a file larger than kMaxFileBytes, or a "-wal" or "-shm" companion that is
+    // no regular file; the files are then left alone).
     static std::unique_ptr<SqlitePrefStore> Open(const std::filesystem::path& dataDir,
                                                  std::string* whyNot = nullptr);
     // Every value is loaded into memory at open, so a larger file is refused unread.

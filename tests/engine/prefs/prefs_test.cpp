@@ -423,6 +423,40 @@ TEST(SqlitePrefStoreTest, AFileLargerThanAnyStoreIsRefusedUnreadAndLeftAlone) {
     EXPECT_FALSE(fs::exists(dir.path() / "prefs.sqlite3.corrupt-1"));
 }
 
+TEST(SqlitePrefStoreTest, AJournalThatIsNoRegularFileRefusesTheStoreAndLeavesItAlone) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a FIFO", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, "a FIFO"},
+        {"a link to /dev/zero", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); },
+         "a device"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        {
+            auto store = SqlitePrefStore::Open(dir.path());
+            ASSERT_TRUE(store);
+            ASSERT_TRUE(store->SetInt("coins", 600));
+        }
+        const fs::path wal = dir.path() / "prefs.sqlite3-wal";
+        fs::remove(wal);
+        c.make(wal);
+        log::Capture capture;
+        std::string whyNot;
+        EXPECT_EQ(SqlitePrefStore::Open(dir.path(), &whyNot), nullptr);
+        EXPECT_NE(whyNot.find(c.reason), std::string::npos) << whyNot;
+        EXPECT_FALSE(fs::exists(dir.path() / "prefs.sqlite3.corrupt-1")) << "nothing moved";
+        fs::remove(wal);
+        auto again = SqlitePrefStore::Open(dir.path());
+        ASSERT_TRUE(again);
+        EXPECT_EQ(again->GetInt("coins"), 600);
+    }
+}
+
 TEST(SqlitePrefStoreTest, RowsOfUnknownKindReadAsAbsentAndTheRestLoads) {
     TempDir dir;
     {
