@@ -8,6 +8,7 @@
 #include "game/analytics/analytics_module.hpp"
 #include "game/art/art.hpp"
 #include "game/board/board_module.hpp"
+#include "game/config/config_module.hpp"
 #include "game/data/data_module.hpp"
 #include "game/debug/debug_module.hpp"
 #include "game/economy/boosts_module.hpp"
@@ -25,10 +26,11 @@ namespace {
 
 // The game folders' entry points, lowest folder first (see GameContext).
 constexpr EntryPoint kEntryPoints[] = {
-    &wumble::InstallServices,  &wumble::InstallNet,          &wumble::InstallData,
-    &wumble::InstallAnalytics, &wumble::InstallBoard,        &wumble::InstallEconomy,
-    &wumble::InstallUI,        &wumble::InstallTasks,        &wumble::InstallBoosts,
-    &wumble::InstallAds,       &wumble::scene::InstallScene, &wumble::InstallDebug,
+    &wumble::InstallServices,  &wumble::InstallNet,    &wumble::InstallData,
+    &wumble::InstallAnalytics, &wumble::InstallConfig, &wumble::InstallBoard,
+    &wumble::InstallEconomy,   &wumble::InstallUI,     &wumble::InstallTasks,
+    &wumble::InstallBoosts,    &wumble::InstallAds,    &wumble::scene::InstallScene,
+    &wumble::InstallDebug,
 };
 
 wumble::LaunchSettings Launch(engine::Runtime& runtime, const HookContext& context) {

@@ -22,6 +22,10 @@ class FortuneCreature {
     // The checks after a merge, in this order: this one, then generalFortuneDog.
     virtual void showExperienceFortuneDog(std::int32_t level, bool isFirstBuild) = 0;
     virtual void generalFortuneDog() = 0;
+    // The game server's bonus configuration: the bonus text (bonus_cash with two decimals) and
+    // the figures it was made from.
+    virtual void SetBonusConfig(std::string_view fortuneBonusValue, float bonusValue,
+                                float bonusCash, std::int32_t userAmount) = 0;
 
   protected:
     FortuneCreature() = default;
@@ -36,6 +40,8 @@ class FortuneCreature::Null : public FortuneCreature {
     bool hasFortuneDog() override { return false; }
     void showExperienceFortuneDog(std::int32_t /*level*/, bool /*isFirstBuild*/) override {}
     void generalFortuneDog() override {}
+    void SetBonusConfig(std::string_view /*fortuneBonusValue*/, float /*bonusValue*/,
+                        float /*bonusCash*/, std::int32_t /*userAmount*/) override {}
 };
 
 }  // namespace wumble

@@ -164,10 +164,10 @@ TEST_F(ProcessTest, ServicesListsEveryServiceAndItsProvider) {
     }
     // Provided by the folders built so far; the others answer their null objects.
     for (const char* name : {"AccountSync", "Ads", "BoardSlots", "Boosts", "CoinLedger",
-                             "DeviceInfo", "Notices", "Screens"}) {
+                             "DeviceInfo", "Experiments", "Notices", "RemoteConfig", "Screens"}) {
         EXPECT_TRUE(installed.at(name)) << name;
     }
-    for (const char* name : {"Experiments", "FortuneCreature", "Tutorial"}) {
+    for (const char* name : {"FortuneCreature", "Tutorial"}) {
         EXPECT_FALSE(installed.at(name)) << name;
     }
 }
@@ -264,6 +264,26 @@ TEST_F(ProcessTest, EveryShippedTableThatCannotBeReadStopsTheGameNamingTableLine
             << run.out;
         EXPECT_EQ(run.out.find("{\"ok\""), std::string::npos) << "no console answers: " << run.out;
     }
+}
+
+// The data folder's remote_config.json overrides the in-app defaults once the start's fetch has
+// ended (no game server answers here, which adds nothing).
+TEST_F(ProcessTest, TheConsoleAnswersRemoteValuesFromTheFileAndTheDefaults) {
+    fs::create_directories(DataDir());
+    std::ofstream(DataDir() / "remote_config.json") << R"({"CONFIG_LITTLE_CASH":"0"})";
+    const Outcome run = Shell(Env() + Script() +
+                              " <<'EOF'\nadvance 2\nconfig get CONFIG_LITTLE_CASH\n"
+                              "config get CONFIG_EVALUATE_VER_CTRL\nstate\nEOF\n");
+    ASSERT_EQ(run.status, 0);
+    const auto lines = Lines(run.out);
+    ASSERT_EQ(lines.size(), 4u) << run.out;
+    EXPECT_EQ(json::parse(lines[1]), json::parse(R"({"ok":true,"value":"0","source":"file"})"));
+    EXPECT_EQ(json::parse(lines[2]),
+              json::parse(R"({"ok":true,"value":"{\"v_android\":999,\"v_ios\":100}",)"
+                          R"("source":"default"})"));
+    const json config = json::parse(lines[3])["config"];
+    EXPECT_EQ(config["initialized"], true);
+    EXPECT_EQ(config["userGroup"], "D");
 }
 
 TEST_F(ProcessTest, TheCityAndTheAndroidSideReachTheConsole) {

@@ -94,6 +94,7 @@ class AdsDouble final : public Ads::Null {
   public:
     bool videoPays = false;
     int afterDialogClose = 0;
+    int interstitialLoads = 0;
     std::vector<std::string> placements;
 
     void ShowRewardedAD(std::string_view placement, std::function<void()> reward,
@@ -105,6 +106,7 @@ class AdsDouble final : public Ads::Null {
         }
     }
     void TryShowAfterDialogClose() override { ++afterDialogClose; }
+    void requestIntersAD() override { ++interstitialLoads; }
 };
 
 class LaunchPageDouble final : public LaunchPage {
