@@ -271,17 +271,20 @@ TEST_F(ProcessTest, EveryShippedTableThatCannotBeReadStopsTheGameNamingTableLine
 TEST_F(ProcessTest, TheConsoleAnswersRemoteValuesFromTheFileAndTheDefaults) {
     fs::create_directories(DataDir());
     std::ofstream(DataDir() / "remote_config.json") << R"({"CONFIG_LITTLE_CASH":"0"})";
-    const Outcome run = Shell(Env() + Script() +
-                              " <<'EOF'\nadvance 2\nconfig get CONFIG_LITTLE_CASH\n"
-                              "config get CONFIG_EVALUATE_VER_CTRL\nstate\nEOF\n");
+    // The fetch ends on a worker: the pause lets it end before the next frames run.
+    const Outcome run = Shell(
+        "{ echo 'advance 1'; sleep 1; printf 'advance 1\\nconfig get "
+        "CONFIG_LITTLE_CASH\\nconfig get CONFIG_EVALUATE_VER_CTRL\\nstate\\n'; "
+        "} | " +
+        Env() + Script());
     ASSERT_EQ(run.status, 0);
     const auto lines = Lines(run.out);
-    ASSERT_EQ(lines.size(), 4u) << run.out;
-    EXPECT_EQ(json::parse(lines[1]), json::parse(R"({"ok":true,"value":"0","source":"file"})"));
-    EXPECT_EQ(json::parse(lines[2]),
+    ASSERT_EQ(lines.size(), 5u) << run.out;
+    EXPECT_EQ(json::parse(lines[2]), json::parse(R"({"ok":true,"value":"0","source":"file"})"));
+    EXPECT_EQ(json::parse(lines[3]),
               json::parse(R"({"ok":true,"value":"{\"v_android\":999,\"v_ios\":100}",)"
                           R"("source":"default"})"));
-    const json config = json::parse(lines[3])["config"];
+    const json config = json::parse(lines[4])["config"];
     EXPECT_EQ(config["initialized"], true);
     EXPECT_EQ(config["userGroup"], "D");
 }
