@@ -113,6 +113,11 @@ std::string GetTitle(const TaskSData& task, const StaticDataManager& registry) {
     return engine::format::Composite(translatedTitle(task, registry), {task.target});
 }
 
+std::string GetTitle(const BuffSData& buff, const StaticDataManager& registry) {
+    return engine::format::Composite(Translate(buff.title, registry),
+                                     {engine::format::PlainFloat(buff.effect * 100.0f)});
+}
+
 std::string translatedTitle(const BuildingSData& building) {
     return translatedTitle(building, WumbleStaticDataManager::Instance());
 }
@@ -123,6 +128,10 @@ std::string GetTitle(const AchievementSData& achievement) {
 
 std::string GetTitle(const TaskSData& task) {
     return GetTitle(task, WumbleStaticDataManager::Instance());
+}
+
+std::string GetTitle(const BuffSData& buff) {
+    return GetTitle(buff, WumbleStaticDataManager::Instance());
 }
 
 }  // namespace wumble

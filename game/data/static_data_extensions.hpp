@@ -48,11 +48,14 @@ inline constexpr std::int32_t LEVEL_THRESHOLD = 30;
 [[nodiscard]] std::string GetTitle(const AchievementSData& achievement,
                                    const StaticDataManager& registry);
 [[nodiscard]] std::string GetTitle(const TaskSData& task, const StaticDataManager& registry);
+// The translated title with effect × 100 (single precision, its plain decimal text) as {0}.
+[[nodiscard]] std::string GetTitle(const BuffSData& buff, const StaticDataManager& registry);
 
 // The same against the game's registry.
 [[nodiscard]] std::string translatedTitle(const BuildingSData& building);
 [[nodiscard]] std::string GetTitle(const AchievementSData& achievement);
 [[nodiscard]] std::string GetTitle(const TaskSData& task);
+[[nodiscard]] std::string GetTitle(const BuffSData& buff);
 
 [[nodiscard]] inline std::int32_t GetRewardType(const AchievementSData& achievement) {
     return achievement.rewardType;

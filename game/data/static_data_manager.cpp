@@ -167,6 +167,9 @@ bool WumbleStaticDataManager::Init() {
     if (LoadCSV<LocalLanguageConfigSData>(kCountry)) {
         CheckHasRows(kCountry);
     }
+    if (LoadCSV<BuffSData>(kBuff)) {
+        CheckHasRows(kBuff);
+    }
     GroupMysteryRewards();
     return true;
 }

@@ -152,7 +152,7 @@ struct WrapMysteryRewards {
     std::int32_t allWeights = 0;
 };
 
-// The game's registry: loads the six tables of the game and groups the mystery rewards.
+// The game's registry: loads the seven tables of the game and groups the mystery rewards.
 class WumbleStaticDataManager : public StaticDataManager {
   public:
     // Path ids in load order.
@@ -162,6 +162,7 @@ class WumbleStaticDataManager : public StaticDataManager {
     static constexpr std::string_view kMystery = "mystery";
     static constexpr std::string_view kLanguage = "Launguage";
     static constexpr std::string_view kCountry = "korvalConfig/LocalLanguageConfig";
+    static constexpr std::string_view kBuff = "buff";
 
     // The game's registry, created and initialised on first access (main thread).
     static WumbleStaticDataManager& Instance();

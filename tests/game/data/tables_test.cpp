@@ -30,14 +30,26 @@ class ShippedTables : public ::testing::Test {
     }
 };
 
-TEST_F(ShippedTables, AllSixLoad) {
+TEST_F(ShippedTables, AllSevenLoad) {
     for (const auto& failure : Registry().LoadFailures()) {
         ADD_FAILURE() << failure.Message();
     }
     for (auto path : {WumbleStaticDataManager::kAchievement, WumbleStaticDataManager::kBuilding,
                       WumbleStaticDataManager::kTask, WumbleStaticDataManager::kMystery,
-                      WumbleStaticDataManager::kLanguage, WumbleStaticDataManager::kCountry}) {
+                      WumbleStaticDataManager::kLanguage, WumbleStaticDataManager::kCountry,
+                      WumbleStaticDataManager::kBuff}) {
         EXPECT_GT(Registry().getDictCount(path), 0) << path;
+    }
+}
+
+TEST_F(ShippedTables, EveryPermanentBoostIsAFractionWithATranslatedTitle) {
+    const auto* table = Registry().getDict<BuffSData>();
+    ASSERT_NE(table, nullptr);
+    for (const auto* row : table->Rows()) {
+        EXPECT_GT(row->effect, 0.0f) << row->id;
+        EXPECT_LT(row->effect, 1.0f) << row->id;
+        EXPECT_TRUE(Translated(row->title)) << row->title;
+        EXPECT_NE(row->title.find("{0}"), std::string::npos) << row->title;
     }
 }
 

@@ -6,6 +6,8 @@
 
 #include "game/core/event_define.hpp"
 #include "game/core/event_manager.hpp"
+#include "game/data/static_data_extensions.hpp"
+#include "game/data/static_data_manager.hpp"
 #include "tests/support/game_world.hpp"
 
 namespace wumble {
@@ -68,6 +70,28 @@ TEST_F(NewBuffManagerTest, ACityChangeClearsThenAddsTheNewCitysBoosts) {
     EXPECT_EQ(seenAtRebuild, std::vector<float>{0.0f});
     EXPECT_FLOAT_EQ(buffs.GetBuffbyType(BuffType::Increace), 0.0f);
     EXPECT_FLOAT_EQ(buffs.GetBuffbyType(BuffType::Mystery), 0.1f);
+}
+
+TEST_F(NewBuffManagerTest, EveryShippedBoostHasAKnownTypeAndShowsItsPercent) {
+    const auto* table = WumbleStaticDataManager::Instance().getDict<BuffSData>();
+    ASSERT_NE(table, nullptr);
+    ASSERT_GT(table->Count(), 0u);
+    for (const BuffSData* row : table->Rows()) {
+        EXPECT_TRUE(ParseBuffType(row->buffType).has_value()) << row->id << " " << row->buffType;
+    }
+    struct Case {
+        const char* title;
+        float effect;
+        const char* shown;
+    };
+    for (const Case c :
+         {Case{"Coins +{0}%", 0.05f, "Coins +5%"}, Case{"Coins +{0}%", 0.2f, "Coins +20%"},
+          Case{"Double production chance {0}%", 0.125f, "Double production chance 12.5%"}}) {
+        BuffSData record;
+        record.title = c.title;
+        record.effect = c.effect;
+        EXPECT_EQ(GetTitle(record), c.shown);
+    }
 }
 
 }  // namespace
