@@ -170,7 +170,7 @@ class WumbleStaticDataManager : public StaticDataManager {
     // A registry of its own (tests, tools); nothing is loaded until Init.
     WumbleStaticDataManager() = default;
 
-    // Base Init; on the first call also loads the six tables in order and groups the mystery
+    // Base Init; on the first call also loads the seven tables in order and groups the mystery
     // rewards. Answers what the base answers: a failed table (unreadable, no data rows, or a
     // creature ladder that does not climb to a top) shows in LoadFailures().
     bool Init() override;
