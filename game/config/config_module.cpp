@@ -9,9 +9,11 @@
 #include "engine/scene/scene.hpp"
 #include "game/config/ab_test.hpp"
 #include "game/config/remote_config_manager.hpp"
+#include "game/config/user_group_panel.hpp"
 #include "game/net/net_context.hpp"
 #include "game/services/experiments.hpp"
 #include "game/services/game_context.hpp"
+#include "game/ui/router_manager.hpp"
 #include "platform/remote_config/desktop_remote_config.hpp"
 
 namespace wumble {
@@ -103,6 +105,11 @@ void InstallConfig(GameContext& context) {
     engine::GameObject& object = context.runtime().scene().CreateObject("RemoteConfigManager");
     auto& manager = object.AddComponent<RemoteConfigManager>();
     manager.SetService(std::make_unique<platform::DesktopRemoteConfig>(std::move(settings)));
+
+    engine::Scene& scene = context.runtime().scene();
+    context.Keep(RouterManager::RegisterScreen(
+        std::string(UserGroupPanel::kScreenId),
+        [&scene](const ScreenArgs& /*args*/) { (void)ShowUserGroupPanel(scene); }));
 
     context.commands().Register("config", ConfigCommand);
     context.commands().AddStateProvider(WriteState);

@@ -115,6 +115,11 @@ const std::vector<Screen>& Screens() {
              wumble::RouterManager::Open(wumble::RouterManager::ScreenIds::CrazyModeTip);
              return Root(s, "MainScene/FasterBox");
          }},
+        {"UserGroupPanel",
+         [](engine::Scene& s) {
+             wumble::RouterManager::Open("UserGroupPanel");
+             return Root(s, "UserGroupPanel");
+         }},
         {"MonoShopManager",
          [](engine::Scene& s) {
              wumble::RouterManager::Open("MonoShopManager");

@@ -251,7 +251,8 @@ TEST_F(RemoteConfigManagerTest, RemoteIntervalsOfTheWrongKindFallBackToTheDefaul
         EXPECT_EQ(intervals->intervalC, c.expected.intervalC) << name;
         EXPECT_EQ(intervals->intervalB, c.expected.intervalB) << name;
         EXPECT_EQ(intervals->intervalA, c.expected.intervalA) << name;
-        EXPECT_EQ(log.Count(Level::Warn) > 0, c.warned) << name;
+        EXPECT_EQ(log.Contains(Level::Warn, "Remote value kIntervalAdExperience"), c.warned)
+            << name;
     }
 }
 
