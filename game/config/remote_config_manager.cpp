@@ -207,14 +207,21 @@ bool RemoteConfigManager::GetBoolValue(std::string_view key) const {
 }
 
 std::optional<platform::RemoteValue> RemoteConfigManager::Lookup(std::string_view key) const {
+    if (key == CONFIG_AD_UNIT_STRATEGY) {
+        // The text in force: a fetched one only when it replaced the built-in text.
+        if (Available()) {
+            platform::RemoteValue value = service_->GetValue(key);
+            if (value.source != platform::ValueSource::Static && value.text == adUnitStrategy_) {
+                return value;
+            }
+        }
+        return platform::RemoteValue{adUnitStrategy_, platform::ValueSource::Default};
+    }
     if (Available()) {
         platform::RemoteValue value = service_->GetValue(key);
         if (value.source != platform::ValueSource::Static) {
             return value;
         }
-    }
-    if (key == CONFIG_AD_UNIT_STRATEGY) {
-        return platform::RemoteValue{adUnitStrategy_, platform::ValueSource::Default};
     }
     for (const auto& [name, text] : defaults_) {
         if (name == key) {

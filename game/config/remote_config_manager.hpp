@@ -85,8 +85,9 @@ class RemoteConfigManager : public PersistentSingleton<RemoteConfigManager> {
     [[nodiscard]] std::int64_t GetLongValue(std::string_view key) const;
     [[nodiscard]] bool GetBoolValue(std::string_view key) const;
     // The active value of `key` and where it came from; a key the service holds no value for
-    // answers the in-app default (the built-in strategy text included) with source Default.
-    // None for a key without any value.
+    // answers its in-app default with source Default. The strategy key answers the text in
+    // force (the built-in one, source Default, unless a fetched text replaced it). None for a key
+    // without any value.
     [[nodiscard]] std::optional<platform::RemoteValue> Lookup(std::string_view key) const;
 
     // None while the service is unavailable. A text that is not an AdIntervalBean is logged and

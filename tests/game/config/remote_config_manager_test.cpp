@@ -188,6 +188,10 @@ TEST_F(RemoteConfigManagerTest, FetchedValuesAreActiveWhenTheCompletionIsRaised)
     EXPECT_EQ(intervals->intervalC, 9);
     EXPECT_EQ(intervals->intervalA, 7);
     EXPECT_EQ(&Service<RemoteConfig>::Get().adUnitStrategy(), &manager.adUnitStrategy());
+    const auto shown = manager.Lookup(RemoteConfigManager::CONFIG_AD_UNIT_STRATEGY);
+    ASSERT_TRUE(shown.has_value());
+    EXPECT_EQ(shown->text, strategy);
+    EXPECT_EQ(shown->source, platform::ValueSource::Server);
 }
 
 TEST_F(RemoteConfigManagerTest, ABlankRemoteStrategyLeavesTheBuiltInTextInForce) {
@@ -196,7 +200,12 @@ TEST_F(RemoteConfigManagerTest, ABlankRemoteStrategyLeavesTheBuiltInTextInForce)
         configure = [text](platform::FakeRemoteConfig& fake) {
             fake.SetRemote("CONFIG_AD_UNIT_STRATEGY", text);
         };
-        EXPECT_EQ(Start().adUnitStrategy(), BuiltInAdUnitStrategy()) << '"' << text << '"';
+        RemoteConfigManager& manager = Start();
+        EXPECT_EQ(manager.adUnitStrategy(), BuiltInAdUnitStrategy()) << '"' << text << '"';
+        const auto shown = manager.Lookup(RemoteConfigManager::CONFIG_AD_UNIT_STRATEGY);
+        ASSERT_TRUE(shown.has_value());
+        EXPECT_EQ(shown->text, BuiltInAdUnitStrategy()) << '"' << text << '"';
+        EXPECT_EQ(shown->source, platform::ValueSource::Default) << '"' << text << '"';
     }
 }
 
