@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdio>
+#include <thread>
 
 #include "engine/log/log.hpp"
 #include "engine/paths/paths.hpp"
@@ -132,6 +133,20 @@ Store::~Store() {
     sqlite3_close(db_);
 }
 
+std::unique_lock<std::mutex> Store::Lock() {
+    // A store call holds the lock for a few microseconds; a short spin mostly gets it without
+    // the sleep and wake-up that a blocked thread pays, which cost more than the call itself
+    // when many serving threads queue for the store.
+    constexpr int kSpins = 200;
+    for (int i = 0; i < kSpins; ++i) {
+        if (mutex_.try_lock()) {
+            return std::unique_lock<std::mutex>(mutex_, std::adopt_lock);
+        }
+        std::this_thread::yield();
+    }
+    return std::unique_lock<std::mutex>(mutex_);
+}
+
 sqlite3_stmt* Store::Prepared(const char* sql) {
     if (const auto found = statements_.find(sql); found != statements_.end()) {
         return found->second;
@@ -158,7 +173,7 @@ bool Store::Execute(const char* sql) {
 
 std::optional<Store::Player> Store::Identify(std::string_view token, std::int64_t nowSeconds) {
     const std::string key = TokenKey(token);
-    const std::lock_guard lock(mutex_);
+    const auto lock = Lock();
     {
         Statement find(Prepared("SELECT id FROM players WHERE token_key = ?1"));
         if (!find.Ok()) {
@@ -183,7 +198,7 @@ std::optional<Store::Player> Store::Identify(std::string_view token, std::int64_
 }
 
 std::optional<Account> Store::LoadAccount(std::int64_t playerId) {
-    const std::lock_guard lock(mutex_);
+    const auto lock = Lock();
     Statement select(
         Prepared("SELECT money_balance, cash_balance, spin_balance, max_cash, coin_balance, "
                  "synced_at FROM players WHERE id = ?1"));
@@ -205,7 +220,7 @@ std::optional<Account> Store::LoadAccount(std::int64_t playerId) {
 }
 
 bool Store::SaveAccountSync(std::int64_t playerId, const Account& account) {
-    const std::lock_guard lock(mutex_);
+    const auto lock = Lock();
     Statement update(
         Prepared("UPDATE players SET money_balance = ?2, cash_balance = ?3, spin_balance = ?4, "
                  "max_cash = ?5, synced_at = ?6 WHERE id = ?1"));
@@ -222,7 +237,7 @@ bool Store::SaveAccountSync(std::int64_t playerId, const Account& account) {
 }
 
 bool Store::SaveCoinBalance(std::int64_t playerId, std::int64_t coins) {
-    const std::lock_guard lock(mutex_);
+    const auto lock = Lock();
     Statement update(Prepared("UPDATE players SET coin_balance = ?2 WHERE id = ?1"));
     if (!update.Ok()) {
         return false;
@@ -234,7 +249,7 @@ bool Store::SaveCoinBalance(std::int64_t playerId, std::int64_t coins) {
 
 bool Store::AddRedeemRequest(std::int64_t playerId, const RedeemRequest& request,
                              std::int64_t nowSeconds) {
-    const std::lock_guard lock(mutex_);
+    const auto lock = Lock();
     Statement insert(
         Prepared("INSERT INTO redeem_requests (player_id, account_name, dollar_value, "
                  "cash_balance, created_at) VALUES (?1, ?2, ?3, ?4, ?5)"));
@@ -250,7 +265,7 @@ bool Store::AddRedeemRequest(std::int64_t playerId, const RedeemRequest& request
 }
 
 std::int64_t Store::RedeemRequestCount(std::int64_t playerId) {
-    const std::lock_guard lock(mutex_);
+    const auto lock = Lock();
     Statement count(Prepared("SELECT COUNT(*) FROM redeem_requests WHERE player_id = ?1"));
     if (!count.Ok()) {
         return 0;
@@ -260,7 +275,7 @@ std::int64_t Store::RedeemRequestCount(std::int64_t playerId) {
 }
 
 std::int64_t Store::PlayerCount() {
-    const std::lock_guard lock(mutex_);
+    const auto lock = Lock();
     Statement count(Prepared("SELECT COUNT(*) FROM players"));
     if (!count.Ok()) {
         return 0;

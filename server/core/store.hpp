@@ -76,6 +76,7 @@ class Store {
     // The statement of `sql` (a literal: its address is the key), prepared once; nothing when
     // it cannot be prepared. Called with mutex_ held.
     sqlite3_stmt* Prepared(const char* sql);
+    std::unique_lock<std::mutex> Lock();
 
     std::mutex mutex_;
     sqlite3* db_;
