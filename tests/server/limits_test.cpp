@@ -4,6 +4,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "server/core/api.hpp"
@@ -244,7 +245,9 @@ TEST(ServerLimits, ConnectionsBeyondTheLimitAreRefusedAtOnce) {
     EXPECT_EQ(answer->status, 200);
     held.pop_back();
     bool served = false;
+    // The server frees the place once it has read the close; give it a moment each time.
     for (int attempt = 0; attempt < 50 && !served; ++attempt) {
+        std::this_thread::sleep_for(20ms);
         RawTlsClient again(running.kit, running.Port());
         served = again.Connected() && again.Send(GamePost(kTime, kCookie, "{}")) &&
                  again.Read().has_value();
