@@ -42,6 +42,7 @@
 #include "game/services/experiments.hpp"
 #include "game/services/notices.hpp"
 #include "game/services/service.hpp"
+#include "game/services/tutorial.hpp"
 #include "tests/support/game_world.hpp"
 #include "tests/support/service_doubles.hpp"
 
@@ -425,6 +426,35 @@ TEST_F(BoostsScene, AutoMergeWaitsWhileAPieceIsLiftedAndWithoutTheBoost) {
     Advance(2.0);
     EXPECT_EQ(merged(), 3);
     EXPECT_EQ(city().currentCity().buildings[0]->id, 10003);
+}
+
+TEST_F(BoostsScene, AutoMergeWaitsWhileTheMysteryDialogShowsOrTheTutorialRuns) {
+    struct InTutorial final : Tutorial::Null {
+        bool running = false;
+        bool isInTutorial() override { return running; }
+    } tutorial;
+    const auto tutorialInstalled = Install<Tutorial>(tutorial);
+    struct Case {
+        const char* name;
+        bool mysteryShown;
+        bool tutorialRuns;
+    };
+    for (const Case c : {Case{"mystery dialog", true, false}, Case{"tutorial", false, true}}) {
+        Board({{0, 2}, {4, 2}});
+        engine::GameObject& mystery = Object("Grid").parent()->CreateChild("MysteryPanel");
+        Object("AutoMerge").GetComponent<AutoMerge>()->mysteryUIPanel = &mystery;
+        mystery.SetActive(c.mysteryShown);
+        tutorial.running = c.tutorialRuns;
+        BuffManager::Instance->AddAutoMergeTime(60.0f);
+        Advance(2.0);
+        EXPECT_EQ(city().currentCity().buildings[4]->id, 10002) << c.name;
+        mystery.SetActive(false);
+        tutorial.running = false;
+        // The next attempt comes within 0.3 seconds.
+        Advance(0.35);
+        EXPECT_EQ(city().currentCity().buildings[4]->id, 0) << c.name;
+        EXPECT_EQ(city().currentCity().buildings[0]->id, 10003) << c.name;
+    }
 }
 
 TEST_F(BoostsScene, AutoMergeDialogFreeStartAfterItsCooldownAndTheIconWhileItRuns) {
