@@ -1,6 +1,7 @@
 #include "game/board/house_spawner.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <initializer_list>
 
@@ -63,8 +64,90 @@ std::int32_t GetNewChipEntranceSecond() {
 
 }  // namespace
 
-std::vector<std::int32_t>& BuildingStackManager::GetStack() {
-    return BoardCity().currentCityName() == "Shanghai" ? SHBuildingStack : GZBuildingStack;
+namespace {
+
+constexpr std::string_view kWaitingBuildings = "WAITING_BUILDINGS";
+
+std::string WaitingKey() {
+    return prefkeys::CityPlusName(BoardCity().currentCityName(), kWaitingBuildings);
+}
+
+}  // namespace
+
+std::vector<std::int32_t>& BuildingStackManager::Stack() {
+    const bool shanghai = BoardCity().currentCityName() == "Shanghai";
+    std::vector<std::int32_t>& stack = shanghai ? SHBuildingStack : GZBuildingStack;
+    bool& read = shanghai ? shRead_ : gzRead_;
+    if (!read) {
+        read = true;
+        stack = ParseStack(engine::Prefs().GetString(WaitingKey()));
+    }
+    return stack;
+}
+
+const std::vector<std::int32_t>& BuildingStackManager::GetStack() {
+    return Stack();
+}
+
+void BuildingStackManager::Push(std::int32_t buildingId) {
+    Stack().push_back(buildingId);
+    Store();
+}
+
+std::int32_t BuildingStackManager::Pop() {
+    std::vector<std::int32_t>& stack = Stack();
+    if (stack.empty()) {
+        return 0;
+    }
+    const std::int32_t id = stack.back();
+    stack.pop_back();
+    Store();
+    return id;
+}
+
+void BuildingStackManager::Reload() {
+    SHBuildingStack.clear();
+    GZBuildingStack.clear();
+    shRead_ = false;
+    gzRead_ = false;
+}
+
+void BuildingStackManager::Store() {
+    const std::vector<std::int32_t>& stack = Stack();
+    if (stack.empty()) {
+        engine::Prefs().DeleteKey(WaitingKey());
+    } else {
+        engine::Prefs().SetString(WaitingKey(), StackText(stack));
+    }
+}
+
+std::string BuildingStackManager::StackText(const std::vector<std::int32_t>& stack) {
+    std::string text;
+    for (const std::int32_t id : stack) {
+        if (!text.empty()) {
+            text += ',';
+        }
+        text += std::to_string(id);
+    }
+    return text;
+}
+
+std::vector<std::int32_t> BuildingStackManager::ParseStack(std::string_view text) {
+    std::vector<std::int32_t> stack;
+    while (!text.empty()) {
+        const std::size_t comma = text.find(',');
+        const std::string_view entry = text.substr(0, comma);
+        std::int32_t id = 0;
+        const auto [stop, error] = std::from_chars(entry.data(), entry.data() + entry.size(), id);
+        if (error == std::errc{} && stop == entry.data() + entry.size() && id > 0) {
+            stack.push_back(id);
+        } else {
+            engine::log::Warn("A waiting building is not an id: \"" + std::string(entry) +
+                              "\"; skipped");
+        }
+        text = comma == std::string_view::npos ? std::string_view{} : text.substr(comma + 1);
+    }
+    return stack;
 }
 
 void HouseSpawner::Awake() {
@@ -135,11 +218,13 @@ void HouseSpawner::Update() {
     if (isGridFull) {
         return;
     }
-    std::vector<std::int32_t>& stack = BuildingStackManager::Instance().GetStack();
-    if (!stack.empty()) {
-        const std::int32_t id = stack.back();
-        stack.pop_back();
-        SpawnNewHouseDirect(id, ChestType::normal, StatisticSource::DEFAULT, SpawnSource::Time);
+    BuildingStackManager& waiting = BuildingStackManager::Instance();
+    if (!waiting.GetStack().empty()) {
+        // Off the stored stack and onto the stored board together, so a kill loses neither.
+        engine::PrefTransaction placed;
+        SpawnNewHouseDirect(waiting.Pop(), ChestType::normal, StatisticSource::DEFAULT,
+                            SpawnSource::Time);
+        BoardCity().Save(true);
         return;
     }
     timer -= dt;
@@ -304,7 +389,7 @@ bool HouseSpawner::SpawnNewHouseDirect(std::int32_t buildingId, ChestType chestT
     engine::log::Info("SpawnNewHouseDirect " + std::string(ChestName(chestType)));
     if (slot == nullptr) {
         if (statisticSource == StatisticSource::TURNTABLE) {
-            BuildingStackManager::Instance().GetStack().push_back(buildingId);
+            BuildingStackManager::Instance().Push(buildingId);
         } else {
             RecordAnalytics("Velmora_Nolandpop_Show");
             if (source == SpawnSource::Shop) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -29,18 +30,37 @@ enum class StatisticSource : std::int32_t {
 };
 enum class SpawnSource : std::int32_t { Time = 0, Shop = 1 };
 
-// Buildings won while the board was full, per city, placed newest first as slots free up. Not
-// stored: they are lost when the app ends.
+// Buildings won or paid for while the board was full, per city, placed newest first as slots
+// free up. Each city's stack is kept in the store (city + "WAITING_BUILDINGS", the ids oldest
+// first, comma-separated), written on every change, so a piece waiting for a slot survives a
+// kill.
 class BuildingStackManager : public TSingleton<BuildingStackManager> {
     friend class TSingleton<BuildingStackManager>;
 
   public:
     std::vector<std::int32_t> GZBuildingStack;
     std::vector<std::int32_t> SHBuildingStack;
-    [[nodiscard]] std::vector<std::int32_t>& GetStack();
+    // The current city's stack, read from the store on its first use.
+    [[nodiscard]] const std::vector<std::int32_t>& GetStack();
+    // Puts a building on top of the current city's stack, stored at once.
+    void Push(std::int32_t buildingId);
+    // Takes the newest building of the current city's stack, stored at once; 0 when empty.
+    std::int32_t Pop();
+    // Forgets the stacks read, so each is read from the store again on its next use.
+    void Reload();
+
+    // The stored text of a stack, and back; entries that are not building ids are skipped (with
+    // a log line).
+    [[nodiscard]] static std::string StackText(const std::vector<std::int32_t>& stack);
+    [[nodiscard]] static std::vector<std::int32_t> ParseStack(std::string_view text);
 
   private:
     BuildingStackManager() = default;
+    std::vector<std::int32_t>& Stack();
+    void Store();
+
+    bool shRead_ = false;
+    bool gzRead_ = false;
 };
 
 // The box button below the board: counts down and puts a box into the first free slot each time

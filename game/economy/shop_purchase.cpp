@@ -41,7 +41,7 @@ void PlaceVideoPiece(const ShopItem& item, SpawnSource source, bool countPurchas
     if (spawner != nullptr && spawner->HasFreeSlot()) {
         spawner->SpawnNewHouseDirect(item.id, ChestType::normal, StatisticSource::DEFAULT, source);
     } else {
-        BuildingStackManager::Instance().GetStack().push_back(item.id);
+        BuildingStackManager::Instance().Push(item.id);
     }
     CityManager& city = BoardCity();
     if (countPurchase) {

@@ -14,8 +14,7 @@ void BoardScene::SetUp() {
     world.manualClock = false;  // the runtime's virtual clock
     world_.emplace(world);
     records_.emplace();
-    BuildingStackManager::Instance().SHBuildingStack.clear();
-    BuildingStackManager::Instance().GZBuildingStack.clear();
+    BuildingStackManager::Instance().Reload();
     engine::Random::Instance().Seed(20261222);
     engine::RuntimeOptions options;
     options.virtualClock = true;

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/core/time.hpp"
+#include "engine/prefs/pref_store.hpp"
 #include "engine/ui/selectable.hpp"
+#include "game/board/house_spawner.hpp"
 #include "game/economy/currency_manager.hpp"
 #include "game/economy/mono_shop_manager.hpp"
 #include "game/economy/quik_shop.hpp"
@@ -258,6 +261,71 @@ TEST_F(ShopScene, TheGiftBoxIsLockedUpToDiscoveryFourAndComesBackAfterTwoHours) 
         TapObject("giftButton");
         EXPECT_EQ(PieceCount(), 2);
     }
+}
+
+}  // namespace
+}  // namespace wumble::testing
+
+namespace wumble::testing {
+namespace {
+
+// A video that pays when the test says, after the board changed under it.
+struct LaterVideo final : Ads::Null {
+    std::function<void()> reward;
+    void ShowRewardedAD(std::string_view /*placement*/, std::function<void()> paid,
+                        std::function<void()> /*fail*/) override {
+        reward = std::move(paid);
+    }
+};
+
+TEST_F(ShopScene, APieceAVideoPaidForWaitsInTheStoreWhileTheBoardIsFull) {
+    Place({});
+    StoreCoins(0);
+    Build();
+    LaterVideo video;
+    const ServiceHandle<Ads> installed = Install<Ads>(video);
+    ASSERT_EQ(ShopState()["quickBuy"]["kind"], "free");
+    TapObject("QuikShop");
+    ASSERT_TRUE(video.reward);
+    // The board fills while the video plays.
+    while (HouseSpawner::instance->HasFreeSlot()) {
+        HouseSpawner::instance->SpawnNewHouseDirect(10002, ChestType::normal,
+                                                    StatisticSource::DEFAULT, SpawnSource::Time);
+    }
+    const std::int32_t full = PieceCount();
+    video.reward();
+    EXPECT_EQ(PieceCount(), full);
+    EXPECT_EQ(engine::Prefs().GetString("ShanghaiWAITING_BUILDINGS"), "10001");
+    EXPECT_EQ(StoredCity().buyCount, 1);
+    // A kill now keeps it: the next run reads the stack from the store.
+    BuildingStackManager::Instance().Reload();
+    EXPECT_EQ(BuildingStackManager::Instance().GetStack(), std::vector<std::int32_t>{10001});
+    // A freed slot takes it, and the store says so at once: the box in slot 3 is opened and
+    // sold.
+    Tap(SlotCentre(3));
+    Frames(30);
+    DragBetween(SlotCentre(3), TrashCentre());
+    Frames(2);
+    EXPECT_EQ(StoredId(3), 10001);
+    EXPECT_FALSE(engine::Prefs().HasKey("ShanghaiWAITING_BUILDINGS"));
+    EXPECT_EQ(StoredCity().buildings[3]->id, 10001);
+}
+
+TEST(WaitingBuildings, TheStoredStackReadsBackAndSkipsWhatIsNoId) {
+    struct Case {
+        const char* text;
+        std::vector<std::int32_t> stack;
+    };
+    const Case cases[] = {
+        {"", {}},
+        {"10001", {10001}},
+        {"10001,10007,10003", {10001, 10007, 10003}},
+        {"10001,,x,-4,10002 ,10003", {10001, 10003}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(BuildingStackManager::ParseStack(c.text), c.stack) << c.text;
+    }
+    EXPECT_EQ(BuildingStackManager::StackText({10001, 10007}), "10001,10007");
 }
 
 }  // namespace
