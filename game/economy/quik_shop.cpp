@@ -165,8 +165,7 @@ void QuikShop::Update() {
         nextChangeTime = now + (state == ShopState::normal ? kNormalSeconds : kVideoSeconds);
         nextShopState = state == ShopState::normal ? ShopState::free : ShopState::normal;
     } else {
-        // The price label follows the coins' effect on nothing, but a purchase elsewhere may
-        // have raised the price of the item shown.
+        // Unchanged offer: a purchase on the shop page may still have raised the price shown.
         Refresh();
     }
 }
