@@ -8,6 +8,7 @@
 #include "engine/scene/game_object.hpp"
 #include "engine/scene/scene.hpp"
 #include "game/config/ab_test.hpp"
+#include "game/config/ab_test_dialog.hpp"
 #include "game/config/remote_config_manager.hpp"
 #include "game/config/user_group_panel.hpp"
 #include "game/net/net_context.hpp"
@@ -110,6 +111,9 @@ void InstallConfig(GameContext& context) {
     context.Keep(RouterManager::RegisterScreen(
         std::string(UserGroupPanel::kScreenId),
         [&scene](const ScreenArgs& /*args*/) { (void)ShowUserGroupPanel(scene); }));
+    context.Keep(RouterManager::RegisterScreen(
+        std::string(ABTestDialog::kScreenId),
+        [&scene](const ScreenArgs& /*args*/) { (void)ShowABTestDialog(scene); }));
 
     context.commands().Register("config", ConfigCommand);
     context.commands().AddStateProvider(WriteState);

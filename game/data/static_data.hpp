@@ -117,6 +117,43 @@ struct TaskSData : StaticData {
     }
 };
 
+// One experiment as the testers' panel lists it: the preference `key` its group is stored
+// under, and `group_count` groups, each cell "value-description" (group1 … group5).
+struct ABTestSData : StaticData {
+    std::string name;
+    std::string div;
+    std::string key;
+    std::int32_t do_exp_in_andoid = 0;
+    std::int32_t do_exp_in_ios = 0;
+    std::int32_t default_andriod_exp_group = 0;
+    std::int32_t default_ios_exp_group = 0;
+    std::int32_t default_editor_exp_group = 0;
+    std::int32_t group_count = 0;
+    std::string group1;
+    std::string group2;
+    std::string group3;
+    std::string group4;
+    std::string group5;
+
+    static constexpr auto Fields() {
+        using S = ABTestSData;
+        return std::tuple{Field("name", &S::name),
+                          Field("div", &S::div),
+                          Field("key", &S::key),
+                          Field("do_exp_in_andoid", &S::do_exp_in_andoid),
+                          Field("do_exp_in_ios", &S::do_exp_in_ios),
+                          Field("default_andriod_exp_group", &S::default_andriod_exp_group),
+                          Field("default_ios_exp_group", &S::default_ios_exp_group),
+                          Field("default_editor_exp_group", &S::default_editor_exp_group),
+                          Field("group_count", &S::group_count),
+                          Field("group1", &S::group1),
+                          Field("group2", &S::group2),
+                          Field("group3", &S::group3),
+                          Field("group4", &S::group4),
+                          Field("group5", &S::group5)};
+    }
+};
+
 // One permanent boost (a completed collection's): `buffType` names a BuffType member
 // ("Increace", "Mystery", "DoubleCrit"), `effect` is a fraction (0.1 means 10 %).
 struct BuffSData : StaticData {

@@ -170,6 +170,9 @@ bool WumbleStaticDataManager::Init() {
     if (LoadCSV<BuffSData>(kBuff)) {
         CheckHasRows(kBuff);
     }
+    if (LoadCSV<ABTestSData>(kABTest)) {
+        CheckHasRows(kABTest);
+    }
     GroupMysteryRewards();
     return true;
 }

@@ -150,6 +150,9 @@ void RouterManager::ShowGetDrawCountDialog() {
 }
 
 void RouterManager::ShowABTestDialog() {
+    if (Open(ScreenIds::ABTestDialog)) {
+        return;
+    }
     if (BaseCommonDialog* dialog = ABTestDialog.get()) {
         dialog->Show();
     }

@@ -53,6 +53,7 @@ class RouterManager : public PersistentSingleton<RouterManager> {
         static constexpr std::string_view PuzzleOrRaffleDialog = "PuzzleOrRaffleDialog";
         static constexpr std::string_view RewardPuzzleDialog = "RewardPuzzleDialog";
         static constexpr std::string_view DoubleRewardUI = "DoubleRewardUI";
+        static constexpr std::string_view ABTestDialog = "ABTestDialog";
         static constexpr std::string_view DoubleIncome = "DoubleIncome";
     };
 

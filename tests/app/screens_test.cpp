@@ -115,6 +115,11 @@ const std::vector<Screen>& Screens() {
              wumble::RouterManager::Open(wumble::RouterManager::ScreenIds::CrazyModeTip);
              return Root(s, "MainScene/FasterBox");
          }},
+        {"ABTestDialog",
+         [](engine::Scene& s) {
+             wumble::RouterManager::Open("ABTestDialog");
+             return Root(s, "ABTestDialog");
+         }},
         {"UserGroupPanel",
          [](engine::Scene& s) {
              wumble::RouterManager::Open("UserGroupPanel");

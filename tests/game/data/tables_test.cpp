@@ -30,14 +30,14 @@ class ShippedTables : public ::testing::Test {
     }
 };
 
-TEST_F(ShippedTables, AllSevenLoad) {
+TEST_F(ShippedTables, AllEightLoad) {
     for (const auto& failure : Registry().LoadFailures()) {
         ADD_FAILURE() << failure.Message();
     }
     for (auto path : {WumbleStaticDataManager::kAchievement, WumbleStaticDataManager::kBuilding,
                       WumbleStaticDataManager::kTask, WumbleStaticDataManager::kMystery,
                       WumbleStaticDataManager::kLanguage, WumbleStaticDataManager::kCountry,
-                      WumbleStaticDataManager::kBuff}) {
+                      WumbleStaticDataManager::kBuff, WumbleStaticDataManager::kABTest}) {
         EXPECT_GT(Registry().getDictCount(path), 0) << path;
     }
 }

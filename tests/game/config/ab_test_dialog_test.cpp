@@ -1,0 +1,119 @@
+// The testers' experiment panel: one row per experiment of the table, the stored group's toggle
+// on, and a toggle tapped through the pointer storing its group and turning the others off.
+#include "game/config/ab_test_dialog.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/console.hpp"
+#include "engine/console/command_registry.hpp"
+#include "engine/core/main_queue.hpp"
+#include "engine/runtime/runtime.hpp"
+#include "engine/scene/game_object.hpp"
+#include "engine/scene/scene.hpp"
+#include "engine/ui/selectable.hpp"
+#include "game/config/config_module.hpp"
+#include "game/net/net_context.hpp"
+#include "game/save/persisten_data_helper.hpp"
+#include "game/services/game_context.hpp"
+#include "game/ui/router_manager.hpp"
+#include "tests/support/game_world.hpp"
+
+namespace wumble {
+namespace {
+
+engine::RuntimeOptions VirtualOptions() {
+    engine::RuntimeOptions options;
+    options.virtualClock = true;
+    return options;
+}
+
+class ABTestDialogTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        NetSettings settings;
+        settings.server_host_us = "127.0.0.1:1";
+        settings.server_host_ap = "127.0.0.1:1";
+        NetContext::Instance().Configure(settings);
+        context_ = std::make_unique<GameContext>(runtime_, commands_, LaunchSettings{});
+        InstallConfig(*context_);
+    }
+    void TearDown() override {
+        context_->Shutdown();
+        context_.reset();
+        NetContext::Instance().Configure(NetSettings{});
+        engine::MainQueue::Instance().Drain();
+    }
+
+    void Open() {
+        ASSERT_TRUE(RouterManager::Open(ABTestDialog::kScreenId));
+        runtime_.StepVirtualFrame();
+    }
+    nlohmann::json Run(const std::string& line) {
+        return nlohmann::json::parse(*console_.Execute(line));
+    }
+    // Which toggles of a row are on, "1" … in group order.
+    std::vector<bool> On(int row) {
+        std::vector<bool> on;
+        for (int group = 1; group <= 5; ++group) {
+            engine::GameObject* object =
+                runtime_.scene().Find("ABTestDialog/panel/ABTestItem_" + std::to_string(row) +
+                                      "/toggle" + std::to_string(group));
+            if (object != nullptr) {
+                on.push_back(object->GetComponent<engine::Toggle>()->isOn());
+            }
+        }
+        return on;
+    }
+
+    test::GameWorld world_{{.manualClock = false, .city = false}};
+    engine::Runtime runtime_{VirtualOptions()};
+    engine::console::CommandRegistry commands_;
+    app::Console console_{runtime_, &world_.store(), commands_};
+    std::unique_ptr<GameContext> context_;
+};
+
+TEST_F(ABTestDialogTest, ATappedGroupIsStoredAndTheOthersTurnOff) {
+    Open();
+    const nlohmann::json name = Run("find ABTestItem_0/nameText");
+    EXPECT_EQ(name["text"], "Gift box strategy") << name;
+    EXPECT_EQ(On(0), (std::vector<bool>{false, false, false, false})) << "nothing stored yet";
+
+    ASSERT_EQ(Run("tap ABTestItem_0/toggle3")["ok"], true);
+    EXPECT_EQ(PersistenDataHelper::GetInt("AB_GIFT_BOX_STRATEGY"), 2);
+    EXPECT_EQ(On(0), (std::vector<bool>{false, false, true, false}));
+
+    ASSERT_EQ(Run("tap ABTestItem_0/toggle1")["ok"], true);
+    EXPECT_EQ(PersistenDataHelper::GetInt("AB_GIFT_BOX_STRATEGY"), 0);
+    EXPECT_EQ(On(0), (std::vector<bool>{true, false, false, false}));
+    EXPECT_EQ(On(1), (std::vector<bool>{false, false, false})) << "other rows stay as they were";
+
+    ASSERT_EQ(Run("tap ABTestDialog/Close")["ok"], true);
+    EXPECT_FALSE(Run("find ABTestDialog")["active"].get<bool>());
+}
+
+TEST_F(ABTestDialogTest, TheStoredGroupsToggleIsOnWhenThePanelOpens) {
+    PersistenDataHelper::SetInt("AB_QUICK_BUY_TYPE", 1);
+    PersistenDataHelper::SetInt("AB_NO_SLOT_TIPS_TYPE", 7);  // no group has this value
+    Open();
+    EXPECT_EQ(On(1), (std::vector<bool>{false, true, false}));
+    EXPECT_EQ(On(3), (std::vector<bool>{false, false, false, false}));
+}
+
+TEST(ABTestGroupValue, IsTheWholeNumberBeforeTheDash) {
+    const std::pair<const char*, std::optional<std::int32_t>> cases[] = {
+        {"0-Default", 0},        {"12-Twelve", 12},  {"-1-Off", -1},          {"3", std::nullopt},
+        {"x-Bad", std::nullopt}, {"", std::nullopt}, {"2 -Gap", std::nullopt}};
+    for (const auto& [cell, value] : cases) {
+        EXPECT_EQ(ABTestItem::GroupValue(cell), value) << cell;
+    }
+}
+
+}  // namespace
+}  // namespace wumble
