@@ -276,10 +276,10 @@ std::optional<RedeemCardsData> RemoteConfigManager::redeemPageData() const {
     if (!Available()) {
         return std::nullopt;
     }
-    const auto page = ReadRecord<RedeemPageData>(CONFIG_REDEEM_PAGE_LIST_DATA,
-                                                 service_->GetString(CONFIG_REDEEM_PAGE_LIST_DATA));
+    auto page = ReadRecord<RedeemPageData>(CONFIG_REDEEM_PAGE_LIST_DATA,
+                                           service_->GetString(CONFIG_REDEEM_PAGE_LIST_DATA));
     if (!page) {
-        return std::nullopt;
+        page = engine::json::Parse<RedeemPageData>(DefaultRedeemPageData());
     }
     const auto dog = ABTestManager::GetBonusDogType();
     const std::int32_t wanted =

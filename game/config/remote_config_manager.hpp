@@ -99,7 +99,8 @@ class RemoteConfigManager : public PersistentSingleton<RemoteConfigManager> {
     // the default one (logged).
     [[nodiscard]] bool shouldShowEvaluateDialog() const;
     // The first card group of the type the bonus-creature experiment asks for (1 for its
-    // groups 1 and 2, else 0); none when no group has it or the text gives no list.
+    // groups 1 and 2, else 0); none when no group has it. A text that is not a JSON object is
+    // logged and the default groups answer.
     [[nodiscard]] std::optional<RedeemCardsData> redeemPageData() const;
     [[nodiscard]] const std::string& adUnitStrategy() const { return adUnitStrategy_; }
 

@@ -307,18 +307,19 @@ TEST_F(RemoteConfigManagerTest, TheRatingGateComparesTheAppsVersionWithItsThresh
 }
 
 TEST_F(RemoteConfigManagerTest, TheCardGroupIsTheOneOfTheBonusCreatureExperiment) {
+    using Cards = std::vector<std::pair<std::int32_t, std::int32_t>>;  // price, needCash
     struct Case {
         bool campaign;
         std::optional<std::string> remote;
-        std::optional<std::vector<std::int32_t>> prices;  // none: no group
+        std::optional<Cards> cards;  // none: no group
     };
     const Case cases[] = {
-        {false, std::nullopt, std::vector<std::int32_t>{100, 150}},
-        {true, std::nullopt, std::vector<std::int32_t>{150, 200}},
+        {false, std::nullopt, Cards{{100, 100}, {150, 150}}},
+        {true, std::nullopt, Cards{{150, 150}, {200, 200}}},
         {true, R"({"data":[{"type":0,"cards":[{"price":1,"needCash":1}]}]})", std::nullopt},
-        {false, R"({"data":[{"type":0,"cards":[{"price":5,"needCash":6}]}]})",
-         std::vector<std::int32_t>{5}},
-        {false, "[]", std::nullopt},
+        {false, R"({"data":[{"type":0,"cards":[{"price":5,"needCash":6}]}]})", Cards{{5, 6}}},
+        {false, "[]", Cards{{100, 100}, {150, 150}}},
+        {true, "not json", Cards{{150, 150}, {200, 200}}},
     };
     for (const Case& c : cases) {
         scene_.emplace();
@@ -330,15 +331,14 @@ TEST_F(RemoteConfigManagerTest, TheCardGroupIsTheOneOfTheBonusCreatureExperiment
         };
         const auto group = Start().redeemPageData();
         const std::string name = c.remote.value_or("(default)");
-        ASSERT_EQ(group.has_value(), c.prices.has_value()) << name;
+        ASSERT_EQ(group.has_value(), c.cards.has_value()) << name;
         if (group) {
-            std::vector<std::int32_t> prices;
+            Cards cards;
             for (const RedeemCardData& card : group->cards) {
-                prices.push_back(card.price);
-                EXPECT_EQ(card.needCash, c.remote ? card.needCash : card.price);
-                EXPECT_FALSE(card.litteCash);
+                cards.emplace_back(card.price, card.needCash);
+                EXPECT_FALSE(card.litteCash) << name;
             }
-            EXPECT_EQ(prices, *c.prices) << name;
+            EXPECT_EQ(cards, *c.cards) << name;
         }
     }
 }
