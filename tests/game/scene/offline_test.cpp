@@ -11,6 +11,7 @@
 #include "game/economy/currency_manager.hpp"
 #include "game/economy/economy_module.hpp"
 #include "game/economy/offline_earning.hpp"
+#include "game/services/tutorial.hpp"
 #include "tests/game/scene/shop_fixture.hpp"
 
 namespace wumble::testing {
@@ -172,6 +173,54 @@ TEST_F(OfflineScene, APauseStoresTheStopTimeAndAResumeAfterTenMinutesOffers) {
     EXPECT_EQ(reopened, std::vector<std::int32_t>{700});
     ASSERT_FALSE(Offer().is_null());
     EXPECT_EQ(Offer()["amount"], city().GetIncrease() * 700);
+}
+
+}  // namespace
+}  // namespace wumble::testing
+
+namespace wumble::testing {
+namespace {
+
+// The tutorial keeps the player on the board: no offer and no catch-up while it is due or runs.
+class TutorialDue final : public Tutorial::Null {
+  public:
+    bool due = false;
+    bool running = false;
+    bool ShouldTutorial() override { return due; }
+    bool isInTutorial() override { return running; }
+};
+
+TEST_F(OfflineScene, TheTutorialHoldsBackTheOfferAndTheAnnouncement) {
+    struct Case {
+        const char* name;
+        bool due;
+        bool running;
+    };
+    for (const Case& c : {Case{"due at the start", true, false}, Case{"running", false, true}}) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        TutorialDue tutorial;
+        tutorial.due = c.due;
+        tutorial.running = c.running;
+        const ServiceHandle<Tutorial> installed = Install<Tutorial>(tutorial);
+        StoreStop(900);
+        Start();
+        if (c.due) {
+            EXPECT_TRUE(reopened.empty());
+            EXPECT_TRUE(Offer().is_null());
+            continue;
+        }
+        // Came back while the tutorial runs: the resume holds back its check.
+        reopened.clear();
+        OfflineEarning::instance->HideWithoutAddCoin();
+        ASSERT_TRUE(runtime().Pause());
+        runtime().MoveWallClock(900'000);
+        ASSERT_TRUE(runtime().Resume());
+        Advance(1.2f);
+        EXPECT_TRUE(reopened.empty());
+        EXPECT_TRUE(Offer().is_null());
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/time.hpp"
+#include "engine/json/json.hpp"
 #include "engine/prefs/pref_store.hpp"
 #include "engine/ui/selectable.hpp"
 #include "game/board/house_spawner.hpp"
@@ -326,6 +327,48 @@ TEST(WaitingBuildings, TheStoredStackReadsBackAndSkipsWhatIsNoId) {
         EXPECT_EQ(BuildingStackManager::ParseStack(c.text), c.stack) << c.text;
     }
     EXPECT_EQ(BuildingStackManager::StackText({10001, 10007}), "10001,10007");
+}
+
+}  // namespace
+}  // namespace wumble::testing
+
+namespace wumble::testing {
+namespace {
+
+TEST_F(ShopScene, ANewLevelAboveFourOffersTheNextLevelUpForAVideoForTwentySeconds) {
+    for (const bool watched : {true, false}) {
+        SCOPED_TRACE(watched ? "watched" : "left alone");
+        TearDown();
+        SetUp();
+        Place({{0, 10004}, {1, 10004}});
+        record().discoverRebuild = 4;
+        StoreCoins(1'000'000);
+        Build();
+        ASSERT_EQ(ShopState()["quickBuy"]["kind"], "coin");
+        // The merge reaches level 5 for the first time since the rebuild.
+        DragBetween(SlotCentre(0), SlotCentre(1));
+        ASSERT_EQ(record().discoverRebuild, 5);
+        EXPECT_EQ(ShopState()["quickBuy"]["kind"], "unlock");
+        EXPECT_EQ(ShopState()["quickBuy"]["level"], 2);  // max(S, R − 3)
+        if (!watched) {
+            Advance(19.0f);
+            EXPECT_EQ(ShopState()["quickBuy"]["kind"], "unlock");
+            Advance(1.5f);
+            EXPECT_EQ(ShopState()["quickBuy"]["kind"], "coin");
+            continue;
+        }
+        ads.videoPays = true;
+        TapObject("QuikShop");
+        EXPECT_EQ(ads.placements, std::vector<std::string>{"orchel_main_buy_p_R"});
+        EXPECT_EQ(StoredId(0), 10002);
+        const auto stored =
+            engine::json::Parse<ShopItemListModel>(engine::Prefs().GetString("ShanghaiShop"));
+        ASSERT_TRUE(stored.has_value());
+        EXPECT_TRUE(stored->shopItemDataList[1].adUnlock);
+        EXPECT_EQ(stored->shopItemDataList[1].buyTimes, 0);
+        // The offer starts over with coins.
+        EXPECT_EQ(ShopState()["quickBuy"]["kind"], "coin");
+    }
 }
 
 }  // namespace
