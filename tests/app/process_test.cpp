@@ -725,6 +725,29 @@ TEST_F(ProcessTest, AKillRightAfterAPurchaseNeitherRefundsNorLosesIt) {
     EXPECT_EQ(levelOnes, 3) << state["slots"].dump();
 }
 
+TEST_F(ProcessTest, QuitKeepsTheStopTimeAndANewStartTenMinutesLaterOffersTheAwayIncome) {
+    const Outcome first = Shell(Env() + Script() + " <<'EOF'\nframes 3\nquit\nEOF\n");
+    ASSERT_EQ(first.status, 0) << first.out;
+    // The second start's check runs a second after it: the clock is moved on before that.
+    const Outcome second = Shell(Env() + Script() +
+                                 " <<'EOF'\npref get LAST_STOP_TIMEShanghai\nclock +700\n"
+                                 "advance 2\nstate\nEOF\n");
+    ASSERT_EQ(second.status, 0);
+    const auto lines = Lines(second.out);
+    ASSERT_EQ(lines.size(), 4u) << second.out;
+    const json stop = json::parse(lines[0]);
+    ASSERT_EQ(stop["type"], "string") << lines[0];
+    EXPECT_EQ(stop["value"].get<std::string>().size(), 19u)
+        << stop["value"];  // yyyy-MM-dd HH:mm:ss
+    const json state = json::parse(lines[3]);
+    ASSERT_FALSE(state["offline"].is_null()) << lines[3];
+    const std::int64_t income = state["income"];
+    ASSERT_GT(income, 0);
+    const std::int64_t amount = state["offline"]["amount"];
+    EXPECT_GE(amount, income * 700);
+    EXPECT_LE(amount, income * 702);
+}
+
 TEST_F(ProcessTest, HeadlessRunsUntilTerminatedThenQuits) {
     Child child = Child::Spawn({WUMBLE_BINARY, "--headless", "--data-dir", DataDir().string()},
                                StateHome().string());
