@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "engine/log/log.hpp"
+#include "server/http/request_reading.hpp"
 
 namespace server::http {
 namespace {
@@ -51,43 +52,6 @@ constexpr std::uint64_t kRefusalLogEvery = 1000;
 std::string LoggedPath(std::string_view path) {
     return path.size() <= kMaxLoggedPath ? std::string(path)
                                          : std::string(path.substr(0, kMaxLoggedPath)) + "...";
-}
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
-// The target up to its query with "%XX" escapes decoded; a "%" without two hex digits stays.
-std::string DecodePath(std::string_view target) {
-    target = target.substr(0, target.find('?'));
-    std::string path;
-    path.reserve(target.size());
-    for (std::size_t i = 0; i < target.size(); ++i) {
-        if (target[i] == '%' && i + 2 < target.size()) {
-            const int high = HexValue(target[i + 1]);
-            const int low = HexValue(target[i + 2]);
-            if (high >= 0 && low >= 0) {
-                path.push_back(static_cast<char>(high * 16 + low));
-                i += 2;
-                continue;
-            }
-        }
-        path.push_back(target[i]);
-    }
-    return path;
-}
-
-bool IsHttpError(const ErrorCode& ec) {
-    return ec.category() == bhttp::make_error_code(bhttp::error::bad_method).category();
 }
 
 }  // namespace
@@ -190,8 +154,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     void ReadHeader() {
         deadline_ = Clock::now() + limits_.requestTimeout;
         parser_.emplace();
-        parser_->header_limit(static_cast<std::uint32_t>(limits_.maxHeaderBytes));
-        parser_->body_limit(static_cast<std::uint64_t>(limits_.maxBodyBytes));
+        ApplyLimits(*parser_, limits_);
         Lowest().expires_at(deadline_);
         bhttp::async_read_header(
             stream_, buffer_, *parser_,
@@ -204,10 +167,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
             return;
         }
         const auto& request = parser_->get();
-        // Without a length the body's end is unknown; waiting for it would hold the
-        // connection until the request times out.
-        if (request.method() == bhttp::verb::post && !parser_->content_length() &&
-            !parser_->chunked()) {
+        if (LengthRequired(*parser_)) {
             Refuse(411);
             return;
         }
@@ -244,35 +204,19 @@ class Connection : public std::enable_shared_from_this<Connection> {
     }
 
     void FailedRead(const ErrorCode& ec) {
-        if (ec == bhttp::error::header_limit || ec == bhttp::error::buffer_overflow) {
-            Refuse(431);
-        } else if (ec == bhttp::error::body_limit) {
-            Refuse(413);
-        } else if (ec == bhttp::error::end_of_stream || ec == bhttp::error::partial_message ||
-                   !IsHttpError(ec)) {
-            Dropped("request", ec);
+        if (const int status = RefusalStatus(ec); status != 0) {
+            Refuse(status);
         } else {
-            Refuse(400);
+            Dropped("request", ec);
         }
     }
 
     void Dispatch() {
-        auto& message = parser_->get();
+        const auto& message = parser_->get();
         keepAlive_ = message.keep_alive();
         head_ = message.method() == bhttp::verb::head;
         version_ = message.version();
-        HttpRequest request;
-        request.method = std::string(message.method_string());
-        request.path = DecodePath(message.target());
-        for (const auto& field : message) {
-            if (field.name() == bhttp::field::cookie) {
-                if (!request.cookie.empty()) {
-                    request.cookie += "; ";
-                }
-                request.cookie.append(field.value());
-            }
-        }
-        request.body = std::move(message.body());
+        HttpRequest request = TakeRequest(*parser_);
         method_ = request.method;
         path_ = request.path;
         parser_.reset();
