@@ -13,10 +13,12 @@
 
 namespace {
 
-constexpr std::array<std::string_view, 6> kTables = {
+// New tables go at the end: the corpus chooses its table by index.
+constexpr std::array<std::string_view, 8> kTables = {
     wumble::WumbleStaticDataManager::kAchievement, wumble::WumbleStaticDataManager::kBuilding,
     wumble::WumbleStaticDataManager::kTask,        wumble::WumbleStaticDataManager::kMystery,
     wumble::WumbleStaticDataManager::kLanguage,    wumble::WumbleStaticDataManager::kCountry,
+    wumble::WumbleStaticDataManager::kBuff,        wumble::WumbleStaticDataManager::kABTest,
 };
 
 std::size_t LineCount(std::string_view text) {
