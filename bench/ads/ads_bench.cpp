@@ -1,9 +1,9 @@
 // Frames of the busy main scene (24 producing creatures at level 20, as bench/render's frame
 // benchmark) run headless on the virtual clock, as the game's folders install it:
 //
-// - BM_MainSceneFrame/0: every folder but the ads (no ad manager, no pacing, no simulated
-//   network, the Ads service at its null object); /1: the game as it ships. The two should stay
-//   within 5 % of each other.
+// - BM_MainSceneFrame/0: every folder but the ads and the configuration (no ad manager, no
+//   pacing, no simulated network, no experiments' owner or remote values: their services at
+//   their null objects); /1: the game as it ships. The two should stay within 5 % of each other.
 // - BM_RewardedAdFrame: a frame while a rewarded video plays over the scene (countdown running,
 //   the "SimulatedAd" screen following it); each video is asked for, and closed through its
 //   button, outside the timed frames. Reports the heap allocations per frame of the playing ad
@@ -22,6 +22,7 @@
 #include "engine/prefs/pref_store.hpp"
 #include "engine/runtime/runtime.hpp"
 #include "game/ads/ads_module.hpp"
+#include "game/config/config_module.hpp"
 #include "game/services/ads.hpp"
 #include "game/services/game_context.hpp"
 #include "game/services/service.hpp"
@@ -62,7 +63,7 @@ class BusyGame {
         launch.dataFolder = dir_.path() / "data";
         context_ = std::make_unique<wumble::GameContext>(*runtime_, commands_, launch);
         for (const app::EntryPoint install : app::GameEntryPoints()) {
-            if (withAds || install != &wumble::InstallAds) {
+            if (withAds || (install != &wumble::InstallAds && install != &wumble::InstallConfig)) {
                 install(*context_);
             }
         }

@@ -394,6 +394,57 @@ TEST_F(ProcessTest, TheLargestStoredLevelStartsAFullBoardAndKeepsTheSaveAside) {
     EXPECT_NE(ReadLog().find("out of range (level, maxLevel)"), std::string::npos);
 }
 
+// A watched video counts for the user groups: the 21st display moves the player into group B,
+// which is reported once and asks for an interstitial to be loaded.
+TEST_F(ProcessTest, TheVideoThatReachesGroupBReportsItAndLoadsAnInterstitial) {
+    const Outcome run = Shell(Env() + Script() + R"( <<'EOF'
+pref set KEY_NON_ORGANIC_CAMPAINUSER int 1
+pref set USER_GROUP_AD_SHOWN_TIMES int 20
+pref set CURRENT_USER_GROUP string C
+advance 1
+ads
+tapslot 10
+events
+tap ADUpgradeSlotDialog/VideoButton
+frames 2
+events
+ads skip
+frames 2
+tap SimulatedAd/Close
+advance 1
+ads
+pref get USER_GROUP_AD_SHOWN_TIMES
+pref get CURRENT_USER_GROUP
+EOF
+)");
+    ASSERT_EQ(run.status, 0);
+    const auto lines = Lines(run.out);
+    ASSERT_EQ(lines.size(), 17u) << run.out;
+    EXPECT_EQ(json::parse(lines[4])["loaded"]["interstitial"], false);
+    // The tap's own records, then the request, the display and what the display caused.
+    const json displayed = json::parse(lines[9])["events"];
+    std::vector<std::string> names;
+    for (const json& event : displayed) {
+        if (event["kind"] == "analytics" && (!names.empty() || event["name"] == "ad_should_show")) {
+            names.push_back(event["name"].get<std::string>());
+        }
+    }
+    const std::vector<std::string> expected = {"ad_should_show", "ad_shown", "user_group",
+                                               "ad_request"};
+    EXPECT_EQ(names, expected) << lines[9];
+    for (const json& event : displayed) {
+        if (event["name"] == "user_group") {
+            EXPECT_EQ(event["params"]["user_group_id"], "B");
+        }
+        if (event["name"] == "ad_request") {
+            EXPECT_EQ(event["params"]["ad_type"], "INTERSTITIAL");
+        }
+    }
+    EXPECT_EQ(json::parse(lines[14])["loaded"]["interstitial"], true);
+    EXPECT_EQ(json::parse(lines[15])["value"], 21);
+    EXPECT_EQ(json::parse(lines[16])["value"], "B");
+}
+
 TEST_F(ProcessTest, TheCountryThePlayerChoseOutlastsRestartsAndTheDeviceDecidesWithoutIt) {
     // The country on the settings page's country button after `taps`, in a run on a device of
     // `device`.
