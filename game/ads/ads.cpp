@@ -50,18 +50,22 @@ void Ads::OnDestroy() {
 }
 
 void Ads::Update() {
-    platform::AdNetwork().Update();
+    platform::AdSdk& sdk = platform::AdNetwork();
+    sdk.Update();
+    if (CPAdManager* manager = manager_.get()) {
+        manager->FrameCheck();
+    }
+    if (&sdk != sdkSeen_) {
+        sdkSeen_ = &sdk;
+        simulated_ = dynamic_cast<const platform::SimulatedAdNetwork*>(&sdk);
+    }
     ShowSimulatedAd();
 }
 
 void Ads::ShowSimulatedAd() {
     SimulatedAd* view = SimulatedAd::instance();
-    if (view == nullptr) {
-        return;
-    }
-    if (const auto* network =
-            dynamic_cast<const platform::SimulatedAdNetwork*>(&platform::AdNetwork())) {
-        view->Follow(*network);
+    if (view != nullptr && simulated_ != nullptr) {
+        view->Follow(*simulated_);
     }
 }
 

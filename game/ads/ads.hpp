@@ -8,6 +8,11 @@
 #include "game/services/ads.hpp"
 #include "game/services/service.hpp"
 
+namespace platform {
+class AdSdk;
+class SimulatedAdNetwork;
+}  // namespace platform
+
 namespace wumble::ads {
 
 class CPAdManager;
@@ -29,6 +34,8 @@ class Ads final : public engine::Component, public wumble::Ads {
     [[nodiscard]] static Ads* Instance() { return instance_; }
 
     void Awake() override;
+    // The ads' frame: the SDK delivers its due callbacks, the ad manager checks its retries and
+    // finished ads, the "SimulatedAd" screen follows the simulated network.
     void Update() override;
     void OnDestroy() override;
 
@@ -57,6 +64,9 @@ class Ads final : public engine::Component, public wumble::Ads {
 
     static Ads* instance_;
     ServiceHandle<wumble::Ads> installed_;
+    // The SDK last seen and, when it is the simulated network, the same object as one.
+    const platform::AdSdk* sdkSeen_ = nullptr;
+    const platform::SimulatedAdNetwork* simulated_ = nullptr;
     engine::WeakRef<CPAdManager> manager_{engine::kOptionalReference};
     engine::WeakRef<InterAdDelegate> delegate_{engine::kOptionalReference};
 };

@@ -200,7 +200,7 @@ void CPAdManager::RegisterCallbacks() {
     Sdk().SetCallbacks(AdFormat::Rewarded, std::move(rewarded));
 }
 
-void CPAdManager::Update() {
+void CPAdManager::FrameCheck() {
     if (loadRewardAdDelaySeconds > 0.0f) {
         StartRoutine(RetryLoads(AdFormat::Rewarded, loadRewardAdDelaySeconds,
                                 std::exchange(loadRewardAdDelayUnitIds, {})));

@@ -50,8 +50,11 @@ class CPAdManager final : public engine::Component {
     static void ConfigureSdkKey(std::string key);
 
     void Awake() override;
-    void Update() override;
     void OnDestroy() override;
+    // The frame's check: starts the pending load retries and turns a finished ad into the
+    // ADVideoComplete event. The Ads object runs it every frame, after the SDK's callbacks, so
+    // that the one component with a frame of its own carries the ads' whole frame.
+    void FrameCheck();
 
     void ShowRewardedAD(std::string_view scene, RewardedCallbacks callbacks);
     bool showInterstitialAD(std::string_view scene, std::function<void(std::string_view)> close);
