@@ -61,6 +61,10 @@ std::variant<Options, int> ParseCommandLine(int argc, const char* const* argv, s
                "--script", options.script,
                "Run the script console on FILE (- reads standard input); implies --headless")
             ->type_name("FILE|-");
+    cli.add_flag("--simulate", options.simulate,
+                 "With --script: keep the store in memory for the run and write it back once "
+                 "at the end")
+        ->needs(script);
     cli.add_option("--data-dir", options.dataDir,
                    "Folder of the player's data (default $XDG_DATA_HOME/wumble)")
         ->type_name("DIR");

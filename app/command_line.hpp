@@ -17,6 +17,9 @@ struct Options {
     // The script console's input: a file, or "-" for standard input. A script implies headless
     // and the virtual clock.
     std::optional<std::string> script;
+    // With a script: the data folder's store is read into memory, never written while the run
+    // lasts and written back once when it ends (balance runs and bots, not bound by commits).
+    bool simulate = false;
     std::optional<std::filesystem::path> dataDir;
     std::optional<std::uint64_t> seed;
     int windowWidth = 450;

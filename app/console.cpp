@@ -152,11 +152,14 @@ void Console::RegisterEngineCommands() {
             return Reply::Error("advance: more than " + std::to_string(kMaxFramesPerCommand) +
                                 " frames in one command");
         }
+        // The real time the frames took, so that a script can tell its own speed.
+        const double began = engine::SteadySeconds();
         const auto frames = AdvanceGameTime(*seconds);
+        const double wall = engine::SteadySeconds() - began;
         if (!frames) {
             return Reply::Error("advance: timeScale is 0, game time does not move");
         }
-        return Reply::Ok({{"frames", *frames}, {"time", timeNow()}});
+        return Reply::Ok({{"frames", *frames}, {"time", timeNow()}, {"wall", ForDisplay(wall)}});
     });
 
     Register("frames", [this, timeNow](const CommandLine& line) {

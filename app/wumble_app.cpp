@@ -164,7 +164,10 @@ int RunWumble(const Options& options, std::ostream& out, std::ostream& err, cons
 
     // The player's data must be kept: a game that could not save would lose every set.
     std::string whyNot;
-    auto store = engine::SqlitePrefStore::Open(folders.data, &whyNot);
+    auto store = engine::SqlitePrefStore::Open(folders.data, &whyNot,
+                                               options.simulate
+                                                   ? engine::SqlitePrefStore::Writes::AtWriteBack
+                                                   : engine::SqlitePrefStore::Writes::Through);
     if (!store) {
         std::replace(whyNot.begin(), whyNot.end(), '\n', ' ');
         engine::log::Error("wumble: cannot use the data folder " + folders.data.string() + ": " +
@@ -206,7 +209,13 @@ int RunWumble(const Options& options, std::ostream& out, std::ostream& err, cons
     }
     engine::log::Info("wumble: quit");
     runtime.reset();
-    // The store closes after the scene, whose quit and destroy hooks may still write to it.
+    // The store closes after the scene, whose quit and destroy hooks may still write to it; a
+    // simulation's store writes the run back then.
+    if (!engine::Prefs().WriteBack()) {
+        err << "wumble: the run's data could not be written back to " << folders.data.string()
+            << '\n';
+        exitCode = exitCode == 0 ? 1 : exitCode;
+    }
     engine::SetPrefStore(nullptr);
     return exitCode;
 }

@@ -12,6 +12,7 @@
 #include "engine/http/curl_library.hpp"
 #include "engine/http/url_policy.hpp"
 #include "engine/log/log.hpp"
+#include "engine/prefs/pref_store.hpp"
 
 namespace engine {
 namespace {
@@ -237,6 +238,9 @@ void HttpClient::Enqueue(bool post, HttpRequest request, HttpCallback callback) 
         Deliver(std::move(callback), std::move(refused));
         return;
     }
+    // A request tells the server what the game did: what the game stored before it reaches
+    // storage first (see PrefStore::BeginGroup).
+    (void)Prefs().Commit();
     {
         const std::lock_guard lock(mutex_);
         if (stopping_) {

@@ -53,6 +53,14 @@ PrefTransaction::~PrefTransaction() {
     (void)store_.EndTransaction();
 }
 
+PrefGroup::PrefGroup(PrefStore& store) : store_(store) {
+    store_.BeginGroup();
+}
+
+PrefGroup::~PrefGroup() {
+    (void)store_.EndGroup();
+}
+
 namespace {
 
 std::unique_ptr<PrefStore>& Current() {

@@ -19,9 +19,10 @@ enum class PrefType : int { Int = 1, Float = 2, String = 3 };
 
 [[nodiscard]] PrefType TypeOf(const PrefValue& value);
 
-// A flat map from text keys to values. Every set is written through at once. A key holds one
-// value of one kind; setting it with another kind replaces it. A getter of the wrong kind answers
-// its default, as the engine store the game was written for does. Used from the main thread.
+// A flat map from text keys to values. Every set is written through at once (a group, below, may
+// hold it back until the group commits). A key holds one value of one kind; setting it with
+// another kind replaces it. A getter of the wrong kind answers its default, as the engine store
+// the game was written for does. Used from the main thread.
 class PrefStore {
   public:
     virtual ~PrefStore() = default;
@@ -52,6 +53,25 @@ class PrefStore {
     // kept for this run). Use PrefTransaction rather than calling these.
     virtual void BeginTransaction() {}
     virtual bool EndTransaction() { return true; }
+
+    // A group of commits, such as a frame's. While a group is open, the changes made outside a
+    // transaction are held back and reach storage together, in one commit, at Commit or at the
+    // outermost EndGroup; a transaction inside a group rides in the same commit. Whatever lets
+    // the world outside the process see what the game did (the frame loop before it shows a
+    // frame or ends one, a request, an analytics line) calls Commit first. So a set that has
+    // returned survives a kill for everyone who can tell: a kill can only lose changes whose
+    // effects nobody outside has seen yet. Commit inside a transaction commits at its end.
+    // Groups nest. Both answer false, after logging why, when storage refused the commit (the
+    // values are still kept for this run). A store without groups writes each change at once.
+    // Use PrefGroup rather than calling BeginGroup and EndGroup.
+    virtual void BeginGroup() {}
+    virtual bool EndGroup() { return true; }
+    virtual bool Commit() { return true; }
+
+    // A store that keeps the run's changes in memory until the run ends (a balance run's, see
+    // SqlitePrefStore::Writes) writes them to storage now; other stores hold nothing back. False,
+    // after logging why, when storage refused.
+    virtual bool WriteBack() { return true; }
 };
 
 // One transaction of a store while this object lives (see PrefStore::BeginTransaction): for
@@ -63,6 +83,19 @@ class PrefTransaction {
     ~PrefTransaction();
     PrefTransaction(const PrefTransaction&) = delete;
     PrefTransaction& operator=(const PrefTransaction&) = delete;
+
+  private:
+    PrefStore& store_;
+};
+
+// One group of a store while this object lives (see PrefStore::BeginGroup). The store must
+// outlive it.
+class PrefGroup {
+  public:
+    explicit PrefGroup(PrefStore& store);
+    ~PrefGroup();
+    PrefGroup(const PrefGroup&) = delete;
+    PrefGroup& operator=(const PrefGroup&) = delete;
 
   private:
     PrefStore& store_;

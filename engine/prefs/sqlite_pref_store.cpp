@@ -10,6 +10,7 @@
 #include <cstring>
 #include <limits>
 #include <system_error>
+#include <utility>
 
 #include "engine/log/log.hpp"
 #include "engine/paths/paths.hpp"
@@ -154,6 +155,20 @@ int QueryText(sqlite3* db, const char* sql, std::string& out) {
 constexpr const char* kUpsert =
     "INSERT INTO prefs (key, type, value) VALUES (?1, ?2, ?3) "
     "ON CONFLICT (key) DO UPDATE SET type = excluded.type, value = excluded.value";
+
+// Binds a key and its value to the upsert statement (the texts must outlive its step).
+void BindUpsert(sqlite3_stmt* statement, std::string_view key, const PrefValue& value) {
+    sqlite3_bind_text64(statement, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
+    sqlite3_bind_int(statement, 2, static_cast<int>(TypeOf(value)));
+    if (const auto* i = std::get_if<std::int32_t>(&value)) {
+        sqlite3_bind_int(statement, 3, *i);
+    } else if (const auto* f = std::get_if<float>(&value)) {
+        sqlite3_bind_double(statement, 3, static_cast<double>(*f));
+    } else {
+        const auto& text = std::get<std::string>(value);
+        sqlite3_bind_text64(statement, 3, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
+    }
+}
 
 std::string FirstLine(const std::string& text) {
     constexpr std::size_t kMaxLength = 200;
@@ -324,8 +339,8 @@ std::optional<fs::path> MoveAside(const fs::path& file, std::string& error) {
 
 }  // namespace
 
-std::unique_ptr<SqlitePrefStore> SqlitePrefStore::Open(const fs::path& dataDir,
-                                                       std::string* whyNot) {
+std::unique_ptr<SqlitePrefStore> SqlitePrefStore::Open(const fs::path& dataDir, std::string* whyNot,
+                                                       Writes writes) {
     const auto refuse = [whyNot](std::string why) {
         log::Error("prefs: " + why);
         if (whyNot != nullptr) {
@@ -354,14 +369,63 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::Open(const fs::path& dataDir,
         return refuse("cannot open the store " + file.string() + ": " + attempt.reason);
     }
     return std::make_unique<SqlitePrefStore>(Token{}, file, std::move(attempt.connection),
-                                             std::move(attempt.values));
+                                             std::move(attempt.values), writes);
 }
 
 SqlitePrefStore::SqlitePrefStore(Token, fs::path file, std::unique_ptr<Connection> connection,
-                                 Values values)
-    : file_(std::move(file)), connection_(std::move(connection)), values_(std::move(values)) {}
+                                 Values values, Writes writes)
+    : file_(std::move(file)),
+      connection_(std::move(connection)),
+      values_(std::move(values)),
+      writes_(writes) {}
 
-SqlitePrefStore::~SqlitePrefStore() = default;
+SqlitePrefStore::~SqlitePrefStore() {
+    // An unended group (a frame cut short by an exception) still keeps what it was given.
+    (void)CommitInSqlite();
+}
+
+void SqlitePrefStore::BeginInSqlite() {
+    if (inTransaction_) {
+        return;
+    }
+    // Without a transaction each change still commits on its own, as outside one.
+    inTransaction_ = sqlite3_exec(connection_->db.get(), "BEGIN IMMEDIATE", nullptr, nullptr,
+                                  nullptr) == SQLITE_OK;
+    if (!inTransaction_) {
+        log::Error("prefs: cannot begin a transaction: " + connection_->Message());
+    }
+}
+
+bool SqlitePrefStore::CommitInSqlite() {
+    if (!inTransaction_) {
+        return true;
+    }
+    inTransaction_ = false;
+    sqlite3* db = connection_->db.get();
+    if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) {
+        return true;
+    }
+    log::Error("prefs: cannot commit a transaction: " + connection_->Message());
+    if (sqlite3_get_autocommit(db) == 0) {
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    return false;
+}
+
+void SqlitePrefStore::BeforeChange() {
+    if (groupDepth_ > 0) {
+        BeginInSqlite();
+    }
+}
+
+void SqlitePrefStore::Hold(std::string_view key, bool set) {
+    const auto it = held_.find(key);
+    if (it == held_.end()) {
+        held_.emplace(std::string(key), set);
+    } else {
+        it->second = set;
+    }
+}
 
 std::optional<PrefValue> SqlitePrefStore::Get(std::string_view key) const {
     const auto it = values_.find(key);
@@ -372,17 +436,14 @@ std::optional<PrefValue> SqlitePrefStore::Get(std::string_view key) const {
 }
 
 bool SqlitePrefStore::Set(std::string_view key, PrefValue value) {
-    sqlite3_stmt* statement = connection_->upsert.get();
-    sqlite3_bind_text64(statement, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
-    sqlite3_bind_int(statement, 2, static_cast<int>(TypeOf(value)));
-    if (const auto* i = std::get_if<std::int32_t>(&value)) {
-        sqlite3_bind_int(statement, 3, *i);
-    } else if (const auto* f = std::get_if<float>(&value)) {
-        sqlite3_bind_double(statement, 3, static_cast<double>(*f));
-    } else {
-        const auto& text = std::get<std::string>(value);
-        sqlite3_bind_text64(statement, 3, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
+    if (writes_ == Writes::AtWriteBack) {
+        Hold(key, true);
+        values_.insert_or_assign(std::string(key), std::move(value));
+        return true;
     }
+    BeforeChange();
+    sqlite3_stmt* statement = connection_->upsert.get();
+    BindUpsert(statement, key, value);
     const bool stored = connection_->Run(statement);
     // The value is kept for this run either way, so the game sees what it set. Values are never
     // logged: some are tokens.
@@ -403,6 +464,14 @@ bool SqlitePrefStore::HasKey(std::string_view key) const {
 }
 
 bool SqlitePrefStore::DeleteKey(std::string_view key) {
+    if (writes_ == Writes::AtWriteBack) {
+        if (const auto it = values_.find(key); it != values_.end()) {
+            values_.erase(it);
+        }
+        Hold(key, false);  // the file may hold a row that did not read as a value
+        return true;
+    }
+    BeforeChange();
     sqlite3_stmt* statement = connection_->remove.get();
     sqlite3_bind_text64(statement, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
     const bool removed = connection_->Run(statement);
@@ -417,31 +486,81 @@ bool SqlitePrefStore::DeleteKey(std::string_view key) {
 }
 
 void SqlitePrefStore::BeginTransaction() {
-    if (transactionDepth_++ > 0) {
+    if (writes_ == Writes::AtWriteBack || transactionDepth_++ > 0) {
         return;
     }
-    // Without a transaction each change still commits on its own, as outside one.
-    inTransaction_ = sqlite3_exec(connection_->db.get(), "BEGIN IMMEDIATE", nullptr, nullptr,
-                                  nullptr) == SQLITE_OK;
-    if (!inTransaction_) {
-        log::Error("prefs: cannot begin a transaction: " + connection_->Message());
-    }
+    BeginInSqlite();
 }
 
 bool SqlitePrefStore::EndTransaction() {
+    if (writes_ == Writes::AtWriteBack) {
+        return true;
+    }
     if (transactionDepth_ == 0) {
         log::Error("prefs: a transaction ended that was not begun");
         return false;
     }
-    if (--transactionDepth_ > 0 || !inTransaction_) {
+    if (--transactionDepth_ > 0) {
         return true;
     }
-    inTransaction_ = false;
+    if (groupDepth_ > 0 && !std::exchange(commitAsked_, false)) {
+        return true;  // the group commits it with its other changes
+    }
+    return CommitInSqlite();
+}
+
+void SqlitePrefStore::BeginGroup() {
+    ++groupDepth_;
+}
+
+bool SqlitePrefStore::EndGroup() {
+    if (groupDepth_ == 0) {
+        log::Error("prefs: a group ended that was not begun");
+        return false;
+    }
+    if (--groupDepth_ > 0) {
+        return true;
+    }
+    return Commit();
+}
+
+bool SqlitePrefStore::Commit() {
+    if (transactionDepth_ > 0) {
+        commitAsked_ = true;
+        return true;
+    }
+    return CommitInSqlite();
+}
+
+bool SqlitePrefStore::WriteBack() {
+    if (writes_ != Writes::AtWriteBack || (held_.empty() && !heldDeleteAll_)) {
+        return true;
+    }
     sqlite3* db = connection_->db.get();
-    if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) {
+    if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        log::Error("prefs: cannot write the run's changes back: " + connection_->Message());
+        return false;
+    }
+    bool written = !heldDeleteAll_ || connection_->Run(connection_->removeAll.get());
+    for (auto it = held_.begin(); written && it != held_.end(); ++it) {
+        const std::string& key = it->first;
+        const auto value = values_.find(key);
+        if (!it->second || value == values_.end()) {
+            sqlite3_stmt* statement = connection_->remove.get();
+            sqlite3_bind_text64(statement, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
+            written = connection_->Run(statement);
+            continue;
+        }
+        sqlite3_stmt* statement = connection_->upsert.get();
+        BindUpsert(statement, key, value->second);
+        written = connection_->Run(statement);
+    }
+    if (written && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) {
+        held_.clear();
+        heldDeleteAll_ = false;
         return true;
     }
-    log::Error("prefs: cannot commit a transaction: " + connection_->Message());
+    log::Error("prefs: cannot write the run's changes back: " + connection_->Message());
     if (sqlite3_get_autocommit(db) == 0) {
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
     }
@@ -449,6 +568,13 @@ bool SqlitePrefStore::EndTransaction() {
 }
 
 bool SqlitePrefStore::DeleteAll() {
+    if (writes_ == Writes::AtWriteBack) {
+        values_.clear();
+        held_.clear();
+        heldDeleteAll_ = true;
+        return true;
+    }
+    BeforeChange();
     const bool removed = connection_->Run(connection_->removeAll.get());
     if (!removed) {
         log::Error("prefs: cannot delete all keys: " + connection_->Message());
@@ -466,8 +592,8 @@ std::vector<std::string> SqlitePrefStore::Keys() const {
     return keys;
 }
 
-std::unique_ptr<PrefStore> OpenPrefStore(const fs::path& dataDir) {
-    if (auto store = SqlitePrefStore::Open(dataDir)) {
+std::unique_ptr<PrefStore> OpenPrefStore(const fs::path& dataDir, SqlitePrefStore::Writes writes) {
+    if (auto store = SqlitePrefStore::Open(dataDir, nullptr, writes)) {
         return store;
     }
     log::Error("prefs: running with a store in memory; nothing set in this run will be kept");

@@ -8,6 +8,7 @@
 #include "engine/core/main_queue.hpp"
 #include "engine/core/time.hpp"
 #include "engine/log/log.hpp"
+#include "engine/prefs/pref_store.hpp"
 #include "engine/ui/layout.hpp"
 
 namespace engine {
@@ -186,6 +187,10 @@ void Runtime::StepVirtualFrame() {
 }
 
 void Runtime::RunFrame(float dt, double realNow) {
+    // The frame's changes to the store reach storage in one commit, made before the frame is
+    // shown and when it ends: nothing outside sees the frame before what it stored is kept.
+    PrefStore& store = Prefs();
+    const PrefGroup group(store);
     Time& time = Time::Instance();
     time.BeginFrame(dt, realNow);
     GatherInput();
@@ -200,6 +205,7 @@ void Runtime::RunFrame(float dt, double realNow) {
     // positions for drawing or for the next frame's hit tests.
     UpdateLayouts(*scene_);
     if (frameRenderer_ != nullptr) {
+        (void)store.Commit();
         Draw();
     }
     scene_->RunEndOfFrameRoutines();

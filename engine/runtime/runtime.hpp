@@ -51,7 +51,8 @@ struct RuntimeOptions {
 // pointer) → route pointer events → Start of pending components → Update → routines → tweens →
 // MainQueue drain (results of background work) → deferred destroys → draw (only with a frame
 // renderer: the window's or one handed in; screenshots draw between frames) → end-of-frame
-// routines.
+// routines. The frame is one group of the preference store's commits (PrefStore::BeginGroup),
+// committed before the draw and at the frame's end.
 //
 // Tweens whose target is an object, its transform or one of its components are killed when the
 // scene releases that object. A steady frame allocates nothing on the heap.

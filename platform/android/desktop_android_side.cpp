@@ -15,6 +15,7 @@
 #include "engine/core/random.hpp"
 #include "engine/log/log.hpp"
 #include "engine/paths/paths.hpp"
+#include "engine/prefs/pref_store.hpp"
 #include "platform/android/android_events.hpp"
 
 namespace platform {
@@ -195,6 +196,9 @@ std::string DesktopAndroidSide::getAvailableDeviceInfo() {
 }
 
 void DesktopAndroidSide::Send(AndroidEvent event) {
+    // The line reports what the game did: what the game stored before it reaches storage first
+    // (see PrefStore::BeginGroup).
+    (void)engine::Prefs().Commit();
     const std::string line = EventToJsonLine(event) + "\n";
     pending_.push_back(std::move(event));
 

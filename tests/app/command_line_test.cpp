@@ -46,6 +46,8 @@ TEST(CommandLine, OptionsAreRead) {
     EXPECT_EQ(o.renderer, engine::RendererChoice::Software);
     EXPECT_EQ(std::get<Options>(Parse({"--renderer", "gpu"})).renderer,
               engine::RendererChoice::Gpu);
+    EXPECT_FALSE(o.simulate);
+    EXPECT_TRUE(std::get<Options>(Parse({"--script", "-", "--simulate"})).simulate);
 }
 
 TEST(CommandLine, DefaultsAreTheWindow) {
@@ -79,6 +81,8 @@ TEST(CommandLine, HelpAndErrorsEndAtOnce) {
         {"--window-size", "450x"},
         {"--window-size", "axb"},
         {"--renderer", "opengl"},
+        {"--simulate"},  // only a script's run is a simulation
+        {"--headless", "--simulate"},
         {"--renderer"},
         {"--seed", "many"},
         {"--seed", "-5"},

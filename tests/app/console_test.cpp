@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/demo_scene.hpp"
@@ -60,8 +62,8 @@ struct ShapeCase {
 
 TEST_F(ConsoleTest, EveryCommandAnswersOneJsonObjectOfItsShape) {
     const ShapeCase cases[] = {
-        {"advance 0.5", true, {"frames", "time"}},
-        {"advance 0", true, {"frames", "time"}},
+        {"advance 0.5", true, {"frames", "time", "wall"}},
+        {"advance 0", true, {"frames", "time", "wall"}},
         {"advance", false, {}},
         {"advance -1", false, {}},
         {"advance soon", false, {}},
@@ -157,6 +159,20 @@ TEST_F(ConsoleTest, AdvanceRunsFramesOfGameTimeAndMovesTheWallClock) {
     answer = Run("frames 6");
     EXPECT_EQ(answer["frames"], 6);
     EXPECT_EQ(engine::Clock::Instance().NowUtcMilliseconds(), kStartMs + 3100);
+}
+
+// Frames that take a millisecond of real time each: `advance` answers that real time, which on
+// the virtual clock has nothing to do with the game time it ran.
+TEST_F(ConsoleTest, AdvanceAnswersTheRealTimeItTook) {
+    struct Slow final : engine::Component {
+        void Update() override { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
+    };
+    runtime_.scene().CreateObject("Slow").AddComponent<Slow>();
+    const json answer = Run("advance 2");
+    ASSERT_EQ(answer["frames"], 120);
+    const double wall = answer["wall"].get<double>();
+    EXPECT_GE(wall, 0.12);
+    EXPECT_LT(wall, 2.0) << "the game time ran, not the real time it took";
 }
 
 TEST_F(ConsoleTest, ClockMovesTheWallClockOnly) {

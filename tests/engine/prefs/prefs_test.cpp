@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -163,6 +164,11 @@ INSTANTIATE_TEST_SUITE_P(
                       StoreKind{"sqlite",
                                 [](const fs::path& dir) -> std::unique_ptr<PrefStore> {
                                     return SqlitePrefStore::Open(dir);
+                                }},
+                      StoreKind{"sqliteWrittenBack",
+                                [](const fs::path& dir) -> std::unique_ptr<PrefStore> {
+                                    return SqlitePrefStore::Open(
+                                        dir, nullptr, SqlitePrefStore::Writes::AtWriteBack);
                                 }}),
     [](const auto& param) { return std::string(param.param.name); });
 
@@ -229,11 +235,12 @@ TEST(SqlitePrefStoreTest, ASetThatReturnedSurvivesAKill) {
 
 // Runs `work` on a store of `dir` in a child process that is then killed with the store open;
 // `work` answers false when a step failed.
-void KilledAfter(const TempDir& dir, const std::function<bool(PrefStore&)>& work) {
+void KilledAfter(const TempDir& dir, const std::function<bool(PrefStore&)>& work,
+                 SqlitePrefStore::Writes writes = SqlitePrefStore::Writes::Through) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        auto store = SqlitePrefStore::Open(dir.path());
+        auto store = SqlitePrefStore::Open(dir.path(), nullptr, writes);
         if (!store || !work(*store)) {
             ::_exit(1);
         }
@@ -279,6 +286,135 @@ TEST(SqlitePrefStoreTest, AnEndedTransactionSurvivesAKillAndLaterChangesCommitAl
     EXPECT_EQ(store->GetInt("coins"), 700);
     EXPECT_FALSE(store->HasKey("piece"));
     EXPECT_EQ(store->GetString("after"), "alone");
+}
+
+// What the file holds under `key` right now, read by a connection of its own as the next start
+// would read it; nothing when the key is absent.
+std::optional<std::string> InFile(const TempDir& dir, const std::string& key) {
+    sqlite3* db = nullptr;
+    const fs::path file = dir.path() / SqlitePrefStore::kFileName;
+    EXPECT_EQ(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* row = nullptr;
+    std::optional<std::string> value;
+    if (sqlite3_prepare_v2(db, "SELECT value FROM prefs WHERE key = ?1", -1, &row, nullptr) ==
+        SQLITE_OK) {
+        sqlite3_bind_text(row, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+        if (sqlite3_step(row) == SQLITE_ROW) {
+            const auto* text = sqlite3_column_text(row, 0);
+            value = text != nullptr ? reinterpret_cast<const char*>(text) : "";
+        }
+    }
+    sqlite3_finalize(row);
+    sqlite3_close(db);
+    return value;
+}
+
+TEST(SqlitePrefStoreTest, AGroupHoldsItsChangesBackUntilItCommits) {
+    TempDir dir;
+    auto store = SqlitePrefStore::Open(dir.path());
+    ASSERT_TRUE(store);
+    store->BeginGroup();
+    EXPECT_TRUE(store->SetInt("coins", 1));
+    EXPECT_TRUE(store->SetString("city", "Shanghai"));
+    EXPECT_EQ(InFile(dir, "coins"), std::nullopt) << "held back by the group";
+    EXPECT_EQ(store->GetInt("coins"), 1) << "the game reads what it set";
+    EXPECT_TRUE(store->Commit());
+    EXPECT_EQ(InFile(dir, "coins"), "1");
+    EXPECT_EQ(InFile(dir, "city"), "Shanghai");
+
+    {
+        PrefTransaction sale(*store);
+        store->SetInt("coins", 2);
+    }
+    EXPECT_EQ(InFile(dir, "coins"), "1") << "a transaction rides in its group's commit";
+    store->BeginTransaction();
+    store->SetInt("coins", 3);
+    EXPECT_TRUE(store->Commit());
+    EXPECT_EQ(InFile(dir, "coins"), "1") << "a commit waits for the transaction's end";
+    EXPECT_TRUE(store->EndTransaction());
+    EXPECT_EQ(InFile(dir, "coins"), "3");
+
+    store->BeginGroup();  // nested: only the outermost end commits
+    store->SetInt("coins", 4);
+    EXPECT_TRUE(store->EndGroup());
+    EXPECT_EQ(InFile(dir, "coins"), "3");
+    store->DeleteKey("city");
+    EXPECT_TRUE(store->EndGroup());
+    EXPECT_EQ(InFile(dir, "coins"), "4");
+    EXPECT_EQ(InFile(dir, "city"), std::nullopt);
+
+    store->SetInt("coins", 5);
+    EXPECT_EQ(InFile(dir, "coins"), "5") << "outside a group every set is written through";
+    log::Capture capture;
+    EXPECT_FALSE(store->EndGroup());
+    EXPECT_TRUE(capture.Contains(log::Level::Error, "not begun"));
+}
+
+TEST(SqlitePrefStoreTest, AKillInAGroupLosesOnlyWhatWasNotCommitted) {
+    TempDir dir;
+    KilledAfter(dir, [](PrefStore& store) {
+        store.BeginGroup();
+        bool ok = store.SetInt("coins", 600) && store.SetString("piece", "level 3");
+        ok = ok && store.Commit();  // what the frame showed
+        ok = ok && store.SetInt("coins", 700) && store.DeleteKey("piece");
+        return ok;  // killed before anything saw the second part
+    });
+    auto store = SqlitePrefStore::Open(dir.path());
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->GetInt("coins"), 600);
+    EXPECT_EQ(store->GetString("piece"), "level 3");
+}
+
+TEST(SqlitePrefStoreTest, AWrittenBackStoreWritesNothingUntilWriteBack) {
+    TempDir dir;
+    {
+        auto before = SqlitePrefStore::Open(dir.path());
+        ASSERT_TRUE(before);
+        before->SetInt("coins", 1);
+        before->SetString("gone", "x");
+    }
+    auto store = SqlitePrefStore::Open(dir.path(), nullptr, SqlitePrefStore::Writes::AtWriteBack);
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->GetInt("coins"), 1) << "reads what the file held";
+    {
+        const PrefGroup frame(*store);
+        const PrefTransaction sale(*store);
+        EXPECT_TRUE(store->SetInt("coins", 2));
+        EXPECT_TRUE(store->DeleteKey("gone"));
+        EXPECT_TRUE(store->SetString("new", "y"));
+        EXPECT_TRUE(store->Commit());
+    }
+    EXPECT_EQ(InFile(dir, "coins"), "1");
+    EXPECT_EQ(InFile(dir, "gone"), "x");
+    EXPECT_EQ(InFile(dir, "new"), std::nullopt);
+
+    EXPECT_TRUE(store->WriteBack());
+    EXPECT_EQ(InFile(dir, "coins"), "2");
+    EXPECT_EQ(InFile(dir, "gone"), std::nullopt);
+    EXPECT_EQ(InFile(dir, "new"), "y");
+
+    EXPECT_TRUE(store->DeleteAll());
+    EXPECT_TRUE(store->SetInt("after", 3));
+    EXPECT_EQ(InFile(dir, "coins"), "2");
+    EXPECT_TRUE(store->WriteBack());
+    store.reset();
+    EXPECT_THAT(SqlitePrefStore::Open(dir.path())->Keys(), ElementsAre("after"));
+}
+
+TEST(SqlitePrefStoreTest, AKilledSimulationLeavesTheFileAsItWasOpened) {
+    TempDir dir;
+    SqlitePrefStore::Open(dir.path())->SetInt("coins", 1);
+    KilledAfter(
+        dir,
+        [](PrefStore& store) {
+            return store.SetInt("coins", 2) && store.DeleteKey("coins") && store.Commit() &&
+                   store.SetInt("other", 3);
+        },
+        SqlitePrefStore::Writes::AtWriteBack);
+    auto store = SqlitePrefStore::Open(dir.path());
+    ASSERT_TRUE(store);
+    EXPECT_THAT(store->Keys(), ElementsAre("coins"));
+    EXPECT_EQ(store->GetInt("coins"), 1);
 }
 
 TEST(SqlitePrefStoreTest, AnUnbalancedEndIsLoggedAndRefused) {

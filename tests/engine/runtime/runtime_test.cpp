@@ -2,9 +2,15 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <unistd.h>
 
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
 
 #include <string>
@@ -14,6 +20,7 @@
 #include "engine/core/clock.hpp"
 #include "engine/core/main_queue.hpp"
 #include "engine/core/time.hpp"
+#include "engine/prefs/sqlite_pref_store.hpp"
 #include "engine/routine/routine.hpp"
 #include "engine/ui/event_system.hpp"
 #include "engine/ui/graphic.hpp"
@@ -234,6 +241,73 @@ TEST(RuntimeFrame, ComponentsReachTheRuntimeThatDrivesTheirScene) {
     EXPECT_EQ(inSecond.runtime(), &second);
     EXPECT_EQ(inLoose.runtime(), nullptr);
     EXPECT_EQ(first.scene().runtime(), &first);
+}
+
+// What a frame stores reaches storage in one commit, before the frame is drawn and by its end:
+// a separate reader of the file (the next start) sees nothing of it while the frame runs.
+TEST(RuntimeFrame, AFramesStoreChangesAreCommittedBeforeItIsShownAndByItsEnd) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                      ("wumble-runtime-prefs-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    auto opened = SqlitePrefStore::Open(dir);
+    ASSERT_TRUE(opened);
+    auto previous = SetPrefStore(std::move(opened));
+    const auto inFile = [file = dir / SqlitePrefStore::kFileName](const char* key) {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt* row = nullptr;
+        sqlite3_prepare_v2(db, "SELECT 1 FROM prefs WHERE key = ?1", -1, &row, nullptr);
+        sqlite3_bind_text(row, 1, key, -1, SQLITE_TRANSIENT);
+        const bool found = sqlite3_step(row) == SQLITE_ROW;
+        sqlite3_finalize(row);
+        sqlite3_close(db);
+        return found;
+    };
+    Journal seen;
+    struct Writer final : Component {
+        Journal* seen = nullptr;
+        std::function<bool(const char*)> inFile;
+        void Update() override {
+            Prefs().SetInt("a", 1);
+            Prefs().SetInt("b", 2);
+            seen->push_back(std::string("update sees a in the file: ") +
+                            (inFile("a") ? "yes" : "no"));
+            StartRoutine(AtEnd(seen));
+        }
+        static Routine AtEnd(Journal* journal) {
+            co_await WaitForEndOfFrame();
+            Prefs().SetInt("c", 3);
+            journal->push_back("end of frame");
+        }
+    };
+    struct Checker final : FrameRenderer {
+        Journal* seen = nullptr;
+        std::function<bool(const char*)> inFile;
+        [[nodiscard]] std::string name() const override { return "checker"; }
+        void DrawFrame(const DrawList&, Vec2, FontSet*) override {
+            seen->push_back(std::string("draw sees b in the file: ") +
+                            (inFile("b") ? "yes" : "no"));
+        }
+    };
+    {
+        RuntimeOptions options;
+        options.virtualClock = true;
+        options.virtualStartUtcMs = 631152000000;
+        Runtime runtime(options);
+        auto checker = std::make_unique<Checker>();
+        checker->seen = &seen;
+        checker->inFile = inFile;
+        runtime.SetFrameRenderer(std::move(checker));
+        Writer& writer = runtime.scene().CreateObject("Writer").AddComponent<Writer>();
+        writer.seen = &seen;
+        writer.inFile = inFile;
+        runtime.StepVirtualFrame();
+        EXPECT_EQ(seen, (Journal{"update sees a in the file: no", "draw sees b in the file: yes",
+                                 "end of frame"}));
+        EXPECT_TRUE(inFile("c")) << "what the end of the frame stored is kept when it ends";
+    }
+    SetPrefStore(std::move(previous));
+    std::filesystem::remove_all(dir);
 }
 
 TEST(RuntimeClock, AnEarlierRuntimeEndingLeavesTheLaterOnesClock) {
