@@ -1,0 +1,70 @@
+// The scene's frame over ten active objects, each with a behaviour and a waiting routine, and
+// `idle` objects below them that carry a picture and no behaviour, as most of a screen's objects
+// do. The frame must cost what the ten do: the same time with 0 and with 1 000 idle objects, and
+// nothing allocated.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "engine/routine/routine.hpp"
+#include "engine/runtime/runtime.hpp"
+#include "engine/ui/graphic.hpp"
+#include "tests/support/alloc_counter.hpp"
+
+namespace {
+
+constexpr int kActiveObjects = 10;
+
+class Spinner final : public engine::Component {
+  public:
+    void Update() override { angle_ += 0.5f; }
+    float angle_ = 0.0f;
+};
+
+class Waiter final : public engine::Component {
+  public:
+    void Start() override { StartRoutine(Loop(&ticks_)); }
+    int ticks_ = 0;
+
+  private:
+    static engine::Routine Loop(int* ticks) {
+        for (;;) {
+            co_await engine::WaitForSeconds(0.25f);
+            ++*ticks;
+        }
+    }
+};
+
+void BM_IdleObjectsUnderActiveOnes(benchmark::State& state) {
+    const auto idle = static_cast<int>(state.range(0));
+    engine::RuntimeOptions options;
+    options.virtualClock = true;
+    options.virtualStartUtcMs = 631152000000;
+    engine::Runtime runtime(options);
+    engine::Scene& scene = runtime.scene();
+    engine::GameObject& root = scene.CreateObject("Root");
+    for (int i = 0; i < kActiveObjects; ++i) {
+        engine::GameObject& active = root.CreateChild("Active" + std::to_string(i));
+        active.AddComponent<Spinner>();
+        active.AddComponent<Waiter>();
+        for (int j = 0; j < idle / kActiveObjects; ++j) {
+            active.CreateChild("Idle" + std::to_string(j)).AddComponent<engine::Image>();
+        }
+    }
+    for (int i = 0; i < 120; ++i) {
+        runtime.StepVirtualFrame();
+    }
+    const wumble::test::AllocationScope measured;
+    for (auto _ : state) {
+        runtime.StepVirtualFrame();
+    }
+    state.counters["idle_objects"] = idle;
+    state.counters["updated_components"] = static_cast<double>(scene.lastUpdateCount());
+    state.counters["allocations_per_frame"] =
+        static_cast<double>(measured.Count()) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_IdleObjectsUnderActiveOnes)->Arg(0)->Arg(1000);
+
+}  // namespace
+
+BENCHMARK_MAIN();
