@@ -3,10 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <fstream>
 #include <iterator>
-#include <sstream>
-#include <system_error>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -14,10 +11,14 @@
 #include "engine/core/random.hpp"
 #include "engine/core/time.hpp"
 #include "engine/log/log.hpp"
+#include "engine/paths/paths.hpp"
 
 namespace platform {
 
 namespace {
+
+// A settings file is a few lines; anything larger is not one.
+constexpr std::size_t kMaxSettingsFileBytes = 64u * 1024u;
 
 constexpr std::array<std::pair<AdOutcome, std::string_view>, 5> kOutcomeNames = {{
     {AdOutcome::reward, "reward"},
@@ -52,19 +53,17 @@ void ReadNumber(const nlohmann::json& document, const char* name, double low, do
 
 SimulatedAdSettings ReadSimulatedAdSettings(const std::filesystem::path& file) {
     SimulatedAdSettings settings;
-    std::error_code error;
-    if (!std::filesystem::exists(file, error)) {
+    const engine::paths::FileRead read =
+        engine::paths::ReadRegularFile(file, kMaxSettingsFileBytes);
+    if (read.status == engine::paths::FileRead::Status::Missing) {
         return settings;
     }
-    if (!std::filesystem::is_regular_file(file, error)) {
-        engine::log::Warn("ad settings " + file.string() + " is not a regular file; ignored");
+    if (read.status != engine::paths::FileRead::Status::Read) {
+        engine::log::Warn("ad settings: " + read.error + "; the defaults stay");
         return settings;
     }
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    const nlohmann::json document = nlohmann::json::parse(text.str(), nullptr, false);
-    if (!in || document.is_discarded() || !document.is_object()) {
+    const nlohmann::json document = nlohmann::json::parse(read.text, nullptr, false);
+    if (document.is_discarded() || !document.is_object()) {
         engine::log::Warn("ad settings " + file.string() +
                           " cannot be read as a JSON object; the defaults stay");
         return settings;

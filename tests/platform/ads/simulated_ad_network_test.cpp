@@ -1,6 +1,7 @@
 #include "platform/ads/simulated_ad_network.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <string>
@@ -217,6 +218,16 @@ TEST(SimulatedAdSettings, AreReadFromTheFileAndABadValueKeepsItsDefault) {
         EXPECT_EQ(read.loadSeconds, c.expected.loadSeconds);
     }
     EXPECT_EQ(ReadSimulatedAdSettings(folder.path() / "missing.json").fillRate, 1.0);
+
+    // What is no settings file at all is never read: a folder, a FIFO (which would block the
+    // start), a file too large to be one.
+    std::filesystem::create_directory(folder.path() / "folder.json");
+    ASSERT_EQ(::mkfifo((folder.path() / "fifo.json").c_str(), 0600), 0);
+    const auto large = folder.path() / "large.json";
+    std::ofstream(large) << R"({"fill_rate":0.5})" << std::string(1u << 20, ' ');
+    for (const char* name : {"folder.json", "fifo.json", "large.json"}) {
+        EXPECT_EQ(ReadSimulatedAdSettings(folder.path() / name).fillRate, 1.0) << name;
+    }
 }
 
 TEST(AdOutcomes, NamesReadBack) {
