@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -13,6 +14,8 @@
 
 #include "engine/core/random.hpp"
 #include "engine/log/log.hpp"
+#include "engine/prefs/pref_store.hpp"
+#include "engine/prefs/sqlite_pref_store.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace platform {
@@ -71,6 +74,21 @@ class DesktopAndroidSideTest : public ::testing::Test {
   private:
     std::optional<wumble::test::TempDir> temp_;
 };
+
+// Whether the store file of `folder` holds `key` now, read by a connection of its own as the
+// next start would read it.
+bool InStoreFile(const fs::path& folder, const char* key) {
+    sqlite3* db = nullptr;
+    const fs::path file = folder / engine::SqlitePrefStore::kFileName;
+    sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* row = nullptr;
+    sqlite3_prepare_v2(db, "SELECT 1 FROM prefs WHERE key = ?1", -1, &row, nullptr);
+    sqlite3_bind_text(row, 1, key, -1, SQLITE_TRANSIENT);
+    const bool found = sqlite3_step(row) == SQLITE_ROW;
+    sqlite3_finalize(row);
+    sqlite3_close(db);
+    return found;
+}
 
 TEST(DesktopLocale, ParsesLanguageAndCountry) {
     struct Case {
@@ -322,6 +340,23 @@ TEST_F(DesktopAndroidSideTest, ToastsGoToTheGamesSink) {
     EXPECT_THAT(shown, ElementsAre("Saved"));
     side.JumpToGPStore();
     EXPECT_EQ(side.storePageRequests(), 1);
+}
+
+// An event line tells the outside what the game did: what the game stored before it, held
+// back by the frame's group, reaches the file first.
+TEST_F(DesktopAndroidSideTest, AnEventLineFollowsWhatTheGameStoredBeforeIt) {
+    const fs::path storeFolder = root / "store";
+    auto previous = engine::SetPrefStore(engine::SqlitePrefStore::Open(storeFolder));
+    DesktopAndroidSide side(Settings());
+    {
+        const engine::PrefGroup frame(engine::Prefs());
+        engine::Prefs().SetInt("coins", 700);
+        EXPECT_FALSE(InStoreFile(storeFolder, "coins")) << "held back by the frame";
+        side.firebaseRecord("Buy");
+        EXPECT_TRUE(InStoreFile(storeFolder, "coins")) << "stored before the line reported it";
+        EXPECT_NE(ReadFile(dataDir / "analytics.jsonl").find("Buy"), std::string::npos);
+    }
+    engine::SetPrefStore(std::move(previous));
 }
 
 }  // namespace
