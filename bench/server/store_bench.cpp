@@ -1,4 +1,4 @@
-// The account sync below the transport, in one process: the store's three calls of a sync and the
+// The account sync below the transport, in one process: the store's two calls of a sync and the
 // whole endpoint (JSON in and out) on a store file with its WAL journal, one thread and several.
 // The store serves one call at a time, so its single-thread rate bounds the server's sync rate.
 #include <benchmark/benchmark.h>
@@ -49,9 +49,11 @@ void BM_StoreAccountSync(benchmark::State& state) {
     for (auto _ : state) {
         const std::string& token = shared.tokens[i++ % kPlayers];
         const auto player = shared.store->Identify(token, 1700000000);
-        auto account = shared.store->LoadAccount(player->id);
-        account->cashBalance += 0.5;
-        benchmark::DoNotOptimize(shared.store->SaveAccountSync(player->id, *account));
+        server::AccountReport report;
+        report.cashBalance = 12.5;
+        report.moneyBalance = 3;
+        report.syncedAt = 1700000000;
+        benchmark::DoNotOptimize(shared.store->SyncAccount(player->id, report));
     }
     state.SetItemsProcessed(state.iterations());
 }

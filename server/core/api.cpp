@@ -197,32 +197,26 @@ Outcome RemoteConfig(Context& context, BodyReader&) {
 }
 
 Outcome AccountSync(Context& context, BodyReader& body) {
-    auto stored = context.store.LoadAccount(context.playerId);
-    if (!stored) {
-        return StoreFailure();
-    }
-    Account account = *stored;
-    const auto money = body.Int32("money_balance");
+    AccountReport report;
+    report.moneyBalance = body.Int32("money_balance");
     // Cash is a small non-negative balance; anything else is a broken report, not stored.
     const auto cash = body.Number("cash_balance", 0.0, 1.0e9);
-    const auto spin = body.Int32("spin_balance");
-    const auto maxCash = body.Int32("max_cash");
+    report.spinBalance = body.Int32("spin_balance");
+    report.maxCash = body.Int32("max_cash");
     if (body.Failed()) {
         return Failure(kBadField, body.Error(), 400);
     }
     if (!cash) {
         return Failure(kBadField, "field cash_balance is missing", 400);
     }
-    account.moneyBalance = money.value_or(account.moneyBalance);
-    account.cashBalance = *cash;
-    account.spinBalance = spin.value_or(account.spinBalance);
-    account.maxCash = maxCash.value_or(account.maxCash);
-    account.syncedAt = context.now;
-    if (!context.store.SaveAccountSync(context.playerId, account)) {
+    report.cashBalance = *cash;
+    report.syncedAt = context.now;
+    const auto account = context.store.SyncAccount(context.playerId, report);
+    if (!account) {
         return StoreFailure();
     }
     Outcome outcome;
-    outcome.data = AccountRecord(account);
+    outcome.data = AccountRecord(*account);
     return outcome;
 }
 

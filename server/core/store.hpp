@@ -3,14 +3,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-
-struct sqlite3;
-struct sqlite3_stmt;
 
 namespace server {
 
@@ -24,31 +20,48 @@ struct Account {
     std::int64_t syncedAt = 0;  // seconds since 1970 UTC of the last account sync, 0 = never
 };
 
+// One account sync as the client reported it: a missing balance keeps the stored one.
+struct AccountReport {
+    std::optional<std::int32_t> moneyBalance;
+    double cashBalance = 0.0;
+    std::optional<std::int32_t> spinBalance;
+    std::optional<std::int32_t> maxCash;
+    std::int64_t syncedAt = 0;
+};
+
 struct RedeemRequest {
     std::string accountName;
     double dollarValue = 0.0;
     double cashBalance = 0.0;
 };
 
-// The server's SQLite store. Players are keyed by the SHA-256 of their token, so the file never
-// holds a token. Every operation on a player's data takes that player's id, which only Identify
-// hands out for the token of the request: no call reaches another player's rows.
-// Thread-safe (one connection behind a mutex; requests are short).
+// One step of the store's schema, in each engine's dialect. Steps are applied in order of
+// version, each once and in its own transaction, when a store opens; the store records the
+// versions it holds, and one written by a newer server (a version this list does not know) is
+// refused rather than guessed at.
+struct SchemaMigration {
+    int version = 0;
+    const char* sqlite = "";
+    const char* postgres = "";
+};
+[[nodiscard]] std::span<const SchemaMigration> SchemaMigrations();
+
+// The server's store, over one of two engines: an SQLite file (the default: one server process
+// owns it) or a PostgreSQL database (any number of server processes share it). Players are keyed
+// by the SHA-256 of their token, so the store never holds a token. Every operation on a player's
+// data takes that player's id, which only Identify hands out for the token of the request: no
+// call reaches another player's rows. Every call is one transaction, so concurrent calls, from
+// this process or another on the same database, never see or leave half of one.
+// Thread-safe. A failed call logs the engine's reason and answers nothing / false / 0.
 class Store {
   public:
-    // Opens or creates the store file (mode 0600, WAL journal). Nothing and an error text when
-    // the file cannot be opened or is not a store.
+    // The SQLite engine on a file, created when missing (mode 0600, WAL journal). Nothing and an
+    // error text when the file cannot be opened, is not a store or holds a newer schema.
     static std::unique_ptr<Store> Open(const std::filesystem::path& file, std::string& error);
-    // An in-memory store for tests.
+    // The SQLite engine in memory, for tests.
     static std::unique_ptr<Store> OpenInMemory(std::string& error);
-
-    struct PassKey {
-      private:
-        PassKey() = default;
-        friend class Store;
-    };
-    Store(PassKey, sqlite3* db) : db_(db) {}
-    ~Store();
+    virtual ~Store() = default;
+    Store() = default;
     Store(const Store&) = delete;
     Store& operator=(const Store&) = delete;
 
@@ -56,31 +69,26 @@ class Store {
         std::int64_t id = 0;
         bool created = false;  // first request with this token
     };
-    // The player of a token, created on first sight. Nothing on a store failure.
-    std::optional<Player> Identify(std::string_view token, std::int64_t nowSeconds);
+    // The player of a token, created on first sight. Two first requests of one token at once
+    // make one player. Nothing on a store failure.
+    virtual std::optional<Player> Identify(std::string_view token, std::int64_t nowSeconds) = 0;
 
-    std::optional<Account> LoadAccount(std::int64_t playerId);
-    bool SaveAccountSync(std::int64_t playerId, const Account& account);
-    bool SaveCoinBalance(std::int64_t playerId, std::int64_t coins);
-    bool AddRedeemRequest(std::int64_t playerId, const RedeemRequest& request,
-                          std::int64_t nowSeconds);
-    std::int64_t RedeemRequestCount(std::int64_t playerId);
-    std::int64_t PlayerCount();
+    virtual std::optional<Account> LoadAccount(std::int64_t playerId) = 0;
+    // Applies a sync to the stored account in one step and answers the account as it now
+    // stands: two syncs of one player at once both take effect, neither undoes the other's
+    // balances. Nothing for an unknown player or on a store failure.
+    virtual std::optional<Account> SyncAccount(std::int64_t playerId,
+                                               const AccountReport& report) = 0;
+    virtual bool SaveCoinBalance(std::int64_t playerId, std::int64_t coins) = 0;
+    virtual bool AddRedeemRequest(std::int64_t playerId, const RedeemRequest& request,
+                                  std::int64_t nowSeconds) = 0;
+    virtual std::int64_t RedeemRequestCount(std::int64_t playerId) = 0;
+    virtual std::int64_t PlayerCount() = 0;
+    // The highest schema version the store holds (after opening: the newest this server knows).
+    virtual int SchemaVersion() = 0;
 
     // Lowercase hex SHA-256 of a token: the player's key in the store.
     [[nodiscard]] static std::string TokenKey(std::string_view token);
-
-  private:
-    static std::unique_ptr<Store> Prepare(sqlite3* db, std::string& error);
-    bool Execute(const char* sql);
-    // The statement of `sql` (a literal: its address is the key), prepared once; nothing when
-    // it cannot be prepared. Called with mutex_ held.
-    sqlite3_stmt* Prepared(const char* sql);
-    std::unique_lock<std::mutex> Lock();
-
-    std::mutex mutex_;
-    sqlite3* db_;
-    std::unordered_map<const char*, sqlite3_stmt*> statements_;
 };
 
 }  // namespace server
