@@ -73,7 +73,12 @@ std::unique_ptr<GameServer> GameServer::Create(ServerOptions options, std::strin
         error = "data folder " + options.dataDir.string() + ": " + made.error;
         return nullptr;
     }
-    auto store = Store::Open(options.dataDir / "server.sqlite3", error);
+    if (!options.database.empty() && !Store::IsPostgresUrl(options.database)) {
+        error = "--db takes a postgresql:// URL";
+        return nullptr;
+    }
+    auto store = options.database.empty() ? Store::Open(options.dataDir / "server.sqlite3", error)
+                                          : Store::OpenPostgres(options.database, error);
     if (!store) {
         return nullptr;
     }

@@ -18,6 +18,9 @@ struct ServerOptions {
     std::string listen = "127.0.0.1";
     int port = 8443;  // 0: an ephemeral port, see GameServer::Port
     std::filesystem::path dataDir;
+    // The store: empty for the SQLite file server.sqlite3 in the data folder, or a PostgreSQL
+    // URL ("postgresql://..."), which any number of server processes may share.
+    std::string database;
     // Both or neither: the server's certificate and key; neither makes (or reuses) a
     // self-signed pair in the data folder.
     std::filesystem::path certFile;
@@ -36,12 +39,13 @@ struct ServerOptions {
     ApiSettings api;
 };
 
-// The game server: the HTTPS transport in front of Api and the store in the data folder. Every
+// The game server: the HTTPS transport in front of Api and its store. Every
 // endpoint takes POST; another method on a known path is answered 405, any method on an unknown
 // path 404. Each request is logged by method, path and status only; cookies and bodies never.
 class GameServer : private http::HttpHandler {
   public:
-    // Prepares the data folder (mode 0700), the store and the certificate. Nothing and an error
+    // Prepares the data folder (mode 0700), the store (migrated to the newest schema) and the
+    // certificate. Nothing and an error
     // text when one of them fails.
     static std::unique_ptr<GameServer> Create(ServerOptions options, std::string& error);
     ~GameServer();

@@ -65,6 +65,10 @@ std::span<const SchemaMigration> SchemaMigrations() {
     return kMigrations;
 }
 
+bool Store::IsPostgresUrl(std::string_view location) {
+    return location.starts_with("postgresql://") || location.starts_with("postgres://");
+}
+
 std::string Store::TokenKey(std::string_view token) {
     std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
     unsigned int length = 0;

@@ -60,6 +60,13 @@ class Store {
     static std::unique_ptr<Store> Open(const std::filesystem::path& file, std::string& error);
     // The SQLite engine in memory, for tests.
     static std::unique_ptr<Store> OpenInMemory(std::string& error);
+    // The PostgreSQL engine on a libpq connection URL ("postgresql://user@host/db" or
+    // "postgresql:///db?host=/socket/dir"). Nothing and an error text when the database cannot
+    // be reached or holds a newer schema.
+    static std::unique_ptr<Store> OpenPostgres(const std::string& url, std::string& error);
+    // True when `location` names a PostgreSQL database rather than a file.
+    [[nodiscard]] static bool IsPostgresUrl(std::string_view location);
+
     virtual ~Store() = default;
     Store() = default;
     Store(const Store&) = delete;

@@ -59,7 +59,8 @@ int main(int argc, char** argv) {
     sigaddset(&signals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
-    CLI::App app{"wumble-server: the game server (HTTPS, JSON envelopes, SQLite store)"};
+    CLI::App app{
+        "wumble-server: the game server (HTTPS, JSON envelopes, SQLite or PostgreSQL store)"};
     server::ServerOptions options;
     std::string dataDir;
     std::string cert;
@@ -75,6 +76,9 @@ int main(int argc, char** argv) {
     app.add_option("--listen", options.listen, "Address to listen on (default 127.0.0.1)");
     app.add_option("--data-dir", dataDir,
                    "Data folder: store and certificate (default $XDG_DATA_HOME/wumble-server)");
+    app.add_option("--db", options.database,
+                   "Store: a postgresql:// URL shared by several servers (default: the SQLite "
+                   "file in the data folder)");
     app.add_option("--cert", cert, "Certificate file (PEM) instead of the self-signed one");
     app.add_option("--key", key, "Private key file (PEM) of --cert");
     app.add_option("--fault", fault,
