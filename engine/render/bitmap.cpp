@@ -1,9 +1,33 @@
 #include "engine/render/bitmap.hpp"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cmath>
+#include <new>
+
+#include "engine/log/log.hpp"
 
 namespace engine {
+
+void* AllocatePixelMemory(std::size_t bytes) {
+    if (bytes < kMappedPixelBytes) {
+        return ::operator new(bytes);
+    }
+    void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED) {
+        throw std::bad_alloc();
+    }
+    return memory;
+}
+
+void FreePixelMemory(void* memory, std::size_t bytes) {
+    if (bytes < kMappedPixelBytes) {
+        ::operator delete(memory);
+    } else {
+        munmap(memory, bytes);
+    }
+}
 
 Bitmap::Bitmap(int width, int height, Pixel fill)
     : width_(std::max(width, 0)),
@@ -12,6 +36,30 @@ Bitmap::Bitmap(int width, int height, Pixel fill)
 
 void Bitmap::Fill(Pixel p) {
     std::fill(pixels_.begin(), pixels_.end(), p);
+}
+
+void Bitmap::PutAway() const {
+    if (!reader_ || away_) {
+        return;
+    }
+    decltype(pixels_)().swap(pixels_);
+    away_ = true;
+}
+
+void Bitmap::Restore() const {
+    if (!away_) {
+        return;
+    }
+    away_ = false;
+    auto again = reader_();
+    if (again && again->width() == width_ && again->height() == height_ && !again->away_) {
+        pixels_ = std::move(again->pixels_);
+        return;
+    }
+    log::Error("picture: its pixels cannot be read again (" + std::to_string(width_) + "x" +
+               std::to_string(height_) + "); it stays transparent");
+    pixels_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), Pixel{});
+    reader_ = nullptr;
 }
 
 namespace {

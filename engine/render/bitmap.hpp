@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,10 +20,42 @@ struct Pixel {
     friend constexpr bool operator==(Pixel, Pixel) = default;
 };
 
+// Memory for bitmaps' pixels. A buffer of kMappedPixelBytes or more is a mapping of its own, so
+// that freeing a frame or a picture gives its memory back to the system at once (malloc keeps a
+// freed large block in its heap once a block of that size was freed before, so a picture read
+// again after being put away would stay in memory). Throws std::bad_alloc when there is none.
+inline constexpr std::size_t kMappedPixelBytes = std::size_t{256} << 10;
+[[nodiscard]] void* AllocatePixelMemory(std::size_t bytes);
+void FreePixelMemory(void* memory, std::size_t bytes);
+
+template <typename T>
+struct PixelAllocator {
+    using value_type = T;
+    PixelAllocator() = default;
+    template <typename U>
+    explicit PixelAllocator(const PixelAllocator<U>& /*other*/) {}
+    [[nodiscard]] T* allocate(std::size_t n) {
+        return static_cast<T*>(AllocatePixelMemory(n * sizeof(T)));
+    }
+    void deallocate(T* p, std::size_t n) { FreePixelMemory(p, n * sizeof(T)); }
+    friend bool operator==(const PixelAllocator&, const PixelAllocator&) { return true; }
+};
+
+class Bitmap;
+// Gives a picture's pixels again: the same size and the same pixels it had when made (a baked
+// file read once more); nothing when they cannot be had.
+using PixelReader = std::function<std::optional<Bitmap>()>;
+
 // An RGBA8 image with PREMULTIPLIED alpha: every colour channel is already multiplied by alpha
 // (r <= a, g <= a, b <= a). Premultiplied pixels blend with one multiply-add ("source over":
 // dst = src + dst * (1 - src.a)) and filter without dark fringes. Rows are stored top to bottom
 // without padding; (0, 0) is the top-left pixel.
+//
+// A picture that can be read again (SetReader, before it is shared) may put its pixels away while
+// nothing draws it, keeping its size and its identity (the pointer draw lists and renderers know
+// it by). Putting away and restoring change no pixel anyone sees; they only decide whether the
+// pixels take memory meanwhile, so both work on a const bitmap. A reader of a shared picture's
+// pixels calls Restore() first (the renderers do). Main thread only.
 class Bitmap {
   public:
     Bitmap() = default;
@@ -49,6 +82,17 @@ class Bitmap {
     void Fill(Pixel p);
     void Fill(Color c) { Fill(Premultiply(c)); }
 
+    // Makes the picture one whose pixels can be put away and read again by `reader`.
+    void SetReader(PixelReader reader) { reader_ = std::move(reader); }
+    [[nodiscard]] bool canPutAway() const { return static_cast<bool>(reader_); }
+    // False while the pixels are put away.
+    [[nodiscard]] bool resident() const { return !away_; }
+    // Frees the pixels of a picture that can be read again; nothing for any other.
+    void PutAway() const;
+    // Reads the pixels again after PutAway (nothing to do while resident). When the reader fails
+    // or answers another size, the picture stays transparent from then on, with a log line.
+    void Restore() const;
+
     // The straight-alpha colour of a pixel (for tests and tools).
     [[nodiscard]] Color ColorAt(int x, int y) const { return Unpremultiply(at(x, y)); }
 
@@ -59,7 +103,9 @@ class Bitmap {
   private:
     int width_ = 0;
     int height_ = 0;
-    std::vector<Pixel> pixels_;
+    mutable std::vector<Pixel, PixelAllocator<Pixel>> pixels_;
+    mutable PixelReader reader_;  // dropped when it fails, so the picture stays in memory
+    mutable bool away_ = false;
 };
 
 // Integer pixel rectangle inside a bitmap.

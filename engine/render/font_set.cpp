@@ -13,7 +13,6 @@ namespace engine {
 
 namespace {
 
-constexpr std::size_t kMaxOpenFonts = 64;
 
 int FaceIndex(FontScript s, bool bold) {
     return static_cast<int>(s) * 2 + (bold ? 1 : 0);
@@ -285,13 +284,18 @@ std::string FontSet::PathOf(FontScript script, bool bold) const {
 }
 
 TTF_Font* FontSet::Font(int face, int pixelSize) {
-    for (std::size_t i = 0; i < open_.size(); ++i) {
-        if (open_[i].face == face && open_[i].size == pixelSize) {
-            const OpenFont hit = open_[i];
-            open_.erase(open_.begin() + static_cast<std::ptrdiff_t>(i));
-            open_.push_back(hit);
-            return hit.font;
+    for (OpenFont& open : open_) {
+        if (open.face != face) {
+            continue;
         }
+        if (open.size != pixelSize) {
+            if (TTF_SetFontSizeDPI(open.font, pixelSize, 72, 72) != 0) {
+                log::Error("Font size " + std::to_string(pixelSize) + " not set: " + TTF_GetError());
+                return nullptr;
+            }
+            open.size = pixelSize;
+        }
+        return open.font;
     }
     const Face& f = faces_[face];
     if (!f.present) {
@@ -317,10 +321,6 @@ TTF_Font* FontSet::Font(int face, int pixelSize) {
             break;
         case FontScript::Latin:
             break;
-    }
-    if (open_.size() >= kMaxOpenFonts) {
-        TTF_CloseFont(open_.front().font);
-        open_.erase(open_.begin());
     }
     open_.push_back({face, pixelSize, font});
     return font;

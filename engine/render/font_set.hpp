@@ -126,6 +126,7 @@ class FontSet {
     struct Line;
     struct Layout;
 
+    // The face's font at `pixelSize`, valid until the next call (which may change its size).
     [[nodiscard]] TTF_Font* Font(int face, int pixelSize);
     [[nodiscard]] int FaceFor(char32_t cp, int preferred, int pixelSize);
     [[nodiscard]] Layout DoLayout(std::string_view text, int pixelSize, bool bold, int wrapWidth,
@@ -134,12 +135,14 @@ class FontSet {
     void Evict();
 
     Face faces_[kFaces];
+    // One open font per face, set to the size it was last asked for: every size of a face
+    // shares one copy of the font's tables (each open font holds its own, ~150 KiB for Noto).
     struct OpenFont {
         int face;
         int size;
         TTF_Font* font;
     };
-    std::vector<OpenFont> open_;  // most recently used last
+    std::vector<OpenFont> open_;
     bool ttfStarted_ = false;
 
     struct CacheEntry {

@@ -118,6 +118,7 @@ const GpuRenderer::Picture* GpuRenderer::PictureFor(const std::shared_ptr<const 
         SDL_DestroyTexture(it->second.texture);
         pictures_.erase(it);
     }
+    bitmap->Restore();
     const Bitmap* source = bitmap.get();
     scratchChain_.clear();
     for (int i = 0; i < level && (source->width() > 1 || source->height() > 1); ++i) {

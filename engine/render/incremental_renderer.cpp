@@ -171,21 +171,65 @@ void IncrementalRenderer::Redraw(const DrawList& list, const PixelRect& rect) {
     redrawnPixels_ += Area(rect);
 }
 
-void IncrementalRenderer::RebuildLayer(const DrawList& list, std::size_t count) {
-    if (layer_.width() != frame_.width() || layer_.height() != frame_.height()) {
-        layer_ = Bitmap(frame_.width(), frame_.height());
+bool IncrementalRenderer::GrowLayer(const DrawList& list, std::size_t count) {
+    const PixelRect whole{0, 0, frame_.width(), frame_.height()};
+    bool remade = false;
+    if (layerCount_ > 0) {
+        // The layer holds the commands before layerCount_ already: the new ones go over them.
+        renderer_.RenderRegion(list, layer_, scale_, whole, layerCount_, count);
+    } else {
+        // The frame's buffer becomes the layer and the frame is made again over it, so that the
+        // frame, the layer and the pictures only the layer shows are never held at once.
+        layer_ = std::move(frame_);
+        layer_.Fill(clear_);
+        renderer_.RenderRegion(list, layer_, scale_, whole, 0, count);
+        remade = true;
     }
-    layer_.Fill(clear_);
-    renderer_.RenderRegion(list, layer_, scale_, {0, 0, layer_.width(), layer_.height()}, 0, count);
     layerCount_ = count;
+    PutAwayLayerPictures(list);
+    if (remade) {
+        frame_ = layer_;
+        renderer_.RenderRegion(list, frame_, scale_, whole, layerCount_);
+    }
+    return remade;
+}
+
+void IncrementalRenderer::DropLayer() {
+    layerCount_ = 0;
+    layer_ = Bitmap();
+}
+
+void IncrementalRenderer::PutAwayLayerPictures(const DrawList& list) {
+    const auto commands = list.commands();
+    const auto pictureOf = [](const DrawCommand& command) -> const Bitmap* {
+        const auto* image = std::get_if<DrawImage>(&command);
+        return image != nullptr && image->sprite && image->sprite->bitmap
+                   ? image->sprite->bitmap.get()
+                   : nullptr;
+    };
+    layerPictures_.clear();
+    for (std::size_t i = 0; i < layerCount_ && i < commands.size(); ++i) {
+        if (const Bitmap* picture = pictureOf(commands[i]);
+            picture != nullptr && picture->canPutAway()) {
+            layerPictures_.push_back(picture);
+        }
+    }
+    for (std::size_t i = layerCount_; i < commands.size() && !layerPictures_.empty(); ++i) {
+        if (const Bitmap* picture = pictureOf(commands[i])) {
+            std::erase(layerPictures_, picture);
+        }
+    }
+    for (const Bitmap* picture : layerPictures_) {
+        picture->PutAway();
+    }
 }
 
 void IncrementalRenderer::RedrawAll(const DrawList& list) {
+    DropLayer();
     frame_.Fill(clear_);
     renderer_.RenderRegion(list, frame_, scale_, {0, 0, frame_.width(), frame_.height()});
     redrawnPixels_ = Area({0, 0, frame_.width(), frame_.height()});
     dirty_.push_back({0, 0, frame_.width(), frame_.height()});
-    layerCount_ = 0;
     settleFrames_ = 0;
     samePrefix_ = 0;
     valid_ = true;
@@ -199,6 +243,8 @@ std::span<const PixelRect> IncrementalRenderer::Render(const DrawList& list, Vec
     redrawnPixels_ = 0;
     if (frame_.width() != width || frame_.height() != height || scale != scale_ ||
         !(clear == clear_)) {
+        DropLayer();
+        frame_ = Bitmap();  // freed before the new one is made
         frame_ = Bitmap(width, height);
         scale_ = scale;
         clear_ = clear;
@@ -247,21 +293,27 @@ std::span<const PixelRect> IncrementalRenderer::Render(const DrawList& list, Vec
         // The static layer: dropped when a command in it changed; grown to the prefix that held
         // still over the last kLayerSettleFrames frames.
         if (layerCount_ > samePrefix_) {
-            layerCount_ = 0;
+            DropLayer();
             settleFrames_ = 0;
         }
         if (settleFrames_ == 0) {
             settledPrefix_ = samePrefix_;
         }
         settledPrefix_ = std::min(settledPrefix_, samePrefix_);
+        bool remade = false;
         if (++settleFrames_ >= kLayerSettleFrames) {
             if (settledPrefix_ > layerCount_) {
-                RebuildLayer(list, settledPrefix_);
+                remade = GrowLayer(list, settledPrefix_);
             }
             settleFrames_ = 0;
         }
+        // A frame made again over a new layer already shows the whole list; the changed
+        // rectangles are still answered, since the window has not shown them yet.
         for (const PixelRect& rect : dirty_) {
-            Redraw(list, rect);
+            if (!remade) {
+                Redraw(list, rect);
+            }
+            redrawnPixels_ += remade ? Area(rect) : 0;
         }
     }
 

@@ -26,6 +26,12 @@ namespace engine {
 // are drawn once into a static layer; a redraw starts from a copy of that layer and draws only the
 // commands after it. The layer grows to the longest prefix that held still for
 // kLayerSettleFrames frames, and is dropped as soon as a command in it changes.
+//
+// Memory: the pictures that only the layer shows and that can be read again (baked files) are put
+// away while the layer holds them; a redraw that needs them again (the layer dropped, a new size)
+// reads them back. The first layer is drawn into the frame's buffer and the frame made again over
+// it, and a dropped layer is freed, so the frame, the layer and those pictures are never held all
+// at once.
 class IncrementalRenderer {
   public:
     static constexpr std::size_t kMaxDirtyRects = 8;
@@ -49,7 +55,8 @@ class IncrementalRenderer {
 
     // How many leading commands the static layer holds (0: none).
     [[nodiscard]] std::size_t layerCommands() const { return layerCount_; }
-    // Pixels redrawn by the latest Render.
+    // Pixels of the frame brought up to date by the latest Render (remaking an unchanged frame
+    // over a new layer counts only the rectangles that changed).
     [[nodiscard]] std::int64_t redrawnPixels() const { return redrawnPixels_; }
 
   private:
@@ -65,7 +72,11 @@ class IncrementalRenderer {
     void AddDirty(PixelRect rect);
     void MergeDirty();
     void Redraw(const DrawList& list, const PixelRect& rect);
-    void RebuildLayer(const DrawList& list, std::size_t count);
+    // Makes the layer hold the first `count` commands; true when the frame was made again over it
+    // (it then shows the whole list).
+    bool GrowLayer(const DrawList& list, std::size_t count);
+    void DropLayer();
+    void PutAwayLayerPictures(const DrawList& list);
     const PixelRect& BoundsOf(std::span<const DrawCommand> commands, std::size_t index);
     [[nodiscard]] bool Same(std::span<const DrawCommand> commands, std::size_t cur,
                             std::size_t prev) const;
@@ -85,6 +96,7 @@ class IncrementalRenderer {
     std::size_t samePrefix_ = 0;  // leading commands equal to the last frame's at the same place
 
     std::size_t layerCount_ = 0;
+    std::vector<const Bitmap*> layerPictures_;  // scratch of PutAwayLayerPictures
     std::size_t settledPrefix_ = 0;  // shortest same prefix since the layer was last decided
     int settleFrames_ = 0;
     std::int64_t redrawnPixels_ = 0;

@@ -420,6 +420,7 @@ const std::vector<Bitmap>& SoftwareRenderer::MipChain(const std::shared_ptr<cons
     MipEntry entry;
     entry.owner = bitmap;
     entry.levels.emplace_back();  // level 0 is the bitmap itself
+    bitmap->Restore();
     const Bitmap* src = bitmap.get();
     while (src->width() > 1 || src->height() > 1) {
         entry.levels.push_back(HalfSize(*src));
@@ -630,6 +631,9 @@ void SoftwareRenderer::DrawImageClipped(const DrawImage& img, Bitmap& target, fl
             source = &chain[static_cast<std::size_t>(level)];
             levelScale = 1.0f / static_cast<float>(1 << level);
         }
+    }
+    if (source == sprite.bitmap.get()) {
+        source->Restore();
     }
     const float rx0 = static_cast<float>(sr.x) * levelScale;
     const float ry0 = static_cast<float>(sr.y) * levelScale;

@@ -230,8 +230,11 @@ std::optional<SpritePack> ReadSpritePack(const std::filesystem::path& folder) {
     return pack;
 }
 
-std::optional<Sprite> LoadPackedSprite(const SpritePack& pack, const PackedSprite& entry) {
-    const auto file = pack.folder / entry.file;
+namespace {
+
+// The pixels of one sprite's file, checked against its index entry.
+std::optional<Bitmap> ReadPackedBitmap(const std::filesystem::path& file,
+                                       const PackedSprite& entry) {
     std::ifstream in(file, std::ios::binary | std::ios::ate);
     const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
     in.seekg(0);
@@ -261,6 +264,24 @@ std::optional<Sprite> LoadPackedSprite(const SpritePack& pack, const PackedSprit
                    std::to_string(entry.width) + "x" + std::to_string(entry.height));
         return std::nullopt;
     }
+    return bitmap;
+}
+
+}  // namespace
+
+std::optional<Sprite> LoadPackedSprite(const SpritePack& pack, const PackedSprite& entry,
+                                       PixelReader otherwise) {
+    const auto file = pack.folder / entry.file;
+    auto bitmap = ReadPackedBitmap(file, entry);
+    if (!bitmap) {
+        return std::nullopt;
+    }
+    bitmap->SetReader([file, entry, otherwise = std::move(otherwise)]() -> std::optional<Bitmap> {
+        if (auto again = ReadPackedBitmap(file, entry)) {
+            return again;
+        }
+        return otherwise ? otherwise() : std::nullopt;
+    });
     Sprite sprite =
         Sprite::Whole(std::make_shared<const Bitmap>(std::move(*bitmap)), entry.path, entry.border);
     sprite.pixelsPerUnit = entry.pixelsPerUnit;

@@ -50,9 +50,11 @@ bool WriteSpritePackIndex(const std::filesystem::path& folder,
 [[nodiscard]] std::optional<SpritePack> ReadSpritePack(const std::filesystem::path& folder);
 
 // Reads one sprite of a pack. Nothing, and a log line, when its file is missing, is no image or
-// has another size than its index entry says.
+// has another size than its index entry says. Its bitmap can put its pixels away (see Bitmap):
+// they are read again from the file, else from `otherwise` (the picture made another way).
 [[nodiscard]] std::optional<Sprite> LoadPackedSprite(const SpritePack& pack,
-                                                     const PackedSprite& entry);
+                                                     const PackedSprite& entry,
+                                                     PixelReader otherwise = {});
 
 // The folder of a pack: the environment variable `overrideVariable` when set, else the first
 // folder `<dir>/<name>` holding an index, with <dir> the executable's folder or one of its parents

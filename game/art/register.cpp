@@ -116,6 +116,18 @@ std::optional<engine::Sprite> TakePrefetched(const std::filesystem::path& folder
     return sprite;
 }
 
+// The pixels of `path` drawn by code: what a baked picture whose file went missing is read again
+// from.
+engine::PixelReader DrawnPixels(std::string path) {
+    return [path = std::move(path)]() -> std::optional<engine::Bitmap> {
+        engine::log::Warn("art: the baked " + path + " is unusable; drawn by code");
+        if (auto drawn = DrawSprite(path, 1.0f)) {
+            return *drawn->bitmap;
+        }
+        return std::nullopt;
+    };
+}
+
 #ifndef WUMBLE_BAKED_ART_DIR
 #define WUMBLE_BAKED_ART_DIR "baked_art"
 #endif
@@ -197,7 +209,7 @@ void RegisterAllSprites(float scale, const std::filesystem::path& bakedFolder) {
             if (auto ahead = TakePrefetched(pack->folder, path)) {
                 return ahead;
             }
-            if (auto baked = engine::LoadPackedSprite(*pack, *entry)) {
+            if (auto baked = engine::LoadPackedSprite(*pack, *entry, DrawnPixels(path))) {
                 return baked;
             }
             engine::log::Warn("art: the baked " + path + " is unusable; drawn by code");
@@ -248,7 +260,7 @@ void PrefetchFirstFrameSprites() {
             const bool wanted = std::find(kFirstFramePaths.begin(), kFirstFramePaths.end(),
                                           entry.path) != kFirstFramePaths.end();
             if (wanted) {
-                if (auto sprite = engine::LoadPackedSprite(*pack, entry)) {
+                if (auto sprite = engine::LoadPackedSprite(*pack, entry, DrawnPixels(entry.path))) {
                     read.emplace(entry.path, std::move(*sprite));
                 }
             }
