@@ -13,7 +13,6 @@ namespace engine {
 
 namespace {
 
-
 int FaceIndex(FontScript s, bool bold) {
     return static_cast<int>(s) * 2 + (bold ? 1 : 0);
 }
@@ -290,7 +289,8 @@ TTF_Font* FontSet::Font(int face, int pixelSize) {
         }
         if (open.size != pixelSize) {
             if (TTF_SetFontSizeDPI(open.font, pixelSize, 72, 72) != 0) {
-                log::Error("Font size " + std::to_string(pixelSize) + " not set: " + TTF_GetError());
+                log::Error("Font size " + std::to_string(pixelSize) +
+                           " not set: " + TTF_GetError());
                 return nullptr;
             }
             open.size = pixelSize;

@@ -304,6 +304,8 @@ std::span<const PixelRect> IncrementalRenderer::Render(const DrawList& list, Vec
         if (++settleFrames_ >= kLayerSettleFrames) {
             if (settledPrefix_ > layerCount_) {
                 remade = GrowLayer(list, settledPrefix_);
+            } else if (layerCount_ > 0) {
+                PutAwayLayerPictures(list);  // a picture drawn above the layer may have left
             }
             settleFrames_ = 0;
         }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,17 +55,21 @@ class Incremental : public ::testing::Test {
 
     // A scene of every kind of draw: a backdrop, a sliced panel, rotated, scaled-down, grey and
     // filled sprites, plain quads, texts with and without outline and transform, nested clips.
-    // `t` moves what animates.
-    DrawList Scene(int t) const {
+    // `t` moves what animates; `panelShift` moves the panel, the second of the leading commands.
+    struct Pictures {
+        std::shared_ptr<Bitmap> backdrop, panel, creature;
+    };
+    DrawList Scene(int t) const { return Scene(t, {backdrop_, panel_, creature_}); }
+    DrawList Scene(int t, const Pictures& pictures, float panelShift = 0.0f) const {
         DrawList list;
         DrawImage backdrop;
-        backdrop.sprite = Sprite::Whole(backdrop_);
+        backdrop.sprite = Sprite::Whole(pictures.backdrop);
         backdrop.rect = {0, 0, 240, 320};
         list.Add(backdrop);
         DrawImage panel;
-        panel.sprite = Sprite::Whole(panel_, "panel", {12, 12, 12, 12});
+        panel.sprite = Sprite::Whole(pictures.panel, "panel", {12, 12, 12, 12});
         panel.sliced = true;
-        panel.rect = {10.3f, 40.6f, 220, 150};
+        panel.rect = {10.3f + panelShift, 40.6f, 220, 150};
         list.Add(panel);
         DrawText title;
         title.text = "Coins " + std::to_string(1000 + t * 7);
@@ -76,7 +81,7 @@ class Incremental : public ::testing::Test {
         list.Add(title);
         for (int i = 0; i < 6; ++i) {
             DrawImage piece;
-            piece.sprite = Sprite::Whole(creature_);
+            piece.sprite = Sprite::Whole(pictures.creature);
             piece.rect = {20.0f + static_cast<float>(i % 3) * 70.0f,
                           50.0f + static_cast<float>(i / 3) * 70.0f, 60, 60};
             piece.grey = i == 4;
@@ -96,7 +101,7 @@ class Incremental : public ::testing::Test {
             list.Add(pop);
         }
         DrawImage ring;
-        ring.sprite = Sprite::Whole(creature_);
+        ring.sprite = Sprite::Whole(pictures.creature);
         ring.rect = {160, 200, 50, 50};
         ring.fill = FillMethod::Radial360;
         ring.fillOrigin = FillOrigin::Top;
@@ -118,7 +123,7 @@ class Incremental : public ::testing::Test {
         list.Add(scrolled);
         list.PopClipRect();
         DrawImage small;
-        small.sprite = Sprite::Whole(creature_);
+        small.sprite = Sprite::Whole(pictures.creature);
         small.rect = {100, 230, 16, 16};  // far smaller than its pixels: the half-size chain
         list.Add(small);
         list.PopClipRect();
@@ -129,7 +134,7 @@ class Incremental : public ::testing::Test {
             dim.tint = Color::Hex(0x000000, 0.5f);
             list.Add(dim);
             DrawImage dialog;
-            dialog.sprite = Sprite::Whole(panel_, "panel", {12, 12, 12, 12});
+            dialog.sprite = Sprite::Whole(pictures.panel, "panel", {12, 12, 12, 12});
             dialog.sliced = true;
             dialog.rect = {40, 100, 160, 120};
             dialog.scale = {0.8f + 0.04f * static_cast<float>(t - 12), 1.0f};
@@ -145,6 +150,16 @@ class Incremental : public ::testing::Test {
             list.Add(label);
         }
         return list;
+    }
+
+    // A copy of `picture` that can put its pixels away; each read again counts in `reads`.
+    static std::shared_ptr<Bitmap> Readable(const std::shared_ptr<Bitmap>& picture, int& reads) {
+        auto copy = std::make_shared<Bitmap>(*picture);
+        copy->SetReader([original = *picture, &reads]() -> std::optional<Bitmap> {
+            ++reads;
+            return original;
+        });
+        return copy;
     }
 
     static FontSet* fonts_;
@@ -226,6 +241,52 @@ TEST_F(Incremental, FramesEqualWholeDrawsAndUnchangedFramesRedrawNothing) {
         // The backdrop and the panel held still all along: they are the static layer.
         EXPECT_GE(incremental.layerCommands(), 2u);
     }
+}
+
+// Pictures that can be read again are put away while only the static layer shows them, and read
+// again when a redraw needs them (the layer dropped, a new scale); a picture drawn above the layer
+// stays. Every frame still equals a whole draw.
+TEST_F(Incremental, PicturesOnlyTheLayerShowsArePutAway) {
+    int backdropReads = 0;
+    int panelReads = 0;
+    int creatureReads = 0;
+    const Pictures shown{Readable(backdrop_, backdropReads), Readable(panel_, panelReads),
+                         Readable(creature_, creatureReads)};
+    const Pictures originals{backdrop_, panel_, creature_};
+    struct Phase {
+        const char* what;
+        int firstStep;  // the phase alternates between this step and the next
+        float panelShift;
+        float scale;
+        bool backdropAway, panelAway;
+        int backdropReadsAfter, panelReadsAfter;
+    };
+    const Phase phases[] = {
+        {"a dialog shows the panel too", 12, 0, 1.0f, true, false, 0, 0},
+        {"the dialog closed", 0, 0, 1.0f, true, true, 0, 0},
+        {"the panel moved: the layer made again", 0, 5, 1.0f, true, true, 1, 1},
+        {"a new scale", 0, 5, 0.625f, true, true, 2, 2},
+    };
+    IncrementalRenderer incremental(fonts_);
+    SoftwareRenderer reference(fonts_);
+    int frame = 0;
+    for (const Phase& phase : phases) {
+        SCOPED_TRACE(phase.what);
+        for (int i = 0; i < 2 * IncrementalRenderer::kLayerSettleFrames + 1; ++i, ++frame) {
+            const int t = phase.firstStep + i % 2;
+            incremental.Render(Scene(t, shown, phase.panelShift), {240, 320}, phase.scale);
+            const Bitmap expected = reference.RenderFrame(Scene(t, originals, phase.panelShift),
+                                                          {240, 320}, phase.scale);
+            ASSERT_EQ(Differences(incremental.frame(), expected), 0) << "frame " << frame;
+        }
+        EXPECT_EQ(incremental.layerCommands(), 2u);
+        EXPECT_EQ(!shown.backdrop->resident(), phase.backdropAway);
+        EXPECT_EQ(!shown.panel->resident(), phase.panelAway);
+        EXPECT_TRUE(shown.creature->resident());
+        EXPECT_EQ(backdropReads, phase.backdropReadsAfter);
+        EXPECT_EQ(panelReads, phase.panelReadsAfter);
+    }
+    EXPECT_EQ(creatureReads, 0);
 }
 
 // A change of scale or of clear colour, or Invalidate, redraws the whole frame.

@@ -184,6 +184,45 @@ TEST_F(Text, SteadyFramesRenderNoGlyphsAndTheCacheIsBounded) {
     fonts_->SetCacheLimits(1024, 48u << 20);
 }
 
+// A face asked for one size after another draws each text exactly as a font set that only ever
+// saw that size: the sizes share one open font, and a change of size leaves nothing behind.
+TEST_F(Text, SizesInTurnDrawAsEachSizeAlone) {
+    struct Case {
+        const char* text;
+        int pixelSize;
+        bool bold;
+        int outline;
+    };
+    const Case cases[] = {
+        {"17,552 coins", 20, false, 0}, {"Lv.20", 14, true, 0},     {"17,552 coins", 31, false, 2},
+        {"17,552 coins", 20, false, 0}, {"เหรียญ 12", 14, false, 0}, {"Lv.20", 44, true, 3},
+        {"Lv.20", 14, true, 0},         {"コイン 5", 23, false, 0}, {"17,552 coins", 20, true, 0},
+    };
+    std::string error;
+    auto inTurn = FontSet::Create(&error);
+    ASSERT_NE(inTurn, nullptr) << error;
+    inTurn->SetCacheLimits(1, 1u << 30);  // every request below is rendered anew
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.text << " at " << c.pixelSize);
+        TextRequest request;
+        request.text = c.text;
+        request.pixelSize = c.pixelSize;
+        request.bold = c.bold;
+        request.outline = c.outline;
+        const auto shared = inTurn->Render(request);
+        auto alone = FontSet::Create(&error);
+        ASSERT_NE(alone, nullptr) << error;
+        const auto expected = alone->Render(request);
+        ASSERT_NE(shared, nullptr);
+        ASSERT_NE(expected, nullptr);
+        EXPECT_EQ(shared->width, expected->width);
+        EXPECT_EQ(shared->height, expected->height);
+        EXPECT_EQ(shared->fill, expected->fill);
+        EXPECT_EQ(shared->outline, expected->outline);
+        EXPECT_GT(Ink(*shared), 0);
+    }
+}
+
 // Where the ink of a drawn text lies, per alignment.
 TEST_F(Text, AlignmentPlacesTheBlockInTheRect) {
     SoftwareRenderer renderer(fonts_);
