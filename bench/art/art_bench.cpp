@@ -27,14 +27,17 @@ void BM_RegisterAllSprites(benchmark::State& state) {
 }
 BENCHMARK(BM_RegisterAllSprites)->ArgName("baked")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// Registers every picture from the source the case names, then makes those of `paths`.
+// Registers every picture from the source the case names, then makes those of `paths`, pixels
+// read.
 template <class Paths>
 void LoadEach(benchmark::State& state, const Paths& paths) {
     auto& resources = engine::Resources::Instance();
     for (auto _ : state) {
         RegisterAllSprites(1.0f, Source(state));
         for (const auto& path : paths) {
-            benchmark::DoNotOptimize(resources.LoadSprite(path));
+            if (const engine::Sprite* sprite = resources.LoadSprite(path)) {
+                sprite->bitmap->Restore();  // a baked picture's pixels are read when first drawn
+            }
         }
         resources.ClearSprites();
     }

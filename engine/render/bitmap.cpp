@@ -38,6 +38,18 @@ void Bitmap::Fill(Pixel p) {
     std::fill(pixels_.begin(), pixels_.end(), p);
 }
 
+Bitmap Bitmap::Deferred(int width, int height, PixelReader reader) {
+    Bitmap bitmap;
+    bitmap.width_ = std::max(width, 0);
+    bitmap.height_ = std::max(height, 0);
+    bitmap.reader_ = std::move(reader);
+    bitmap.away_ = bitmap.reader_ != nullptr;
+    if (!bitmap.away_) {
+        bitmap.pixels_.resize(static_cast<std::size_t>(bitmap.width_) * bitmap.height_);
+    }
+    return bitmap;
+}
+
 void Bitmap::PutAway() const {
     if (!reader_ || away_) {
         return;

@@ -82,6 +82,10 @@ class Bitmap {
     void Fill(Pixel p);
     void Fill(Color c) { Fill(Premultiply(c)); }
 
+    // A picture of width x height that starts put away: `reader` gives its pixels when it is
+    // first restored, so a picture that is never shown takes no memory for them.
+    [[nodiscard]] static Bitmap Deferred(int width, int height, PixelReader reader);
+
     // Makes the picture one whose pixels can be put away and read again by `reader`.
     void SetReader(PixelReader reader) { reader_ = std::move(reader); }
     [[nodiscard]] bool canPutAway() const { return static_cast<bool>(reader_); }

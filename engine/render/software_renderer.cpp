@@ -420,6 +420,8 @@ const std::vector<Bitmap>& SoftwareRenderer::MipChain(const std::shared_ptr<cons
     MipEntry entry;
     entry.owner = bitmap;
     entry.levels.emplace_back();  // level 0 is the bitmap itself
+    // A picture read only to make its chain goes back: it is drawn from the chain.
+    const bool away = !bitmap->resident();
     bitmap->Restore();
     const Bitmap* src = bitmap.get();
     while (src->width() > 1 || src->height() > 1) {
@@ -428,6 +430,9 @@ const std::vector<Bitmap>& SoftwareRenderer::MipChain(const std::shared_ptr<cons
         if (entry.levels.size() > 12) {
             break;
         }
+    }
+    if (away) {
+        bitmap->PutAway();
     }
     auto [pos, inserted] = mips_.insert_or_assign(bitmap.get(), std::move(entry));
     (void)inserted;

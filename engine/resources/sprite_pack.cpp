@@ -269,6 +269,26 @@ std::optional<Bitmap> ReadPackedBitmap(const std::filesystem::path& file,
 
 }  // namespace
 
+namespace {
+
+PixelReader ReaderOf(std::filesystem::path file, const PackedSprite& entry, PixelReader otherwise) {
+    return [file = std::move(file), entry,
+            otherwise = std::move(otherwise)]() -> std::optional<Bitmap> {
+        if (auto again = ReadPackedBitmap(file, entry)) {
+            return again;
+        }
+        return otherwise ? otherwise() : std::nullopt;
+    };
+}
+
+Sprite SpriteOf(std::shared_ptr<const Bitmap> bitmap, const PackedSprite& entry) {
+    Sprite sprite = Sprite::Whole(std::move(bitmap), entry.path, entry.border);
+    sprite.pixelsPerUnit = entry.pixelsPerUnit;
+    return sprite;
+}
+
+}  // namespace
+
 std::optional<Sprite> LoadPackedSprite(const SpritePack& pack, const PackedSprite& entry,
                                        PixelReader otherwise) {
     const auto file = pack.folder / entry.file;
@@ -276,16 +296,16 @@ std::optional<Sprite> LoadPackedSprite(const SpritePack& pack, const PackedSprit
     if (!bitmap) {
         return std::nullopt;
     }
-    bitmap->SetReader([file, entry, otherwise = std::move(otherwise)]() -> std::optional<Bitmap> {
-        if (auto again = ReadPackedBitmap(file, entry)) {
-            return again;
-        }
-        return otherwise ? otherwise() : std::nullopt;
-    });
-    Sprite sprite =
-        Sprite::Whole(std::make_shared<const Bitmap>(std::move(*bitmap)), entry.path, entry.border);
-    sprite.pixelsPerUnit = entry.pixelsPerUnit;
-    return sprite;
+    bitmap->SetReader(ReaderOf(file, entry, std::move(otherwise)));
+    return SpriteOf(std::make_shared<const Bitmap>(std::move(*bitmap)), entry);
+}
+
+Sprite PackedSpriteOnDemand(const SpritePack& pack, const PackedSprite& entry,
+                            PixelReader otherwise) {
+    return SpriteOf(std::make_shared<const Bitmap>(Bitmap::Deferred(
+                        entry.width, entry.height,
+                        ReaderOf(pack.folder / entry.file, entry, std::move(otherwise)))),
+                    entry);
 }
 
 std::filesystem::path FindSpritePack(const char* overrideVariable, std::string_view name,

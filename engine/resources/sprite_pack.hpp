@@ -56,6 +56,11 @@ bool WriteSpritePackIndex(const std::filesystem::path& folder,
                                                      const PackedSprite& entry,
                                                      PixelReader otherwise = {});
 
+// The same sprite, its pixels read when it is first drawn (its bitmap starts put away): a
+// missing or unusable file is found then, logged, and `otherwise` gives the pixels.
+[[nodiscard]] Sprite PackedSpriteOnDemand(const SpritePack& pack, const PackedSprite& entry,
+                                          PixelReader otherwise = {});
+
 // The folder of a pack: the environment variable `overrideVariable` when set, else the first
 // folder `<dir>/<name>` holding an index, with <dir> the executable's folder or one of its parents
 // (a build tree keeps its pack at its top, beside app/ and tests/), else `fallback` (the build

@@ -44,7 +44,9 @@ struct UiArt {
 // build writes it: see BakeAllSprites), pixel for pixel what the code draws; a picture the pack
 // does not hold, or whose file is missing or unreadable, is drawn by code (with a log line).
 // Either way a picture is made when it is first loaded, so start-up pays only for what it
-// shows. Main thread, at start; registering again replaces the sprites.
+// shows; a baked picture's pixels are read when it is first drawn (a file found unusable then is
+// logged and drawn by code), and they can be put away and read again (see engine::Bitmap). Main
+// thread, at start; registering again replaces the sprites.
 void RegisterAllSprites(float scale, const std::filesystem::path& bakedFolder);
 // The same with the program's baked pack (BakedArtFolder()).
 void RegisterAllSprites(float scale = 1.0f);

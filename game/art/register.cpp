@@ -209,11 +209,7 @@ void RegisterAllSprites(float scale, const std::filesystem::path& bakedFolder) {
             if (auto ahead = TakePrefetched(pack->folder, path)) {
                 return ahead;
             }
-            if (auto baked = engine::LoadPackedSprite(*pack, *entry, DrawnPixels(path))) {
-                return baked;
-            }
-            engine::log::Warn("art: the baked " + path + " is unusable; drawn by code");
-            return DrawSprite(path, 1.0f);
+            return std::optional(engine::PackedSpriteOnDemand(*pack, *entry, DrawnPixels(path)));
         });
     }
     if (unbaked > 0) {

@@ -289,6 +289,43 @@ TEST_F(Incremental, PicturesOnlyTheLayerShowsArePutAway) {
     EXPECT_EQ(creatureReads, 0);
 }
 
+// A picture that starts put away is read when first drawn; drawn far smaller than its pixels it
+// is read once to make its half-size chain and put away again, drawn at its size it stays. The
+// pixels drawn are those of the picture held in memory all along.
+TEST_F(Incremental, PicturesDrawnSmallAreSampledFromTheirChainAlone) {
+    int reads = 0;
+    const Bitmap original = *creature_;
+    const auto deferred = std::make_shared<Bitmap>(
+        Bitmap::Deferred(original.width(), original.height(), [&]() -> std::optional<Bitmap> {
+            ++reads;
+            return original;
+        }));
+    const auto draw = [](const std::shared_ptr<Bitmap>& picture, float size) {
+        DrawList list;
+        DrawImage image;
+        image.sprite = Sprite::Whole(picture);
+        image.rect = {10, 10, size, size};
+        list.Add(image);
+        return list;
+    };
+    struct Step {
+        float size;
+        bool resident;
+        int readsAfter;
+    };
+    const Step steps[] = {{20, false, 1}, {30, false, 1}, {128, true, 2}, {20, true, 2}};
+    SoftwareRenderer renderer;
+    SoftwareRenderer reference;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.size);
+        const Bitmap frame = renderer.RenderFrame(draw(deferred, step.size), {160, 160});
+        EXPECT_EQ(Differences(frame, reference.RenderFrame(draw(creature_, step.size), {160, 160})),
+                  0);
+        EXPECT_EQ(deferred->resident(), step.resident);
+        EXPECT_EQ(reads, step.readsAfter);
+    }
+}
+
 // A change of scale or of clear colour, or Invalidate, redraws the whole frame.
 TEST_F(Incremental, NewSizeOrInvalidateRedrawsEverything) {
     IncrementalRenderer incremental(fonts_);

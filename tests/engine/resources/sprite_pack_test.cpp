@@ -150,8 +150,9 @@ TEST_F(SpritePackTest, UnusableFilesAndIndexesAreRefusedWithALogLine) {
     }
 }
 
-// A packed picture put away comes back with its pixels: from its file, else from the picture
-// made another way, else (both gone) transparent with a log line, and it then stays in memory.
+// A packed picture put away, or read on demand (it starts put away), comes back with its pixels:
+// from its file, else from the picture made another way, else (both gone) transparent with a
+// log line, and it then stays in memory.
 TEST_F(SpritePackTest, PutAwayPicturesReadTheirPixelsAgain) {
     ASSERT_TRUE(dir.Ok());
     const Bitmap plain(2, 2, Pixel{1, 2, 3, 4});  // nothing to read it again from: it stays
@@ -172,45 +173,53 @@ TEST_F(SpritePackTest, PutAwayPicturesReadTheirPixelsAgain) {
         {"its file gone: made another way", true, true, &drawn, "cannot read"},
         {"its file gone, nothing else", true, false, nullptr, "cannot be read again"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        WriteTwo();
-        const auto pack = ReadSpritePack(dir.path());
-        ASSERT_TRUE(pack.has_value());
-        int made = 0;
-        PixelReader otherwise;
-        if (c.otherwise) {
-            otherwise = [&]() -> std::optional<Bitmap> {
-                ++made;
-                return drawn;
-            };
-        }
-        const auto sprite = LoadPackedSprite(*pack, pack->sprites[0], otherwise);
-        ASSERT_TRUE(sprite.has_value());
-        const Bitmap& bitmap = *sprite->bitmap;
-        ASSERT_TRUE(bitmap.canPutAway());
-        bitmap.PutAway();
-        EXPECT_FALSE(bitmap.resident());
-        EXPECT_EQ(bitmap.width(), 256);
-        if (c.removeFile) {
-            std::filesystem::remove(dir.path() / pack->sprites[0].file);
-        }
-        const log::Capture capture;
-        bitmap.Restore();
-        ASSERT_TRUE(bitmap.resident());
-        EXPECT_EQ(made, c.removeFile && c.otherwise ? 1 : 0);
-        for (int y = 0; y < 3; ++y) {
-            for (int x = 0; x < 256; ++x) {
-                const Pixel want = c.expected != nullptr ? c.expected->at(x, y) : Pixel{};
-                ASSERT_EQ(bitmap.at(x, y), want) << x << "," << y;
+    for (const bool onDemand : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(::testing::Message() << c.what << (onDemand ? ", on demand" : ", loaded"));
+            WriteTwo();
+            const auto pack = ReadSpritePack(dir.path());
+            ASSERT_TRUE(pack.has_value());
+            int made = 0;
+            PixelReader otherwise;
+            if (c.otherwise) {
+                otherwise = [&]() -> std::optional<Bitmap> {
+                    ++made;
+                    return drawn;
+                };
             }
+            const auto sprite =
+                onDemand ? std::optional(PackedSpriteOnDemand(*pack, pack->sprites[0], otherwise))
+                         : LoadPackedSprite(*pack, pack->sprites[0], otherwise);
+            ASSERT_TRUE(sprite.has_value());
+            EXPECT_EQ(sprite->border, (SliceBorder{3, 1, 2, 0}));
+            const Bitmap& bitmap = *sprite->bitmap;
+            ASSERT_TRUE(bitmap.canPutAway());
+            if (!onDemand) {
+                bitmap.PutAway();
+            }
+            EXPECT_FALSE(bitmap.resident());
+            EXPECT_EQ(bitmap.width(), 256);
+            EXPECT_EQ(bitmap.height(), 3);
+            if (c.removeFile) {
+                std::filesystem::remove(dir.path() / pack->sprites[0].file);
+            }
+            const log::Capture capture;
+            bitmap.Restore();
+            ASSERT_TRUE(bitmap.resident());
+            EXPECT_EQ(made, c.removeFile && c.otherwise ? 1 : 0);
+            for (int y = 0; y < 3; ++y) {
+                for (int x = 0; x < 256; ++x) {
+                    const Pixel want = c.expected != nullptr ? c.expected->at(x, y) : Pixel{};
+                    ASSERT_EQ(bitmap.at(x, y), want) << x << "," << y;
+                }
+            }
+            bool logged = c.logged == nullptr;
+            for (const auto& entry : capture.Entries()) {
+                logged = logged || entry.message.find(c.logged) != std::string::npos;
+            }
+            EXPECT_TRUE(logged) << c.logged;
+            EXPECT_EQ(bitmap.canPutAway(), c.expected != nullptr);
         }
-        bool logged = c.logged == nullptr;
-        for (const auto& entry : capture.Entries()) {
-            logged = logged || entry.message.find(c.logged) != std::string::npos;
-        }
-        EXPECT_TRUE(logged) << c.logged;
-        EXPECT_EQ(bitmap.canPutAway(), c.expected != nullptr);
     }
 }
 

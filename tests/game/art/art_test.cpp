@@ -104,10 +104,14 @@ double SilhouetteDistance(const std::array<double, 64>& a, const std::array<doub
     return d;
 }
 
+// Pictures of the registry may have their pixels put away: they are read as a renderer reads
+// them, restored first.
 bool SamePixels(const engine::Bitmap& a, const engine::Bitmap& b) {
     if (a.width() != b.width() || a.height() != b.height()) {
         return false;
     }
+    a.Restore();
+    b.Restore();
     for (int y = 0; y < a.height(); ++y) {
         for (int x = 0; x < a.width(); ++x) {
             if (!(a.at(x, y) == b.at(x, y))) {
