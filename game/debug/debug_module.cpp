@@ -1,5 +1,6 @@
 #include "game/debug/debug_module.hpp"
 
+#include <charconv>
 #include <memory>
 #include <string>
 
@@ -8,6 +9,7 @@
 #include "engine/prefs/memory_pref_store.hpp"
 #include "engine/runtime/runtime.hpp"
 #include "game/board/city_manager.hpp"
+#include "game/debug/bot.hpp"
 #include "game/debug/save_transfer.hpp"
 #include "game/services/game_context.hpp"
 
@@ -19,6 +21,38 @@ using engine::console::CommandLine;
 using engine::console::Reply;
 
 constexpr const char* kUsage = "usage: save export FILE | save import FILE";
+constexpr const char* kBotUsage = "usage: bot play SECONDS [SETTING=VALUE ...] | bot log FILE";
+// The longest play one command takes: a week of game time.
+constexpr double kMaxBotSeconds = 7.0 * 86'400.0;
+
+Reply BotCommand(debug::Bot& bot, const CommandLine& line) {
+    if (line.args.size() >= 2 && line.args[0] == "log") {
+        const std::filesystem::path file(std::string(line.RestAfter(1)));
+        std::string why;
+        if (!bot.WriteLog(file, why)) {
+            return Reply::Error("bot log: " + why);
+        }
+        return Reply::Ok({{"lines", bot.minutes().size()}, {"file", file.string()}});
+    }
+    if (line.args.size() < 2 || line.args[0] != "play") {
+        return Reply::Error(kBotUsage);
+    }
+    double seconds = 0.0;
+    const std::string_view text = line.args[1];
+    const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+    if (ec != std::errc{} || ptr != text.data() + text.size() || !(seconds > 0.0) ||
+        seconds > kMaxBotSeconds) {
+        return Reply::Error("bot play: not a number of seconds above 0 and at most 604800: " +
+                            std::string(text));
+    }
+    debug::BotSettings settings;
+    for (std::size_t i = 2; i < line.args.size(); ++i) {
+        if (auto why = debug::ApplySetting(settings, line.args[i])) {
+            return Reply::Error("bot play: " + *why);
+        }
+    }
+    return Reply::Ok(bot.Play(seconds, settings));
+}
 
 // The imported values for the rest of the run, held in memory: the ending game's writes land
 // here and are dropped with it.
@@ -38,6 +72,10 @@ void InstallDebug(GameContext& context) {
     context.OnShutdown([detached] { detached->reset(); });
     engine::Runtime& runtime = context.runtime();
     const std::filesystem::path dataFolder = context.launch().dataFolder;
+
+    auto bot = std::make_shared<debug::Bot>(runtime, context.commands());
+    context.commands().Register(
+        "bot", [bot](const CommandLine& line) -> Reply { return BotCommand(*bot, line); });
 
     context.commands().Register(
         "save", [&runtime, detached, dataFolder](const CommandLine& line) -> Reply {

@@ -1,0 +1,269 @@
+#include "game/debug/bot.hpp"
+
+#include <cmath>
+#include <fstream>
+#include <string_view>
+#include <vector>
+
+#include "engine/console/command_registry.hpp"
+#include "engine/core/time.hpp"
+#include "engine/log/log.hpp"
+#include "engine/runtime/runtime.hpp"
+#include "engine/scene/scene.hpp"
+#include "engine/ui/selectable.hpp"
+#include "game/scene/scene_console.hpp"
+#include "game/scene/scene_settings.hpp"
+
+namespace wumble::debug {
+
+namespace {
+
+using nlohmann::ordered_json;
+
+// A float frame time of 1/60 accumulates slightly above the exact sum; the tolerance only
+// absorbs rounding, never a whole frame.
+constexpr double kTolerance = 1e-7;
+// Frames the shop page takes to open or close before its rows are where a finger finds them.
+constexpr int kPageFrames = 30;
+// The rows of the shop page: one per level of the creature ladder.
+constexpr int kShopRows = 50;
+// Controls that close a dialog, tried in this order under its root.
+constexpr std::string_view kDialogButtons[] = {"closeBtn", "Close", "confirmBtn", "ClaimButton"};
+
+double Now() {
+    return engine::Time::Instance().time();
+}
+
+std::int64_t CityCount(const ordered_json& state, const char* name) {
+    const auto city = state.find("city");
+    if (city == state.end() || !city->is_object()) {
+        return 0;
+    }
+    const auto it = city->find(name);
+    return it != city->end() && it->is_number_integer() ? it->get<std::int64_t>() : 0;
+}
+
+}  // namespace
+
+void Bot::Frames(int count) {
+    for (int i = 0; i < count; ++i) {
+        runtime_.StepVirtualFrame();
+    }
+}
+
+engine::GameObject* Bot::FindOne(const std::string& path) const {
+    const std::vector<engine::GameObject*> matches = runtime_.scene().FindAll(path);
+    return matches.size() == 1 ? matches.front() : nullptr;
+}
+
+bool Bot::Tap(const std::string& path) {
+    const engine::GameObject* object = FindOne(path);
+    if (object == nullptr || !object->activeInHierarchy()) {
+        return false;
+    }
+    const engine::Vec2 at = object->transform().WorldCenter();
+    runtime_.ScriptPointerDown(at);
+    runtime_.StepVirtualFrame();
+    runtime_.ScriptPointerUp(at);
+    runtime_.StepVirtualFrame();
+    return true;
+}
+
+void Bot::Make(const BotMove& move, const BoardView& view) {
+    using Kind = BotMove::Kind;
+    switch (move.kind) {
+        case Kind::Wait:
+            return;
+        case Kind::CloseAd:
+            if (Tap("SimulatedAd/Close") && videoAsked_) {
+                ++counts_.videos;
+                videoAsked_ = false;
+            }
+            return;
+        case Kind::ClaimOffline:
+            Tap("OfflineEarning/Hide");
+            return;
+        case Kind::DoubleOffline:
+            videoAsked_ = Tap("OfflineEarning/VideoDoubleIncome");
+            return;
+        case Kind::CloseDialog:
+            for (const std::string_view button : kDialogButtons) {
+                if (Tap(*view.dialog + "/" + std::string(button))) {
+                    return;
+                }
+            }
+            if (stuckDialog_ != *view.dialog) {
+                engine::log::Warn("bot: no control closes the dialog " + *view.dialog +
+                                  "; waiting");
+                stuckDialog_ = *view.dialog;
+            }
+            return;
+        case Kind::OpenBox:
+            if (scene::TapSlotCommand(runtime_, std::to_string(move.from)).ok) {
+                judged_ = move;
+            }
+            return;
+        case Kind::Merge:
+            (void)scene::DragCommand(runtime_, std::to_string(move.from), std::to_string(move.to));
+            return;
+        case Kind::QuickBuy:
+            Tap("QuikShop");
+            return;
+        case Kind::QuickBuyVideo:
+            videoAsked_ = Tap("QuikShop");
+            return;
+        case Kind::VisitShop:
+            VisitShop();
+            return;
+        case Kind::Sell:
+            if (scene::DragCommand(runtime_, std::to_string(move.from), "trash").ok) {
+                judged_ = move;
+            }
+            return;
+    }
+}
+
+void Bot::VisitShop() {
+    if (!Tap("OpenShop")) {
+        return;
+    }
+    Frames(kPageFrames);
+    // The dearest row the coins pay for: its coin button is shown inside the list's window (a
+    // finger reaches no row scrolled out of it) and takes taps.
+    const engine::GameObject* list = FindOne("MonoShopManager/list");
+    for (int level = kShopRows; level >= 1 && list != nullptr; --level) {
+        const engine::GameObject* button =
+            FindOne("MonoShopItem_" + std::to_string(level) + "/CoinGet");
+        if (button == nullptr || !button->activeInHierarchy() ||
+            !list->transform().WorldRect().Contains(button->transform().WorldCenter())) {
+            continue;
+        }
+        const auto* control = button->GetComponent<engine::Button>();
+        if (control != nullptr && control->interactable()) {
+            Tap("MonoShopItem_" + std::to_string(level) + "/CoinGet");
+            break;
+        }
+    }
+    Tap("MonoShopManager/Close");
+    Frames(kPageFrames);
+}
+
+void Bot::Record(const ordered_json& state) {
+    const auto number = [&state](const char* name) -> ordered_json {
+        const auto it = state.find(name);
+        return it != state.end() && it->is_number() ? *it : ordered_json(0);
+    };
+    ordered_json line = {{"minute", nextMinute_},
+                         {"coins", number("coins")},
+                         {"income", number("income")},
+                         {"cash", number("cash")},
+                         {"level", number("level")},
+                         {"xp", number("xp")},
+                         {"discover", CityCount(state, "discover")},
+                         {"spawnLevel", CityCount(state, "spawnLevel")}};
+    const BotCounts now = Counts(state);
+    line["boxes"] = now.boxes;
+    line["merges"] = now.merges;
+    line["purchases"] = now.purchases;
+    line["sales"] = now.sales;
+    line["videos"] = now.videos;
+    minutes_.push_back(std::move(line));
+}
+
+BotCounts Bot::Counts(const ordered_json& state) const {
+    BotCounts now = counts_;
+    now.merges = CityCount(state, "mergeCount") - base_.merges;
+    now.purchases = CityCount(state, "buyCount") - base_.purchases;
+    return now;
+}
+
+void Bot::Judge(const BoardView& view) {
+    if (!judged_) {
+        return;
+    }
+    for (const BoardView::Slot& slot : view.slots) {
+        if (slot.index != judged_->from) {
+            continue;
+        }
+        // An opened box shows its piece; a sold piece left its slot (a new box may sit there).
+        if (judged_->kind == BotMove::Kind::OpenBox && (!slot.hasPiece || slot.unpacked)) {
+            ++counts_.boxes;
+        } else if (judged_->kind == BotMove::Kind::Sell && (!slot.hasPiece || !slot.unpacked)) {
+            ++counts_.sales;
+        }
+    }
+    judged_.reset();
+}
+
+ordered_json Bot::Play(double seconds, const BotSettings& settings) {
+    BotPolicy policy(settings);
+    if (!based_) {
+        // Merges and purchases are the game's own counters, from the first play on.
+        const ordered_json state = commands_.WriteState();
+        base_.merges = CityCount(state, "mergeCount");
+        base_.purchases = CityCount(state, "buyCount");
+        based_ = true;
+    }
+    const BotCounts before = Counts(commands_.WriteState());
+    const double start = Now();
+    const double end = start + seconds;
+    nextMinute_ = std::max<std::int64_t>(nextMinute_, static_cast<std::int64_t>(start / 60.0) + 1);
+    double nextMove = start;
+    while (Now() < end - kTolerance) {
+        if (Now() >= static_cast<double>(nextMinute_) * 60.0 - kTolerance) {
+            Record(commands_.WriteState());
+            ++nextMinute_;
+        }
+        if (Now() >= nextMove - kTolerance) {
+            const double at = Now();
+            const ordered_json state = commands_.WriteState();
+            const BoardView view = ViewOfState(state);
+            Judge(view);
+            const BotMove move = policy.Next(view, at);
+            if (move.kind != BotMove::Kind::Wait) {
+                ++counts_.moves;
+            }
+            Make(move, view);
+            nextMove = at + settings.actEvery;
+            continue;
+        }
+        runtime_.StepVirtualFrame();
+        if (engine::Time::Instance().timeScale() <= 0.0f) {
+            engine::log::Warn("bot: the game stopped its time; the play ends early");
+            break;
+        }
+    }
+    const ordered_json state = commands_.WriteState();
+    Judge(ViewOfState(state));
+    const BotCounts now = Counts(state);
+    return {{"seconds", std::round((Now() - start) * 1e6) / 1e6},
+            {"moves", now.moves - before.moves},
+            {"boxes", now.boxes - before.boxes},
+            {"merges", now.merges - before.merges},
+            {"purchases", now.purchases - before.purchases},
+            {"sales", now.sales - before.sales},
+            {"videos", now.videos - before.videos},
+            {"coins", state.value("coins", ordered_json(0))},
+            {"income", state.value("income", ordered_json(0))},
+            {"level", state.value("level", ordered_json(0))},
+            {"discover", CityCount(state, "discover")}};
+}
+
+bool Bot::WriteLog(const std::filesystem::path& file, std::string& why) const {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    if (!out) {
+        why = "cannot write " + file.string();
+        return false;
+    }
+    for (const ordered_json& line : minutes_) {
+        out << line.dump() << '\n';
+    }
+    out.flush();
+    if (!out) {
+        why = "cannot write " + file.string();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace wumble::debug

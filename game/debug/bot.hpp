@@ -1,0 +1,86 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "game/debug/bot_policy.hpp"
+
+namespace engine {
+class GameObject;
+class Runtime;
+namespace console {
+class CommandRegistry;
+}
+}  // namespace engine
+
+namespace wumble::debug {
+
+// What the bot did so far in a run.
+struct BotCounts {
+    std::int64_t moves = 0;
+    std::int64_t boxes = 0;
+    std::int64_t merges = 0;
+    std::int64_t purchases = 0;
+    std::int64_t sales = 0;
+    std::int64_t videos = 0;
+};
+
+// The bot: sees the game through the console's `state` and plays through the scripted pointer
+// on the real objects (taps on named controls, drags between slots), as a player would. It
+// steps the runtime's virtual frames itself, so it plays only where the script console does.
+class Bot {
+  public:
+    Bot(engine::Runtime& runtime, const engine::console::CommandRegistry& commands)
+        : runtime_(runtime), commands_(commands) {}
+
+    // Plays `seconds` of game time with `settings` (the policy's memory starts afresh), then
+    // answers a summary: the seconds played, the counts of this play, and the coins, income,
+    // level and discovery at its end.
+    nlohmann::ordered_json Play(double seconds, const BotSettings& settings);
+
+    // One line per game minute passed while the bot played in this run (every play adds to
+    // them): the minute, coins, income, cash, level, xp, discover, spawnLevel and the run's
+    // counts so far.
+    [[nodiscard]] const std::vector<nlohmann::ordered_json>& minutes() const { return minutes_; }
+
+    // Writes minutes() as JSON lines; false with the reason when the file cannot be written.
+    [[nodiscard]] bool WriteLog(const std::filesystem::path& file, std::string& why) const;
+
+  private:
+    void Make(const BotMove& move, const BoardView& view);
+    void VisitShop();
+    // The one object `path` names (a path as the console's find takes it); else nullptr.
+    [[nodiscard]] engine::GameObject* FindOne(const std::string& path) const;
+    // Presses and releases at the object's centre, a frame each; false when it is not shown.
+    bool Tap(const std::string& path);
+    void Frames(int count);
+    void Record(const nlohmann::ordered_json& state);
+    // The bot's counts with the game's counters read from `state`.
+    [[nodiscard]] BotCounts Counts(const nlohmann::ordered_json& state) const;
+    // Counts the last box opened or piece sold when `view` shows it happened.
+    void Judge(const BoardView& view);
+
+    engine::Runtime& runtime_;
+    const engine::console::CommandRegistry& commands_;
+    // Moves, boxes, sales and videos counted by the bot; merges and purchases are read from the
+    // game.
+    BotCounts counts_;
+    // The game's counters when the first play began.
+    BotCounts base_;
+    bool based_ = false;
+    // A video was asked for: the next ad the bot closes counts as watched.
+    bool videoAsked_ = false;
+    // The last move whose outcome the next view tells.
+    std::optional<BotMove> judged_;
+    // The dialog last found without a control that closes it (logged once).
+    std::string stuckDialog_;
+    std::vector<nlohmann::ordered_json> minutes_;
+    std::int64_t nextMinute_ = 1;
+};
+
+}  // namespace wumble::debug

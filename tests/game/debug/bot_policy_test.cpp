@@ -1,0 +1,199 @@
+#include "game/debug/bot_policy.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+namespace wumble::debug {
+namespace {
+
+using Kind = BotMove::Kind;
+
+// A board in words, one per slot in board order: "." an empty slot, "-" a closed one, "bN" a box
+// of level N, "N" an opened piece of level N (pieces of one level share one id).
+BoardView Board(const std::string& words, std::int64_t coins = 0) {
+    BoardView view;
+    view.coins = coins;
+    std::istringstream in(words);
+    std::int32_t index = 0;
+    for (std::string word; in >> word; ++index) {
+        BoardView::Slot slot;
+        slot.index = index;
+        slot.enabled = word != "-";
+        if (word != "-" && word != ".") {
+            slot.hasPiece = true;
+            slot.unpacked = word[0] != 'b';
+            slot.level = std::stoi(word.substr(slot.unpacked ? 0 : 1));
+            slot.id = 10000 + slot.level;
+        }
+        view.slots.push_back(slot);
+    }
+    return view;
+}
+
+BotSettings Quiet() {
+    BotSettings settings;
+    settings.videosPerHour = 0.0;
+    return settings;
+}
+
+TEST(BotPolicy, ChoosesTheMoveASteadyPlayerMakes) {
+    struct Case {
+        const char* name;
+        const char* board;
+        std::int64_t coins;
+        const char* quickKind;
+        std::int64_t price;
+        BotMove expected;
+    };
+    const Case cases[] = {
+        {"a box opens before anything merges", "1 1 b1 .", 0, "none", 0, {Kind::OpenBox, 2}},
+        {"the highest equal pair merges first", "1 3 1 3 .", 0, "none", 0, {Kind::Merge, 3, 1}},
+        {"a pair merges before a purchase", "2 . 2 .", 5000, "coin", 600, {Kind::Merge, 2, 0}},
+        {"coins buy the quick-buy offer", "1 2 .", 600, "coin", 600, {Kind::QuickBuy}},
+        {"no quick-buy below its price", "1 2 .", 599, "coin", 600, {Kind::VisitShop}},
+        {"a full board sells its lowest piece", "3 1 2 4 -", 10'000, "coin", 600, {Kind::Sell, 1}},
+        {"a full board with a pair merges it", "5 2 7 2", 0, "none", 0, {Kind::Merge, 3, 1}},
+        {"a full board of boxes opens them", "b1 b2 3", 0, "none", 0, {Kind::OpenBox, 0}},
+        {"a full board of distinct pieces sells", "6 5 9", 0, "none", 0, {Kind::Sell, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BotPolicy policy(Quiet());
+        BoardView view = Board(c.board, c.coins);
+        view.quickBuyKind = c.quickKind;
+        view.quickBuyPrice = c.price;
+        const BotMove move = policy.Next(view, 0.0);
+        EXPECT_EQ(MoveName(move.kind), MoveName(c.expected.kind));
+        EXPECT_EQ(move, c.expected);
+    }
+}
+
+TEST(BotPolicy, ScreensOnTopAreAnsweredBeforeTheBoard) {
+    BotPolicy policy(Quiet());
+    BoardView view = Board("1 1 .", 1000);
+    view.adShowing = true;
+    EXPECT_EQ(policy.Next(view, 0.0).kind, Kind::Wait) << "the ad still counts down";
+    view.adClosable = true;
+    EXPECT_EQ(policy.Next(view, 0.0).kind, Kind::CloseAd);
+    view.adShowing = false;
+    view.offlineShown = true;
+    EXPECT_EQ(policy.Next(view, 0.0).kind, Kind::ClaimOffline) << "no videos: plain claim";
+    view.offlineShown = false;
+    view.dialog = "NoticeUI";
+    EXPECT_EQ(policy.Next(view, 0.0).kind, Kind::CloseDialog);
+}
+
+TEST(BotPolicy, WatchesVideosAtMostAtItsRate) {
+    BotSettings settings;
+    settings.videosPerHour = 2.0;  // one per half hour
+    BotPolicy policy(settings);
+    BoardView offline = Board("1 2 .");
+    offline.offlineShown = true;
+    BoardView quick = Board("1 2 .");
+    quick.quickBuyKind = "free";
+    struct Step {
+        double at;
+        const BoardView* view;
+        Kind expected;
+    };
+    const Step steps[] = {
+        {0.0, &offline, Kind::DoubleOffline},    {1.0, &offline, Kind::ClaimOffline},
+        {2.0, &quick, Kind::VisitShop},          {1799.0, &quick, Kind::VisitShop},
+        {1800.0, &quick, Kind::QuickBuyVideo},   {1801.0, &offline, Kind::ClaimOffline},
+        {3600.0, &offline, Kind::DoubleOffline},
+    };
+    for (const Step& step : steps) {
+        EXPECT_EQ(MoveName(policy.Next(*step.view, step.at).kind), MoveName(step.expected))
+            << step.at << " s";
+    }
+}
+
+TEST(BotPolicy, VisitsTheShopAtItsIntervalAndNeverWhenNotBuying) {
+    BotSettings settings = Quiet();
+    settings.shopEvery = 30.0;
+    BotPolicy policy(settings);
+    const BoardView view = Board("1 2 .", 100);
+    EXPECT_EQ(policy.Next(view, 0.0).kind, Kind::VisitShop);
+    EXPECT_EQ(policy.Next(view, 29.0).kind, Kind::Wait);
+    EXPECT_EQ(policy.Next(view, 30.0).kind, Kind::VisitShop);
+
+    settings.buys = false;
+    BotPolicy frugal(settings);
+    BoardView rich = Board("1 2 .", 1'000'000);
+    rich.quickBuyKind = "coin";
+    rich.quickBuyPrice = 600;
+    EXPECT_EQ(frugal.Next(rich, 0.0).kind, Kind::Wait);
+}
+
+TEST(BotPolicy, SettingsTakeNamedValuesInRangeOnly) {
+    struct Case {
+        const char* word;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"act=0.5", true},   {"act=0", false},    {"act=-1", false},    {"video=0", true},
+        {"video=12", true},  {"video=-2", false}, {"buy=0", true},      {"buy=2", false},
+        {"shop=60", true},   {"shop=0", false},   {"speed=3", false},   {"act", false},
+        {"act=fast", false}, {"=1", false},       {"act=1e999", false},
+    };
+    for (const Case& c : cases) {
+        BotSettings settings;
+        const BotSettings before = settings;
+        const auto why = ApplySetting(settings, c.word);
+        EXPECT_EQ(!why.has_value(), c.ok) << c.word << ": " << why.value_or("");
+        if (why) {
+            EXPECT_EQ(settings.actEvery, before.actEvery) << c.word;
+            EXPECT_EQ(settings.buys, before.buys) << c.word;
+        }
+    }
+    BotSettings settings;
+    ASSERT_FALSE(ApplySetting(settings, "act=2.5"));
+    ASSERT_FALSE(ApplySetting(settings, "video=6"));
+    ASSERT_FALSE(ApplySetting(settings, "buy=0"));
+    ASSERT_FALSE(ApplySetting(settings, "shop=90"));
+    EXPECT_EQ(settings.actEvery, 2.5);
+    EXPECT_EQ(settings.videosPerHour, 6.0);
+    EXPECT_FALSE(settings.buys);
+    EXPECT_EQ(settings.shopEvery, 90.0);
+}
+
+TEST(BotPolicy, ReadsItsViewFromTheConsoleState) {
+    const auto state = nlohmann::ordered_json::parse(R"({
+        "coins": 1234,
+        "slots": [{"index":0,"enabled":true,"adSlot":false,"piece":null},
+                  {"index":1,"enabled":true,"adSlot":false,
+                   "piece":{"id":10003,"level":3,"unpacked":false,"type":0}},
+                  {"index":2,"enabled":false,"adSlot":false,"piece":null}],
+        "shop": {"quickBuy":{"kind":"coin","level":2,"price":1680},"nextGiftIn":0},
+        "offline": {"amount": 50, "label": "50"},
+        "ad": {"showing": {"unit":"u","placement":"p","remaining":0}},
+        "dialog": "NoticeUI"})");
+    const BoardView view = ViewOfState(state);
+    EXPECT_EQ(view.coins, 1234);
+    ASSERT_EQ(view.slots.size(), 3u);
+    EXPECT_FALSE(view.slots[0].hasPiece);
+    EXPECT_TRUE(view.slots[1].hasPiece);
+    EXPECT_EQ(view.slots[1].id, 10003);
+    EXPECT_EQ(view.slots[1].level, 3);
+    EXPECT_FALSE(view.slots[1].unpacked);
+    EXPECT_FALSE(view.slots[2].enabled);
+    EXPECT_EQ(view.quickBuyKind, "coin");
+    EXPECT_EQ(view.quickBuyPrice, 1680);
+    EXPECT_TRUE(view.offlineShown);
+    EXPECT_TRUE(view.adShowing);
+    EXPECT_TRUE(view.adClosable);
+    EXPECT_EQ(view.dialog, "NoticeUI");
+
+    const BoardView empty = ViewOfState(nlohmann::ordered_json::parse(
+        R"({"coins":"many","slots":7,"offline":null,"ad":{"showing":null},"dialog":null})"));
+    EXPECT_EQ(empty.coins, 0);
+    EXPECT_TRUE(empty.slots.empty());
+    EXPECT_FALSE(empty.offlineShown);
+    EXPECT_FALSE(empty.adShowing);
+    EXPECT_FALSE(empty.dialog.has_value());
+}
+
+}  // namespace
+}  // namespace wumble::debug

@@ -1,0 +1,143 @@
+#include "game/debug/bot.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+#include "engine/console/command_registry.hpp"
+#include "game/economy/economy_module.hpp"
+#include "game/scene/scene_console.hpp"
+#include "tests/game/scene/shop_fixture.hpp"
+
+namespace wumble::testing {
+namespace {
+
+// The main scene with the console's board, shop and offline members, and a bot that plays it
+// through the pointer.
+class BotScene : public ShopScene {
+  protected:
+    void StartBot() {
+        Build();
+        commands_.emplace();
+        commands_->AddStateProvider(scene::AddBoardState);
+        commands_->AddStateProvider(AddShopState);
+        commands_->AddStateProvider(AddOfflineState);
+        bot_.emplace(runtime(), *commands_);
+    }
+
+    // One move of the bot, then frames up to `seconds`: no video, buying as `buys` says.
+    nlohmann::ordered_json OneMove(bool buys, double seconds = 0.5) {
+        debug::BotSettings settings;
+        settings.actEvery = 3600.0;
+        settings.videosPerHour = 0.0;
+        settings.buys = buys;
+        return bot_->Play(seconds, settings);
+    }
+
+    [[nodiscard]] std::int32_t IdIn(std::int32_t slot) const {
+        const MergeHouse* piece = PieceIn(slot);
+        return piece != nullptr ? piece->id() : 0;
+    }
+
+    std::optional<engine::console::CommandRegistry> commands_;
+    std::optional<debug::Bot> bot_;
+};
+
+TEST_F(BotScene, DragsTheHighestEqualPairTogetherFirst) {
+    Place({{0, 10001}, {1, 10003}, {2, 10001}, {3, 10003}});
+    StartBot();
+    const auto summary = OneMove(false);
+    EXPECT_EQ(summary["merges"], 1) << summary.dump();
+    EXPECT_EQ(IdIn(1), 10004);
+    EXPECT_EQ(IdIn(3), 0);
+    EXPECT_EQ(IdIn(0), 10001);
+    EXPECT_EQ(IdIn(2), 10001);
+    EXPECT_EQ(std::count(events.begin(), events.end(), "Merge::MergeHouse"), 1);
+}
+
+TEST_F(BotScene, OpensABoxByTappingIt) {
+    // A mystery box waits for its tap (a normal one opens by itself).
+    Place({{0, 10002}, {3, 10002, false, ChestType::mystery}});
+    StartBot();
+    const auto summary = OneMove(false);
+    EXPECT_EQ(summary["boxes"], 1) << summary.dump();
+    ASSERT_NE(PieceIn(3), nullptr);
+    EXPECT_TRUE(PieceIn(3)->isUnpacked);
+}
+
+TEST_F(BotScene, AFullBoardWhereNothingMergesSellsItsLowestPieceOnTheTrash) {
+    // The ten slots of the first grid level, ten levels, the lowest in slot 4.
+    const std::int32_t levels[10] = {5, 9, 7, 3, 2, 11, 4, 6, 8, 10};
+    std::vector<Placed> pieces;
+    for (std::int32_t slot = 0; slot < 10; ++slot) {
+        pieces.push_back({slot, 10000 + levels[slot]});
+    }
+    Place(pieces);
+    StoreCoins(0);
+    StartBot();
+    const auto summary = OneMove(false);
+    EXPECT_EQ(summary["sales"], 1) << summary.dump();
+    EXPECT_EQ(summary["merges"], 0);
+    EXPECT_EQ(IdIn(4), 0);
+    EXPECT_EQ(PieceCount(), 9);
+    EXPECT_EQ(std::count(events.begin(), events.end(), "Merge::SellBuilding"), 1);
+    EXPECT_GT(StoredCoins(), 0) << "sold for its price";
+}
+
+TEST_F(BotScene, BuysOnlyWhatTheCoinsPayFor) {
+    struct Case {
+        const char* name;
+        std::int32_t discoverRebuild;
+        std::int64_t coins;
+        std::int32_t boughtId;  // 0: nothing bought
+        std::int64_t left;
+    };
+    const Case cases[] = {
+        {"the quick-buy's price exactly", 1, 600, 10001, 0},
+        {"one coin short of the quick-buy and of every shop row", 1, 599, 0, 599},
+        // The quick-buy offers level 2 for 1680; the shop's level 1 costs 600.
+        {"short of the quick-buy: the shop's dearest row paid for", 6, 1000, 10001, 400},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        Place({});
+        record().discoverRebuild = c.discoverRebuild;
+        StoreCoins(c.coins);
+        StartBot();
+        const auto summary = OneMove(true, 2.0);
+        EXPECT_EQ(summary["purchases"], c.boughtId != 0 ? 1 : 0) << summary.dump();
+        EXPECT_EQ(StoredCoins(), c.left);
+        EXPECT_EQ(PieceCount(), c.boughtId != 0 ? 1 : 0);
+        EXPECT_EQ(IdIn(0), c.boughtId);
+    }
+}
+
+TEST_F(BotScene, TheMinuteLinesFollowTheGameAndTheCounts) {
+    Place({{0, 10001}, {1, 10001}});
+    StartBot();
+    debug::BotSettings settings;
+    settings.videosPerHour = 0.0;
+    const auto summary = bot_->Play(150.0, settings);
+    const auto& minutes = bot_->minutes();
+    ASSERT_EQ(minutes.size(), 2u) << summary.dump();
+    EXPECT_EQ(minutes[0]["minute"], 1);
+    EXPECT_EQ(minutes[1]["minute"], 2);
+    EXPECT_GE(minutes[0]["merges"].get<int>(), 1);
+    EXPECT_LE(minutes[0]["merges"].get<int>(), minutes[1]["merges"].get<int>());
+    EXPECT_GT(minutes[1]["purchases"].get<int>(), 0) << "the coins the pieces made bought more";
+    for (const char* member : {"coins", "income", "cash", "level", "xp", "discover", "spawnLevel",
+                               "boxes", "merges", "purchases", "sales", "videos"}) {
+        EXPECT_TRUE(minutes[1].contains(member)) << member;
+    }
+    // A second play goes on counting.
+    (void)bot_->Play(60.0, settings);
+    ASSERT_EQ(bot_->minutes().size(), 3u);
+    EXPECT_EQ(bot_->minutes()[2]["minute"], 3);
+}
+
+}  // namespace
+}  // namespace wumble::testing
