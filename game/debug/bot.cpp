@@ -1,5 +1,6 @@
 #include "game/debug/bot.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <string_view>
@@ -148,6 +149,28 @@ void Bot::VisitShop() {
     Frames(kPageFrames);
 }
 
+void Bot::NoteCoins(BotMove::Kind kind, std::int64_t before) {
+    using Kind = BotMove::Kind;
+    if (kind != Kind::QuickBuy && kind != Kind::VisitShop && kind != Kind::Sell &&
+        kind != Kind::ClaimOffline) {
+        return;
+    }
+    const ordered_json state = commands_.WriteState();
+    const auto coins = state.find("coins");
+    if (coins == state.end() || !coins->is_number_integer()) {
+        return;
+    }
+    // The few frames of a move also produce coins; they are too few to tell a purchase apart.
+    const std::int64_t change = coins->get<std::int64_t>() - before;
+    if (kind == Kind::Sell) {
+        coins_.sold += std::max<std::int64_t>(change, 0);
+    } else if (kind == Kind::ClaimOffline) {
+        coins_.offline += std::max<std::int64_t>(change, 0);
+    } else {
+        coins_.spent += std::max<std::int64_t>(-change, 0);
+    }
+}
+
 void Bot::Record(const ordered_json& state) {
     const auto number = [&state](const char* name) -> ordered_json {
         const auto it = state.find(name);
@@ -167,6 +190,16 @@ void Bot::Record(const ordered_json& state) {
     line["purchases"] = now.purchases;
     line["sales"] = now.sales;
     line["videos"] = now.videos;
+    // Coins by where they came from and went to: what the bot's purchases took, its sales and
+    // the offline window's claims brought, and the rest of the change since the first play
+    // (the pieces' production and the rewards).
+    const auto coins = state.find("coins");
+    const std::int64_t held =
+        coins != state.end() && coins->is_number_integer() ? coins->get<std::int64_t>() : 0;
+    line["coinsSpent"] = coins_.spent;
+    line["coinsFromSales"] = coins_.sold;
+    line["coinsFromOffline"] = coins_.offline;
+    line["coinsEarned"] = held - startCoins_ + coins_.spent - coins_.sold - coins_.offline;
     minutes_.push_back(std::move(line));
 }
 
@@ -202,6 +235,7 @@ ordered_json Bot::Play(double seconds, const BotSettings& settings) {
         const ordered_json state = commands_.WriteState();
         base_.merges = CityCount(state, "mergeCount");
         base_.purchases = CityCount(state, "buyCount");
+        startCoins_ = state.value("coins", std::int64_t{0});
         based_ = true;
     }
     const BotCounts before = Counts(commands_.WriteState());
@@ -224,6 +258,7 @@ ordered_json Bot::Play(double seconds, const BotSettings& settings) {
                 ++counts_.moves;
             }
             Make(move, view);
+            NoteCoins(move.kind, view.coins);
             nextMove = at + settings.actEvery;
             continue;
         }

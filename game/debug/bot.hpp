@@ -44,8 +44,9 @@ class Bot {
     nlohmann::ordered_json Play(double seconds, const BotSettings& settings);
 
     // One line per game minute passed while the bot played in this run (every play adds to
-    // them): the minute, coins, income, cash, level, xp, discover, spawnLevel and the run's
-    // counts so far.
+    // them): the minute, coins, income, cash, level, xp, discover, spawnLevel, the run's counts
+    // so far, and the coins by where they came from and went to (coinsSpent, coinsFromSales,
+    // coinsFromOffline, coinsEarned: the rest of the change since the first play).
     [[nodiscard]] const std::vector<nlohmann::ordered_json>& minutes() const { return minutes_; }
 
     // Writes minutes() as JSON lines; false with the reason when the file cannot be written.
@@ -60,6 +61,9 @@ class Bot {
     bool Tap(const std::string& path);
     void Frames(int count);
     void Record(const nlohmann::ordered_json& state);
+    // Notes the coins a purchase took, or a sale or an offline claim brought (`before`: the
+    // coins the move began with).
+    void NoteCoins(BotMove::Kind kind, std::int64_t before);
     // The bot's counts with the game's counters read from `state`.
     [[nodiscard]] BotCounts Counts(const nlohmann::ordered_json& state) const;
     // Counts the last box opened or piece sold when `view` shows it happened.
@@ -73,6 +77,13 @@ class Bot {
     // The game's counters when the first play began.
     BotCounts base_;
     bool based_ = false;
+    std::int64_t startCoins_ = 0;
+    struct CoinFlow {
+        std::int64_t spent = 0;
+        std::int64_t sold = 0;
+        std::int64_t offline = 0;
+    };
+    CoinFlow coins_;
     // A video was asked for: the next ad the bot closes counts as watched.
     bool videoAsked_ = false;
     // The last move whose outcome the next view tells.

@@ -4,7 +4,7 @@ namespace wumble {
 
 class GameContext;
 
-// The debug folder's entry point: the console's `save` command.
+// The debug folder's entry point: the console's `save` and `bot` commands.
 //
 //   save export FILE   writes the store as a save document (see save_transfer.hpp) after the
 //                      board's pending changes reached it;
@@ -15,6 +15,12 @@ class GameContext;
 //                      game goes on without storage until it has ended, so nothing the ending
 //                      game writes reaches the imported store. The next start plays the import.
 //                      {"ok":true,"keys":N,"backup":"…"}
+//   bot play S [SETTING=VALUE …]
+//                      the run's bot (bot.hpp) plays S seconds of game time (at most a week)
+//                      with the settings of bot_policy.hpp (act, video, buy, shop) and answers
+//                      its summary; a bad number or setting answers why and plays nothing.
+//   bot log FILE       writes the bot's lines, one per game minute it played in this run.
+//                      {"ok":true,"lines":N,"file":"…"}
 void InstallDebug(GameContext& context);
 
 }  // namespace wumble

@@ -130,9 +130,13 @@ TEST_F(BotScene, TheMinuteLinesFollowTheGameAndTheCounts) {
     EXPECT_LE(minutes[0]["merges"].get<int>(), minutes[1]["merges"].get<int>());
     EXPECT_GT(minutes[1]["purchases"].get<int>(), 0) << "the coins the pieces made bought more";
     for (const char* member : {"coins", "income", "cash", "level", "xp", "discover", "spawnLevel",
-                               "boxes", "merges", "purchases", "sales", "videos"}) {
+                               "boxes", "merges", "purchases", "sales", "videos", "coinsSpent",
+                               "coinsFromSales", "coinsFromOffline", "coinsEarned"}) {
         EXPECT_TRUE(minutes[1].contains(member)) << member;
     }
+    // The purchases took coins the pieces had produced.
+    EXPECT_GT(minutes[1]["coinsSpent"].get<std::int64_t>(), 0);
+    EXPECT_GT(minutes[1]["coinsEarned"].get<std::int64_t>(), 0);
     // A second play goes on counting.
     (void)bot_->Play(60.0, settings);
     ASSERT_EQ(bot_->minutes().size(), 3u);
