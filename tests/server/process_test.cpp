@@ -5,12 +5,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <barrier>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
+#include <pqxx/pqxx>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/http/http_client.hpp"
@@ -125,6 +129,87 @@ TEST(ServerProgram, ReportsItsEphemeralPortServesAndStopsOnSigterm) {
     EXPECT_EQ(log.find(secret), std::string::npos) << log;
 }
 
+// Two server processes on one PostgreSQL database (WUMBLE_TEST_POSTGRES, set by ./test) serve
+// one player: what one stored the other answers, and syncs through both at once, one reporting
+// the money and the other the spins, leave both in the store after every round.
+TEST(ServerProgram, TwoProcessesOnOneDatabaseServeTheSamePlayer) {
+    const char* url = std::getenv("WUMBLE_TEST_POSTGRES");
+    if (url == nullptr || *url == '\0') {
+        GTEST_SKIP() << "WUMBLE_TEST_POSTGRES is not set";
+    }
+    const std::string base = url;
+    const std::string schema = "process_test_" + std::to_string(::getpid());
+    const auto raw = [&](const std::string& sql) {
+        pqxx::connection connection(base);
+        pqxx::work tx(connection);
+        tx.exec(sql);
+        tx.commit();
+    };
+    raw("CREATE SCHEMA " + schema);
+    const std::string database = base + (base.find('?') == std::string::npos ? "?" : "&") +
+                                 "options=-csearch_path%3D" + schema;
+    {
+        TempDir dir;
+        std::vector<std::unique_ptr<Child>> children;
+        std::vector<std::string> bases;
+        for (const char* name : {"one", "two"}) {
+            children.push_back(std::make_unique<Child>(
+                std::vector<std::string>{"--port", "0", "--data-dir", (dir.path() / name).string(),
+                                         "--db", database},
+                (dir.path() / (std::string(name) + ".txt")).string()));
+            const std::string ready = children.back()->ReadLine();
+            std::smatch match;
+            const std::regex form(
+                R"(^wumble-server listening on https://127\.0\.0\.1:(\d+)/ certificate (.+)$)");
+            ASSERT_TRUE(std::regex_match(ready, match, form))
+                << ready << ReadFile((dir.path() / (std::string(name) + ".txt")).string());
+            bases.push_back("https://127.0.0.1:" + match[1].str() + "/a/zint/orchel/account/");
+        }
+        const std::string cookie = "auth_token=shared-player";
+        engine::HttpSettings settings;
+        settings.caFile = (dir.path() / "one" / "cert.pem").string();
+        engine::HttpClient first(settings);
+        settings.caFile = (dir.path() / "two" / "cert.pem").string();
+        engine::HttpClient second(settings);
+        const auto info = [&](engine::HttpClient& client, const std::string& at) {
+            const auto result = server_test::PostAndWait(client, at + "info", cookie, "{}");
+            return nlohmann::json::parse(result.body, nullptr, false)["data"];
+        };
+        ASSERT_TRUE(server_test::PostAndWait(first, bases[0] + "sync", cookie,
+                                             R"({"cash_balance":4.5,"max_cash":70})")
+                        .Succeeded());
+        const auto seen = info(second, bases[1]);
+        EXPECT_EQ(seen["cash_balance"], 4.5) << seen;
+        EXPECT_EQ(seen["max_cash"], 70) << seen;
+
+        constexpr int kRounds = 25;
+        std::barrier step(2);
+        int lostRounds = 0;
+        const auto run = [&](engine::HttpClient& client, const std::string& at, const char* field,
+                             bool checks) {
+            for (int i = 1; i <= kRounds; ++i) {
+                const std::string body = std::string(R"({"cash_balance":1.0,")") + field +
+                                         "\":" + std::to_string(i) + "}";
+                step.arrive_and_wait();
+                (void)server_test::PostAndWait(client, at + "sync", cookie, body);
+                step.arrive_and_wait();
+                if (checks) {
+                    const auto now = info(client, at);
+                    if (now["money_balance"] != i || now["spin_balance"] != i) {
+                        ++lostRounds;
+                    }
+                }
+                step.arrive_and_wait();
+            }
+        };
+        std::thread money([&] { run(first, bases[0], "money_balance", true); });
+        run(second, bases[1], "spin_balance", false);
+        money.join();
+        EXPECT_EQ(lostRounds, 0) << "of " << kRounds << " rounds";
+    }
+    raw("DROP SCHEMA " + schema + " CASCADE");
+}
+
 TEST(ServerProgram, RefusesBadArguments) {
     struct ArgsCase {
         std::vector<std::string> args;
@@ -146,6 +231,10 @@ TEST(ServerProgram, RefusesBadArguments) {
         {{"--remote-config", (dir.path() / "absent.json").string(), "--data-dir", data}, false},
         {{"--remote-config", data + "-not-json", "--port", "0", "--data-dir", data}, false},
         {{"--bonus-cash", "-1", "--data-dir", data}, false},
+        {{"--db", data + "/server.sqlite3", "--port", "0", "--data-dir", data}, false},
+        {{"--db", "postgresql:///absent?host=" + data + "-no-socket", "--port", "0", "--data-dir",
+          data},
+         false},
     };
     std::ofstream(data + "-not-json") << "[1, 2]";
     for (const ArgsCase& c : cases) {
