@@ -16,12 +16,14 @@ if(WUMBLE_WERROR)
   target_compile_options(wumble_options INTERFACE -Werror)
 endif()
 # GCC 12 reports false positives of these inside libstdc++ once inlining at -O2/-O3 meets
-# std::string, std::vector and std::variant (GCC bugs 105329, 105651, 106199, 107138). Optimised
-# builds leave them out, so that a release build prints no warning that is not ours; the Debug
-# build (the dev preset, warnings as errors) keeps them.
+# std::string, std::vector and std::variant (GCC bugs 105329, 105651, 106199, 107138), and of
+# -Wdangling-pointer when a scoped handle stores a local's address in a static that its own
+# destructor restores (a test installing a service double it declares). Optimised builds leave
+# them out, so that a release build prints no warning that is not ours; the Debug build (the dev
+# preset, warnings as errors) keeps them.
 target_compile_options(wumble_options INTERFACE
   $<$<AND:$<CXX_COMPILER_ID:GNU>,$<NOT:$<CONFIG:Debug>>>:-Wno-restrict -Wno-stringop-overflow
-  -Wno-array-bounds -Wno-stringop-overread -Wno-maybe-uninitialized>)
+  -Wno-array-bounds -Wno-stringop-overread -Wno-maybe-uninitialized -Wno-dangling-pointer>)
 # The fuzz preset: every library instrumented for libFuzzer (the fuzz programs link its driver)
 # and checked by AddressSanitizer and UndefinedBehaviorSanitizer. Needs clang.
 option(WUMBLE_FUZZ "Build the fuzz targets with libFuzzer, ASan and UBSan (clang)" OFF)
