@@ -9,10 +9,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "fuzz/server_store.hpp"
 #include "server/core/api.hpp"
 #include "server/core/cookie.hpp"
 #include "server/core/fault.hpp"
-#include "server/core/store.hpp"
 
 namespace {
 
@@ -21,18 +21,6 @@ std::string_view NextLine(std::string_view& rest) {
     const std::string_view line = rest.substr(0, end);
     rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
     return line;
-}
-
-server::Store& TheStore() {
-    static const std::unique_ptr<server::Store> store = [] {
-        std::string error;
-        auto opened = server::Store::OpenInMemory(error);
-        if (!opened) {
-            __builtin_trap();
-        }
-        return opened;
-    }();
-    return *store;
 }
 
 }  // namespace
@@ -46,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)server::ParseCookieHeader(cookie);
     (void)server::ParseFaultPlan(path);
 
-    server::Api api(TheStore());
+    server::Api api(fuzz::ServerStore());
     const server::ApiResponse response = api.Handle(path, cookie, body);
     if (response.status < 100 || response.status > 599) {
         __builtin_trap();

@@ -11,25 +11,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "fuzz/server_store.hpp"
 #include "server/core/api.hpp"
-#include "server/core/store.hpp"
 #include "server/http/request_reading.hpp"
 
 namespace {
 
 namespace bhttp = boost::beast::http;
-
-server::Store& TheStore() {
-    static const std::unique_ptr<server::Store> store = [] {
-        std::string error;
-        auto opened = server::Store::OpenInMemory(error);
-        if (!opened) {
-            __builtin_trap();
-        }
-        return opened;
-    }();
-    return *store;
-}
 
 }  // namespace
 
@@ -77,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (request.method != "POST") {
         return 0;  // answered 404 or 405 by the server without the endpoints
     }
-    server::Api api(TheStore());
+    server::Api api(fuzz::ServerStore());
     const server::ApiResponse response = api.Handle(request.path, request.cookie, request.body);
     const auto envelope = nlohmann::json::parse(response.body, nullptr, false);
     if (response.status < 100 || response.status > 599 || envelope.is_discarded() ||
