@@ -21,6 +21,7 @@
 #include "game/services/notices.hpp"
 #include "game/services/prize_center.hpp"
 #include "game/services/remote_config.hpp"
+#include "game/services/remote_resources.hpp"
 #include "game/services/screens.hpp"
 #include "game/services/service.hpp"
 #include "game/services/shop.hpp"
@@ -38,11 +39,13 @@ constexpr ServiceEntry Entry() {
 }
 
 constexpr std::array kServices = {
-    Entry<AccountSync>(),     Entry<Ads>(),          Entry<BoardSlots>(), Entry<Boosts>(),
-    Entry<CitySwitch>(),      Entry<CoinLedger>(),   Entry<DeviceInfo>(), Entry<Experiments>(),
-    Entry<FortuneCreature>(), Entry<Haptics>(),      Entry<LaunchPage>(), Entry<Notices>(),
-    Entry<PrizeCenter>(),     Entry<RemoteConfig>(), Entry<Screens>(),    Entry<Shop>(),
-    Entry<Tasks>(),           Entry<Tutorial>(),     Entry<WebPages>(),
+    Entry<AccountSync>(), Entry<Ads>(),          Entry<BoardSlots>(),
+    Entry<Boosts>(),      Entry<CitySwitch>(),   Entry<CoinLedger>(),
+    Entry<DeviceInfo>(),  Entry<Experiments>(),  Entry<FortuneCreature>(),
+    Entry<Haptics>(),     Entry<LaunchPage>(),   Entry<Notices>(),
+    Entry<PrizeCenter>(), Entry<RemoteConfig>(), Entry<RemoteResources>(),
+    Entry<Screens>(),     Entry<Shop>(),         Entry<Tasks>(),
+    Entry<Tutorial>(),    Entry<WebPages>(),
 };
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "game/services/game_context.hpp"
 #include "game/services/launch_page.hpp"
 #include "game/services/remote_config.hpp"
+#include "game/services/remote_resources.hpp"
 #include "game/services/screens.hpp"
 #include "game/services/services.hpp"
 #include "game/services/tutorial.hpp"
@@ -148,6 +149,8 @@ TEST_F(ServiceTest, TheNullObjectsAnswerWhatTheGameSeesWithoutTheProvider) {
     EXPECT_FALSE(Service<FortuneCreature>::Get().IsFortuneDogActive());
     EXPECT_EQ(Service<FortuneCreature>::Get().GenerateFortuneDog(), 0);
     EXPECT_FALSE(Service<LaunchPage>::Get().IsLaunchPageEnd());
+    // Nothing holds the launch without the resource request.
+    EXPECT_TRUE(Service<RemoteResources>::Get().ResourcesInfoLoaded());
     EXPECT_FALSE(Service<RemoteConfig>::Get().shouldShowEvaluateDialog());
     const auto intervals = Service<RemoteConfig>::Get().adIntervalData();
     ASSERT_TRUE(intervals.has_value());
