@@ -16,9 +16,8 @@
 #include <string>
 
 #include "app/game_hooks.hpp"
+#include "bench/support/board_world.hpp"
 #include "engine/console/command_registry.hpp"
-#include "engine/log/log.hpp"
-#include "engine/prefs/memory_pref_store.hpp"
 #include "engine/prefs/pref_store.hpp"
 #include "engine/runtime/runtime.hpp"
 #include "game/ads/ads_module.hpp"
@@ -33,32 +32,13 @@
 
 namespace {
 
-// The saved city: level 20 (every slot open), creatures of twelve levels in 24 slots.
-std::string BusyCity() {
-    std::string buildings;
-    for (int i = 0; i < 25; ++i) {
-        const int id = i == 12 ? 0 : 10001 + i % 12;
-        buildings += std::string(i > 0 ? "," : "") + "{\"id\":" + std::to_string(id) +
-                     ",\"isUnpacked\":" + (id != 0 ? "true" : "false") + ",\"type\":0}";
-    }
-    return "{\"exp\":0,\"discover\":1,\"level\":20,\"maxLevel\":20,\"spawnLevel\":1,"
-           "\"buildings\":[" +
-           buildings + "]}";
-}
-
 class BusyGame {
   public:
     explicit BusyGame(bool withAds) {
-        engine::log::SetSinkLevel(engine::log::Level::Error);
-        engine::SetPrefStore(std::make_unique<engine::MemoryPrefStore>());
-        engine::Prefs().Set("CURRENT_CITY", std::string("Shanghai"));
-        engine::Prefs().Set("ShanghaiCURRENT_CITY_DATA", BusyCity());
+        wumble::bench::UseBusyCityStore();
         // A campaign player: videos come without the one-time hint.
         engine::Prefs().SetInt("KEY_NON_ORGANIC_CAMPAINUSER", 1);
-        engine::RuntimeOptions options;
-        options.virtualClock = true;
-        options.virtualStartUtcMs = 1772359200000;
-        runtime_ = std::make_unique<engine::Runtime>(options);
+        runtime_ = std::make_unique<engine::Runtime>(wumble::bench::VirtualClockOptions());
         wumble::LaunchSettings launch;
         launch.dataFolder = dir_.path() / "data";
         context_ = std::make_unique<wumble::GameContext>(*runtime_, commands_, launch);

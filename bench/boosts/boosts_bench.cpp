@@ -4,87 +4,31 @@
 // (target: none).
 #include <benchmark/benchmark.h>
 
-#include <memory>
-
-#include "engine/core/random.hpp"
-#include "engine/prefs/memory_pref_store.hpp"
-#include "engine/prefs/pref_store.hpp"
-#include "engine/runtime/runtime.hpp"
-#include "game/board/auto_merge.hpp"
-#include "game/board/city_manager.hpp"
+#include "bench/support/board_world.hpp"
+#include "bench/support/steady_frames.hpp"
 #include "game/board/house_spawner.hpp"
-#include "game/board/level_progress.hpp"
 #include "game/economy/buff_manager.hpp"
 #include "game/economy/double_income.hpp"
-#include "game/scene/main_scene.hpp"
-#include "tests/support/alloc_counter.hpp"
 
 namespace {
 
-class BenchCity : public wumble::CityManager {
-  public:
-    BenchCity() = default;
-};
-
 // The main scene at grid level 20 with 25 open pieces of 25 different levels, so auto-merge
-// finds no pair and the board stays as it is while it searches.
-class BoostedBoard {
-  public:
-    explicit BoostedBoard(bool boosted) {
-        previous_ = engine::SetPrefStore(std::make_unique<engine::MemoryPrefStore>());
-        engine::RuntimeOptions options;
-        options.virtualClock = true;
-        options.virtualStartUtcMs = 1772359200000;
-        runtime_ = std::make_unique<engine::Runtime>(options);
-        engine::Random::Instance().Seed(7);
-        city_ = std::make_unique<BenchCity>();
-        wumble::UseBoardCity(city_.get());
-        city_->SetLevel(20);
-        city_->AddExp(wumble::LevelProgress::getTotalExpByLevel(20));
-        for (int i = 0; i < 25; ++i) {
-            city_->SetBuilding(
-                i, std::make_shared<wumble::Building>(10001 + i, true, wumble::ChestType::normal));
-        }
-        wumble::scene::BuildMainScene(runtime_->scene());
-        runtime_->StepVirtualFrame();
-        if (boosted) {
-            wumble::BuffManager& boosts = *wumble::BuffManager::Instance;
-            boosts.AddDoubleIncomeTime(36'000);
-            boosts.AddBetterBoxTime(36'000);
-            boosts.AddFasterBoxTime(36'000);
-            boosts.AddAutoMergeTime(36'000.0f);
-        }
-        for (int i = 0; i < 600; ++i) {
-            runtime_->StepVirtualFrame();
-        }
-    }
-    ~BoostedBoard() {
-        runtime_.reset();
-        wumble::UseBoardCity(nullptr);
-        city_.reset();
-        engine::SetPrefStore(std::move(previous_));
-    }
-    BoostedBoard(const BoostedBoard&) = delete;
-    BoostedBoard& operator=(const BoostedBoard&) = delete;
-
-    engine::Runtime& runtime() { return *runtime_; }
-
-  private:
-    std::unique_ptr<engine::PrefStore> previous_;
-    std::unique_ptr<engine::Runtime> runtime_;
-    std::unique_ptr<BenchCity> city_;
-};
-
+// finds no pair and the board stays as it is while it searches; ten seconds after the boosts
+// started.
 void RunFrames(benchmark::State& state, bool boosted) {
-    BoostedBoard board(boosted);
-    std::int64_t frames = 0;
-    const wumble::test::AllocationScope allocations;
-    for (auto _ : state) {
-        board.runtime().StepVirtualFrame();
-        ++frames;
+    wumble::bench::BoardWorld world;
+    world.OpenFullBoard(25, 25);
+    world.BuildScene();
+    world.Frames(1);
+    if (boosted) {
+        wumble::BuffManager& boosts = *wumble::BuffManager::Instance;
+        boosts.AddDoubleIncomeTime(36'000);
+        boosts.AddBetterBoxTime(36'000);
+        boosts.AddFasterBoxTime(36'000);
+        boosts.AddAutoMergeTime(36'000.0f);
     }
-    state.counters["allocations_per_frame"] =
-        static_cast<double>(allocations.Count()) / static_cast<double>(frames);
+    world.Frames(600);
+    wumble::bench::StepFramesCountingAllocations(state, world.runtime());
     state.counters["double_income"] = wumble::DoubleIncome::IsDoubleCoin ? 1.0 : 0.0;
     state.counters["auto_merge"] = wumble::BuffManager::Instance->HasAutoMergeBuff() ? 1.0 : 0.0;
     state.counters["spawner_full"] = wumble::HouseSpawner::instance->GetGridFull() ? 1.0 : 0.0;

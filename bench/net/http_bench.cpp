@@ -4,10 +4,9 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
-#include <thread>
 
 #include "bench/support/raw_curl_poster.hpp"
-#include "engine/core/main_queue.hpp"
+#include "bench/support/request_loop.hpp"
 #include "engine/http/http_client.hpp"
 #include "tests/support/loopback_server.hpp"
 
@@ -33,15 +32,8 @@ void BM_RawCurlLoop(benchmark::State& state) {
         return;
     }
     wumble::bench::RawCurlPoster poster(server.BaseUrl() + kPath, server.CaFile(), kCookie, kBody);
-    std::int64_t failures = 0;
-    for (auto _ : state) {
-        failures += poster.PostMany(kRequests);
-    }
-    if (failures > 0) {
-        state.SkipWithError("some requests failed");
-    }
-    state.counters["requests_per_second"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * kRequests, benchmark::Counter::kIsRate);
+    wumble::bench::RunSequentialRequests(state, kRequests,
+                                         [&poster](int count) { return poster.PostMany(count); });
 }
 
 void BM_HttpClientLoop(benchmark::State& state) {
@@ -59,27 +51,18 @@ void BM_HttpClientLoop(benchmark::State& state) {
                                       kBody,
                                       {},
                                       false};
-    std::int64_t failures = 0;
-    for (auto _ : state) {
-        for (int i = 0; i < kRequests; ++i) {
+    wumble::bench::RunSequentialRequests(state, kRequests, [&client, &request](int count) {
+        std::int64_t failures = 0;
+        for (int i = 0; i < count; ++i) {
             bool done = false;
             client.Post(request, [&done, &failures](engine::HttpResult result) {
                 done = true;
                 failures += result.Succeeded() ? 0 : 1;
             });
-            // The frame loop's part: drain until the answer arrived.
-            while (!done) {
-                if (engine::MainQueue::Instance().Drain() == 0) {
-                    std::this_thread::yield();
-                }
-            }
+            wumble::bench::DrainUntil(done);
         }
-    }
-    if (failures > 0) {
-        state.SkipWithError("some requests failed");
-    }
-    state.counters["requests_per_second"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * kRequests, benchmark::Counter::kIsRate);
+        return failures;
+    });
 }
 
 BENCHMARK(BM_RawCurlLoop)->Unit(benchmark::kMillisecond)->UseRealTime();

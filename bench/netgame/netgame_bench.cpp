@@ -16,6 +16,7 @@
 #include <time.h>
 
 #include "bench/support/raw_curl_poster.hpp"
+#include "bench/support/request_loop.hpp"
 #include "engine/core/clock.hpp"
 #include "engine/core/main_queue.hpp"
 #include "engine/log/log.hpp"
@@ -84,15 +85,8 @@ void BM_RawCurlLoop(benchmark::State& state) {
     wumble::bench::RawCurlPoster poster(server.BaseUrl() + kPath, server.CaFile(),
                                         std::string("auth_token=") + kToken + "; organic=1",
                                         engine::json::Dump(wumble::NetRequest{}));
-    std::int64_t failures = 0;
-    for (auto _ : state) {
-        failures += poster.PostMany(kRequests);
-    }
-    if (failures > 0) {
-        state.SkipWithError("some requests failed");
-    }
-    state.counters["requests_per_second"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * kRequests, benchmark::Counter::kIsRate);
+    wumble::bench::RunSequentialRequests(state, kRequests,
+                                         [&poster](int count) { return poster.PostMany(count); });
 }
 
 void BM_TypedPostLoop(benchmark::State& state) {
@@ -101,9 +95,9 @@ void BM_TypedPostLoop(benchmark::State& state) {
         state.SkipWithError("server did not start");
         return;
     }
-    std::int64_t failures = 0;
-    for (auto _ : state) {
-        for (int i = 0; i < kRequests; ++i) {
+    wumble::bench::RunSequentialRequests(state, kRequests, [](int count) {
+        std::int64_t failures = 0;
+        for (int i = 0; i < count; ++i) {
             bool done = false;
             wumble::NetManager::Post<TimeData>(kPath, wumble::NetRequest{})
                 .Then([&](const wumble::NetResponse<TimeData>& response) {
@@ -114,19 +108,10 @@ void BM_TypedPostLoop(benchmark::State& state) {
                     done = true;
                     ++failures;
                 });
-            // The frame loop's part: drain until the answer arrived.
-            while (!done) {
-                if (engine::MainQueue::Instance().Drain() == 0) {
-                    std::this_thread::yield();
-                }
-            }
+            wumble::bench::DrainUntil(done);
         }
-    }
-    if (failures > 0) {
-        state.SkipWithError("some requests failed");
-    }
-    state.counters["requests_per_second"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * kRequests, benchmark::Counter::kIsRate);
+        return failures;
+    });
 }
 
 // The main thread's CPU time, which a loaded machine's preemption does not inflate.

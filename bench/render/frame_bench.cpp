@@ -24,9 +24,8 @@
 
 #include "app/game_hooks.hpp"
 #include "app/wumble_app.hpp"
+#include "bench/support/board_world.hpp"
 #include "engine/console/command_registry.hpp"
-#include "engine/log/log.hpp"
-#include "engine/prefs/memory_pref_store.hpp"
 #include "engine/prefs/pref_store.hpp"
 #include "engine/render/font_set.hpp"
 #include "engine/render/gpu_renderer.hpp"
@@ -41,30 +40,11 @@ namespace {
 
 constexpr engine::Vec2 kDesign{720, 1280};
 
-// The saved city: level 20 (every slot open), creatures of twelve levels in 24 slots.
-std::string BusyCity() {
-    std::string buildings;
-    for (int i = 0; i < 25; ++i) {
-        const int id = i == 12 ? 0 : 10001 + i % 12;
-        buildings += std::string(i > 0 ? "," : "") + "{\"id\":" + std::to_string(id) +
-                     ",\"isUnpacked\":" + (id != 0 ? "true" : "false") + ",\"type\":0}";
-    }
-    return "{\"exp\":0,\"discover\":1,\"level\":20,\"maxLevel\":20,\"spawnLevel\":1,"
-           "\"buildings\":[" +
-           buildings + "]}";
-}
-
 class BusyScene {
   public:
     BusyScene() {
-        engine::log::SetSinkLevel(engine::log::Level::Error);
-        engine::SetPrefStore(std::make_unique<engine::MemoryPrefStore>());
-        engine::Prefs().Set("CURRENT_CITY", std::string("Shanghai"));
-        engine::Prefs().Set("ShanghaiCURRENT_CITY_DATA", BusyCity());
-        engine::RuntimeOptions options;
-        options.virtualClock = true;
-        options.virtualStartUtcMs = 1772359200000;
-        runtime_ = std::make_unique<engine::Runtime>(options);
+        wumble::bench::UseBusyCityStore();
+        runtime_ = std::make_unique<engine::Runtime>(wumble::bench::VirtualClockOptions());
         folders_ = {dir_.path() / "data", dir_.path() / "logs", dir_.path() / "cache"};
         hooks_ = app::GameHooks();
         hooks_.buildScene(*runtime_, app::HookContext{options_, folders_, commands_});

@@ -6,9 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/routine/routine.hpp"
+#include "bench/support/steady_frames.hpp"
 #include "engine/runtime/runtime.hpp"
-#include "tests/support/alloc_counter.hpp"
 
 namespace {
 
@@ -16,27 +15,8 @@ constexpr int kObjects = 200;
 constexpr int kTweens = 100;
 constexpr int kRoutines = 25;
 
-// A typical small behaviour: some per-frame arithmetic on its own state.
-class Spinner final : public engine::Component {
-  public:
-    void Update() override { angle_ += 0.5f; }
-    float angle_ = 0.0f;
-};
-
-// Waits in a loop, as the game's timers and animations do.
-class Waiter final : public engine::Component {
-  public:
-    void Start() override { StartRoutine(Loop(&ticks_)); }
-    int ticks_ = 0;
-
-  private:
-    static engine::Routine Loop(int* ticks) {
-        for (;;) {
-            co_await engine::WaitForSeconds(0.25f);
-            ++*ticks;
-        }
-    }
-};
+using wumble::bench::Spinner;
+using wumble::bench::Waiter;
 
 void BM_SteadyFrame(benchmark::State& state) {
     engine::RuntimeOptions options;
@@ -67,18 +47,11 @@ void BM_SteadyFrame(benchmark::State& state) {
     }
     const std::size_t active = scene.lastUpdateCount();
 
-    const wumble::test::AllocationScope measured;
-    for (auto _ : state) {
-        runtime.StepVirtualFrame();
-    }
-    const std::size_t allocations = measured.Count();
-
-    const auto frames = static_cast<double>(state.iterations());
+    wumble::bench::StepFramesCountingAllocations(state, runtime);
     state.counters["active_components"] = static_cast<double>(active);
     state.counters["time_per_active_component"] = benchmark::Counter(
         static_cast<double>(active),
         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    state.counters["allocations_per_frame"] = static_cast<double>(allocations) / frames;
     benchmark::DoNotOptimize(values.data());
 }
 BENCHMARK(BM_SteadyFrame);

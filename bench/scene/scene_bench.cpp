@@ -6,34 +6,16 @@
 
 #include <string>
 
-#include "engine/routine/routine.hpp"
+#include "bench/support/steady_frames.hpp"
 #include "engine/runtime/runtime.hpp"
 #include "engine/ui/graphic.hpp"
-#include "tests/support/alloc_counter.hpp"
 
 namespace {
 
 constexpr int kActiveObjects = 10;
 
-class Spinner final : public engine::Component {
-  public:
-    void Update() override { angle_ += 0.5f; }
-    float angle_ = 0.0f;
-};
-
-class Waiter final : public engine::Component {
-  public:
-    void Start() override { StartRoutine(Loop(&ticks_)); }
-    int ticks_ = 0;
-
-  private:
-    static engine::Routine Loop(int* ticks) {
-        for (;;) {
-            co_await engine::WaitForSeconds(0.25f);
-            ++*ticks;
-        }
-    }
-};
+using wumble::bench::Spinner;
+using wumble::bench::Waiter;
 
 void BM_IdleObjectsUnderActiveOnes(benchmark::State& state) {
     const auto idle = static_cast<int>(state.range(0));
@@ -54,14 +36,9 @@ void BM_IdleObjectsUnderActiveOnes(benchmark::State& state) {
     for (int i = 0; i < 120; ++i) {
         runtime.StepVirtualFrame();
     }
-    const wumble::test::AllocationScope measured;
-    for (auto _ : state) {
-        runtime.StepVirtualFrame();
-    }
+    wumble::bench::StepFramesCountingAllocations(state, runtime);
     state.counters["idle_objects"] = idle;
     state.counters["updated_components"] = static_cast<double>(scene.lastUpdateCount());
-    state.counters["allocations_per_frame"] =
-        static_cast<double>(measured.Count()) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_IdleObjectsUnderActiveOnes)->Arg(0)->Arg(1000);
 

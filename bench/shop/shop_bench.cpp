@@ -4,20 +4,16 @@
 // ≤ 2 ms) and the heap allocations of a steady frame with it open (target: none).
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <memory>
 
+#include "bench/support/board_world.hpp"
 #include "engine/core/clock.hpp"
-#include "engine/core/random.hpp"
-#include "engine/prefs/memory_pref_store.hpp"
-#include "engine/prefs/pref_store.hpp"
-#include "engine/runtime/runtime.hpp"
 #include "engine/scene/scene.hpp"
-#include "game/board/city_manager.hpp"
 #include "game/board/house_spawner.hpp"
 #include "game/economy/economy_module.hpp"
 #include "game/economy/mono_shop_manager.hpp"
 #include "game/economy/shop_manager.hpp"
-#include "game/scene/main_scene.hpp"
 #include "game/services/coin_ledger.hpp"
 #include "game/services/service.hpp"
 #include "game/services/shop.hpp"
@@ -25,54 +21,37 @@
 
 namespace {
 
-class BenchCity : public wumble::CityManager {
-  public:
-    BenchCity() = default;
-};
-
 class ShopScene {
   public:
     ShopScene() {
-        previous_ = engine::SetPrefStore(std::make_unique<engine::MemoryPrefStore>());
-        engine::RuntimeOptions options;
-        options.virtualClock = true;
-        options.virtualStartUtcMs = 1772359200000;
-        runtime_ = std::make_unique<engine::Runtime>(options);
-        engine::Random::Instance().Seed(7);
-        city_ = std::make_unique<BenchCity>();
-        wumble::UseBoardCity(city_.get());
-        city_->currentCity().discoverRebuild = 10;
-        city_->currentCity().spawnLevel = 1;
+        world_.city().currentCity().discoverRebuild = 10;
+        world_.city().currentCity().spawnLevel = 1;
         shop_ = wumble::MakeShopService();
         shopInstalled_.Reset(*shop_);
-        wumble::scene::BuildMainScene(runtime_->scene());
+        world_.BuildScene();
         // The gift was taken a moment ago: the box counts down while the page is open.
         wumble::ShopManager::Instance().ShopNextGiftTime(
             engine::Clock::Instance().NowUtcMilliseconds() + 7'200'000);
-        for (int i = 0; i < 120; ++i) {
-            runtime_->StepVirtualFrame();
-        }
+        world_.Frames(120);
         // Only the page is measured: no boxes arrive, the idle hints stay away, and the coin
         // ledger only counts (what it does with coins is its own).
         wumble::HouseSpawner::instance->timeToSpawnNewChest = 1.0e9f;
         wumble::HouseSpawner::instance->timer = 1.0e9f;
-        if (engine::GameObject* hints = runtime_->scene().Find("AFKTips")) {
+        if (engine::GameObject* hints = world_.runtime().scene().Find("AFKTips")) {
             hints->SetActive(false);
         }
         ledgerInstalled_.Reset(ledger_);
     }
     ~ShopScene() {
         ledgerInstalled_.End();
-        runtime_.reset();
+        world_.EndScene();
         shopInstalled_.End();
-        wumble::UseBoardCity(nullptr);
-        city_.reset();
-        engine::SetPrefStore(std::move(previous_));
     }
     ShopScene(const ShopScene&) = delete;
     ShopScene& operator=(const ShopScene&) = delete;
 
-    engine::Runtime& runtime() { return *runtime_; }
+    engine::Runtime& runtime() { return world_.runtime(); }
+    void Frames(int count) { world_.Frames(count); }
     static wumble::MonoShopManager& page() { return *wumble::MonoShopManager::instance; }
 
   private:
@@ -81,9 +60,7 @@ class ShopScene {
         void AddCoins(std::int64_t n) override { coins += n; }
     };
 
-    std::unique_ptr<engine::PrefStore> previous_;
-    std::unique_ptr<engine::Runtime> runtime_;
-    std::unique_ptr<BenchCity> city_;
+    wumble::bench::BoardWorld world_;
     std::unique_ptr<wumble::Shop> shop_;
     wumble::ServiceHandle<wumble::Shop> shopInstalled_;
     CountingLedger ledger_;
@@ -116,18 +93,14 @@ void RunFrames(benchmark::State& state, bool open) {
     }
     // Two minutes first: the scene's own one-off work of its first minutes (with the page open
     // or closed alike) is not the page's.
-    for (int i = 0; i < 7200; ++i) {
-        scene.runtime().StepVirtualFrame();
-    }
+    scene.Frames(7200);
     // A minute of frames counted on their own, so the benchmark's own bookkeeping between
     // iterations does not count: the gift's count-down changes its text 60 times in it.
     constexpr int kCountedFrames = 3600;
     std::size_t allocations = 0;
     {
         const wumble::test::AllocationScope counted;
-        for (int i = 0; i < kCountedFrames; ++i) {
-            scene.runtime().StepVirtualFrame();
-        }
+        scene.Frames(kCountedFrames);
         allocations = counted.Count();
     }
     for (auto _ : state) {

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+
+#include "engine/routine/routine.hpp"
+#include "engine/runtime/runtime.hpp"
+#include "tests/support/alloc_counter.hpp"
+
+// Pieces of the steady-frame benchmarks: typical behaviours to fill a scene with, and the timed
+// loop that counts what a steady frame allocates. A program using the loop links
+// wumble_test_alloc.
+namespace wumble::bench {
+
+// A typical small behaviour: some per-frame arithmetic on its own state.
+class Spinner final : public engine::Component {
+  public:
+    void Update() override { angle_ += 0.5f; }
+    float angle_ = 0.0f;
+};
+
+// Waits in a loop, as the game's timers and animations do.
+class Waiter final : public engine::Component {
+  public:
+    void Start() override { StartRoutine(Loop(&ticks_)); }
+    int ticks_ = 0;
+
+  private:
+    static engine::Routine Loop(int* ticks) {
+        for (;;) {
+            co_await engine::WaitForSeconds(0.25f);
+            ++*ticks;
+        }
+    }
+};
+
+// Steps one virtual frame per iteration of `state`, and sets the counter
+// "allocations_per_frame" to the heap allocations of all those frames over their number.
+inline void StepFramesCountingAllocations(benchmark::State& state, engine::Runtime& runtime) {
+    std::int64_t frames = 0;
+    const test::AllocationScope allocations;
+    for (auto _ : state) {
+        runtime.StepVirtualFrame();
+        ++frames;
+    }
+    state.counters["allocations_per_frame"] =
+        static_cast<double>(allocations.Count()) / static_cast<double>(frames);
+}
+
+}  // namespace wumble::bench
