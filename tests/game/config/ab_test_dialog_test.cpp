@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,48 +11,21 @@
 #include <nlohmann/json.hpp>
 
 #include "app/console.hpp"
-#include "engine/console/command_registry.hpp"
-#include "engine/core/main_queue.hpp"
-#include "engine/runtime/runtime.hpp"
 #include "engine/scene/game_object.hpp"
 #include "engine/scene/scene.hpp"
 #include "engine/ui/selectable.hpp"
-#include "game/config/config_module.hpp"
-#include "game/net/net_context.hpp"
 #include "game/save/persisten_data_helper.hpp"
-#include "game/services/game_context.hpp"
 #include "game/ui/router_manager.hpp"
-#include "tests/support/game_world.hpp"
+#include "tests/game/config/config_fixture.hpp"
 
 namespace wumble {
 namespace {
 
-engine::RuntimeOptions VirtualOptions() {
-    engine::RuntimeOptions options;
-    options.virtualClock = true;
-    return options;
-}
-
-class ABTestDialogTest : public ::testing::Test {
+class ABTestDialogTest : public testing::ConfigScreenTest {
   protected:
-    void SetUp() override {
-        NetSettings settings;
-        settings.server_host_us = "127.0.0.1:1";
-        settings.server_host_ap = "127.0.0.1:1";
-        NetContext::Instance().Configure(settings);
-        context_ = std::make_unique<GameContext>(runtime_, commands_, LaunchSettings{});
-        InstallConfig(*context_);
-    }
-    void TearDown() override {
-        context_->Shutdown();
-        context_.reset();
-        NetContext::Instance().Configure(NetSettings{});
-        engine::MainQueue::Instance().Drain();
-    }
-
     void Open() {
         ASSERT_TRUE(RouterManager::Open(ABTestDialog::kScreenId));
-        runtime_.StepVirtualFrame();
+        Frames(1);
     }
     nlohmann::json Run(const std::string& line) {
         return nlohmann::json::parse(*console_.Execute(line));
@@ -72,11 +44,7 @@ class ABTestDialogTest : public ::testing::Test {
         return on;
     }
 
-    test::GameWorld world_{{.manualClock = false, .city = false}};
-    engine::Runtime runtime_{VirtualOptions()};
-    engine::console::CommandRegistry commands_;
     app::Console console_{runtime_, &world_.store(), commands_};
-    std::unique_ptr<GameContext> context_;
 };
 
 TEST_F(ABTestDialogTest, ATappedGroupIsStoredAndTheOthersTurnOff) {

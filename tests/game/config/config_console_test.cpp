@@ -24,6 +24,7 @@
 #include "game/services/remote_config.hpp"
 #include "game/services/services.hpp"
 #include "platform/android/android_side.hpp"
+#include "tests/game/config/config_fixture.hpp"
 #include "tests/support/game_world.hpp"
 #include "tests/support/loopback_server.hpp"
 #include "tests/support/temp_dir.hpp"
@@ -33,12 +34,6 @@ namespace {
 
 using nlohmann::json;
 
-engine::RuntimeOptions VirtualOptions() {
-    engine::RuntimeOptions options;
-    options.virtualClock = true;
-    return options;
-}
-
 class ConfigConsoleTest : public ::testing::Test {
   protected:
     void TearDown() override {
@@ -47,8 +42,7 @@ class ConfigConsoleTest : public ::testing::Test {
             context_.reset();
         }
         platform::SetAndroidSide(nullptr);
-        NetContext::Instance().Configure(NetSettings{});
-        engine::MainQueue::Instance().Drain();
+        testing::RestoreNetSettings();
     }
 
     void Run(const LaunchSettings& launch) {
@@ -79,7 +73,7 @@ class ConfigConsoleTest : public ::testing::Test {
 
     test::GameWorld world_{{.manualClock = false, .city = false}};
     test::TempDir folder_{"config-console"};
-    engine::Runtime runtime_{VirtualOptions()};
+    engine::Runtime runtime_{testing::VirtualOptions()};
     engine::console::CommandRegistry commands_;
     std::unique_ptr<GameContext> context_;
 };

@@ -21,6 +21,7 @@
 #include "game/save/persisten_data_helper.hpp"
 #include "game/save/pref_keys.hpp"
 #include "platform/remote_config/fake_remote_config.hpp"
+#include "tests/game/config/config_fixture.hpp"
 #include "tests/support/game_world.hpp"
 #include "tests/support/loopback_server.hpp"
 #include "tests/support/main_queue_wait.hpp"
@@ -50,18 +51,14 @@ struct InitListener {
 class RemoteConfigManagerTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        // The bonus request goes nowhere: nothing listens on the first port.
-        NetSettings settings;
-        settings.server_host_us = "127.0.0.1:1";
-        settings.server_host_ap = "127.0.0.1:1";
-        NetContext::Instance().Configure(settings);
+        // The bonus request goes nowhere.
+        testing::UseUnreachableServer();
         engine::MainQueue::Instance().Drain();
         previousVersion_ = AppVersionName();
     }
     void TearDown() override {
         scene_.reset();
-        NetContext::Instance().Configure(NetSettings{});
-        engine::MainQueue::Instance().Drain();
+        testing::RestoreNetSettings();
         SetAppVersionName(previousVersion_);
     }
 

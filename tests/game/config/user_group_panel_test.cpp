@@ -4,68 +4,31 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 
-#include "engine/console/command_registry.hpp"
-#include "engine/core/main_queue.hpp"
-#include "engine/runtime/runtime.hpp"
 #include "engine/scene/game_object.hpp"
 #include "engine/scene/scene.hpp"
 #include "game/config/ab_test.hpp"
-#include "game/config/config_module.hpp"
 #include "game/core/event_define.hpp"
 #include "game/core/event_manager.hpp"
-#include "game/net/net_context.hpp"
-#include "game/services/game_context.hpp"
 #include "game/ui/router_manager.hpp"
-#include "tests/support/game_world.hpp"
+#include "tests/game/config/config_fixture.hpp"
 #include "tests/support/service_doubles.hpp"
 
 namespace wumble {
 namespace {
 
-engine::RuntimeOptions VirtualOptions() {
-    engine::RuntimeOptions options;
-    options.virtualClock = true;
-    return options;
-}
-
-class UserGroupPanelTest : public ::testing::Test {
+class UserGroupPanelTest : public testing::ConfigScreenTest {
   protected:
-    void SetUp() override {
-        NetSettings settings;
-        settings.server_host_us = "127.0.0.1:1";
-        settings.server_host_ap = "127.0.0.1:1";
-        NetContext::Instance().Configure(settings);
-        context_ = std::make_unique<GameContext>(runtime_, commands_, LaunchSettings{});
-        InstallConfig(*context_);
-    }
-    void TearDown() override {
-        context_->Shutdown();
-        context_.reset();
-        NetContext::Instance().Configure(NetSettings{});
-        engine::MainQueue::Instance().Drain();
-    }
-
     UserGroupPanel* Open() {
         EXPECT_TRUE(RouterManager::Open(UserGroupPanel::kScreenId));
         engine::GameObject* root = runtime_.scene().Find("UserGroupPanel");
         return root != nullptr ? root->GetComponent<UserGroupPanel>() : nullptr;
     }
     std::string Shown(UserGroupPanel& panel) { return panel.groupText->text(); }
-    void Frames(int count) {
-        for (int i = 0; i < count; ++i) {
-            runtime_.StepVirtualFrame();
-        }
-    }
 
-    test::GameWorld world_{{.manualClock = false, .city = false}};
     test::LaunchPageDouble launch_;
     ServiceHandle<LaunchPage> launchInstalled_ = Install<LaunchPage>(launch_);
-    engine::Runtime runtime_{VirtualOptions()};
-    engine::console::CommandRegistry commands_;
-    std::unique_ptr<GameContext> context_;
 };
 
 TEST_F(UserGroupPanelTest, StartsAtTheLaunchPagesEndAndRefreshesAtMostOnceASecond) {
