@@ -201,38 +201,6 @@ TEST(SqlitePrefStoreTest, EverySetDeleteAndDeleteAllIsThereAfterReopening) {
     EXPECT_TRUE(SqlitePrefStore::Open(dir.path())->Keys().empty());
 }
 
-TEST(SqlitePrefStoreTest, ASetThatReturnedSurvivesAKill) {
-    TempDir dir;
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        // The child never closes the store: the process dies with the connection open.
-        auto store = SqlitePrefStore::Open(dir.path());
-        const bool ok = store && store->SetInt("coins", 600) &&
-                        store->SetString("CURRENT_CITY", "Shanghai") &&
-                        store->SetFloat("cash", 12.5f) && store->SetInt("coins", 601) &&
-                        store->SetInt("gone", 1) && store->DeleteKey("gone");
-        if (!ok) {
-            ::_exit(1);
-        }
-        ::raise(SIGKILL);
-        ::_exit(2);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "child exited with " << WEXITSTATUS(status);
-    ASSERT_EQ(WTERMSIG(status), SIGKILL);
-    // The sets are in the write-ahead log, not yet in the main file: reopening must replay it.
-    EXPECT_TRUE(fs::exists(dir.path() / "prefs.sqlite3-wal"));
-
-    auto store = SqlitePrefStore::Open(dir.path());
-    ASSERT_TRUE(store);
-    EXPECT_EQ(store->GetInt("coins"), 601);
-    EXPECT_EQ(store->GetString("CURRENT_CITY"), "Shanghai");
-    EXPECT_EQ(store->GetFloat("cash"), 12.5f);
-    EXPECT_FALSE(store->HasKey("gone"));
-}
-
 // Runs `work` on a store of `dir` in a child process that is then killed with the store open;
 // `work` answers false when a step failed.
 void KilledAfter(const TempDir& dir, const std::function<bool(PrefStore&)>& work,
@@ -250,6 +218,26 @@ void KilledAfter(const TempDir& dir, const std::function<bool(PrefStore&)>& work
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status)) << "child exited with " << WEXITSTATUS(status);
+    ASSERT_EQ(WTERMSIG(status), SIGKILL);
+}
+
+TEST(SqlitePrefStoreTest, ASetThatReturnedSurvivesAKill) {
+    TempDir dir;
+    // The child never closes the store: the process dies with the connection open.
+    ASSERT_NO_FATAL_FAILURE(KilledAfter(dir, [](PrefStore& store) {
+        return store.SetInt("coins", 600) && store.SetString("CURRENT_CITY", "Shanghai") &&
+               store.SetFloat("cash", 12.5f) && store.SetInt("coins", 601) &&
+               store.SetInt("gone", 1) && store.DeleteKey("gone");
+    }));
+    // The sets are in the write-ahead log, not yet in the main file: reopening must replay it.
+    EXPECT_TRUE(fs::exists(dir.path() / "prefs.sqlite3-wal"));
+
+    auto store = SqlitePrefStore::Open(dir.path());
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->GetInt("coins"), 601);
+    EXPECT_EQ(store->GetString("CURRENT_CITY"), "Shanghai");
+    EXPECT_EQ(store->GetFloat("cash"), 12.5f);
+    EXPECT_FALSE(store->HasKey("gone"));
 }
 
 TEST(SqlitePrefStoreTest, ATransactionKilledBeforeItsEndLeavesNoneOfItsChanges) {
