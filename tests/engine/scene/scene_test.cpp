@@ -557,6 +557,15 @@ TEST_F(SceneTest, ActiveInHierarchyFollowsFlagsAndParents) {
     }
 }
 
+// A root of the design screen's size (720 x 1280) with its corner at the world's origin.
+GameObject& ScreenRoot(Scene& scene) {
+    GameObject& root = scene.CreateObject("Root");
+    root.transform().anchors({0, 0}, {0, 0});
+    root.transform().pivot({0, 0});
+    root.transform().size({720, 1280});
+    return root;
+}
+
 struct PlacementCase {
     const char* name;
     Vec2 anchorMin, anchorMax, pivot, anchoredPosition, size;
@@ -568,10 +577,7 @@ class RectTransformTest : public ::testing::TestWithParam<PlacementCase> {};
 TEST_P(RectTransformTest, PlacesInsideParent) {
     const PlacementCase& c = GetParam();
     Scene scene;
-    GameObject& root = scene.CreateObject("Root");
-    root.transform().anchors({0, 0}, {0, 0});
-    root.transform().pivot({0, 0});
-    root.transform().size({720, 1280});
+    GameObject& root = ScreenRoot(scene);
     GameObject& panel = root.CreateChild("Panel");
     panel.transform().anchors({0, 0}, {0, 0});
     panel.transform().pivot({0, 0});
@@ -607,10 +613,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(RectTransform, AnchoredChildSitsAtItsAnchorPlusOffset) {
     Scene scene;
-    GameObject& root = scene.CreateObject("Root");
-    root.transform().anchors({0, 0}, {0, 0});
-    root.transform().pivot({0, 0});
-    root.transform().size({720, 1280});
+    GameObject& root = ScreenRoot(scene);
     GameObject& badge = root.CreateChild("Badge", {1, 0}, {-50, 40}, {60, 20});
     EXPECT_EQ(badge.parent(), &root);
     EXPECT_EQ(badge.transform().WorldRect(), (Rect{640, 30, 60, 20}));
@@ -620,10 +623,7 @@ TEST(RectTransform, AnchoredChildSitsAtItsAnchorPlusOffset) {
 // grandchild through a scaled parent at once.
 TEST(RectTransform, StretchedChainFollowsEachParentsSizeAndScale) {
     Scene scene;
-    GameObject& root = scene.CreateObject("Root");
-    root.transform().anchors({0, 0}, {0, 0});
-    root.transform().pivot({0, 0});
-    root.transform().size({720, 1280});
+    GameObject& root = ScreenRoot(scene);
     GameObject& panel = root.CreateChild("Panel");
     panel.transform().Stretch();
     panel.transform().size({-20, -40});
@@ -648,10 +648,7 @@ TEST(RectTransform, StretchedChainFollowsEachParentsSizeAndScale) {
 
 TEST(RectTransform, RotationAndScaleAffectHitsAndWorldPosition) {
     Scene scene;
-    GameObject& root = scene.CreateObject("Root");
-    root.transform().anchors({0, 0}, {0, 0});
-    root.transform().pivot({0, 0});
-    root.transform().size({720, 1280});
+    GameObject& root = ScreenRoot(scene);
     GameObject& bar = root.CreateChild("Bar");
     bar.transform().anchors({0, 0}, {0, 0});
     bar.transform().anchoredPosition({300, 300});
