@@ -3,25 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <limits>
-#include <optional>
 #include <variant>
 
 #include "engine/prefs/pref_store.hpp"
-#include "tests/support/memory_prefs.hpp"
+#include "tests/game/save/store_fixture.hpp"
 
 namespace wumble {
 namespace {
 
-class PersistenDataHelperTest : public ::testing::Test {
-  protected:
-    void SetUp() override { prefs_.emplace(); }
-    void TearDown() override { prefs_.reset(); }
-
-    engine::PrefStore& store() { return engine::Prefs(); }
-
-  private:
-    std::optional<test::MemoryPrefs> prefs_;
-};
+using PersistenDataHelperTest = testing::StoreTest;
 
 TEST_F(PersistenDataHelperTest, GettersStoreTheirDefaultWhenAbsent) {
     EXPECT_EQ(PersistenDataHelper::GetInt("I", 5), 5);

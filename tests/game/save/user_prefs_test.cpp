@@ -3,11 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <optional>
-
 #include "engine/log/log.hpp"
 #include "engine/prefs/pref_store.hpp"
-#include "tests/support/memory_prefs.hpp"
+#include "tests/game/save/store_fixture.hpp"
 
 namespace wumble {
 namespace {
@@ -15,16 +13,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-class UserPrefsTest : public ::testing::Test {
-  protected:
-    void SetUp() override { prefs_.emplace(); }
-    void TearDown() override { prefs_.reset(); }
-
-    engine::PrefStore& store() { return engine::Prefs(); }
-
-  private:
-    std::optional<test::MemoryPrefs> prefs_;
-};
+using UserPrefsTest = testing::StoreTest;
 
 TEST(UserPrefsDecode, SplitsAtCommasOutsideQuotedRuns) {
     struct Case {

@@ -2,30 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
-
 #include "engine/log/log.hpp"
 #include "engine/prefs/pref_store.hpp"
-#include "tests/support/memory_prefs.hpp"
+#include "tests/game/save/store_fixture.hpp"
 
 namespace wumble {
 namespace {
 
-class VideoUsageTest : public ::testing::Test {
+class VideoUsageTest : public testing::StoreTest {
   protected:
-    void SetUp() override {
-        prefs_.emplace();
-        WumblePersistenDataHelper::videoUsage().clear();
-    }
-    void TearDown() override {
-        WumblePersistenDataHelper::videoUsage().clear();
-        prefs_.reset();
-    }
-
-    engine::PrefStore& store() { return engine::Prefs(); }
-
-  private:
-    std::optional<test::MemoryPrefs> prefs_;
+    void SetUp() override { WumblePersistenDataHelper::videoUsage().clear(); }
+    void TearDown() override { WumblePersistenDataHelper::videoUsage().clear(); }
 };
 
 TEST_F(VideoUsageTest, FirstInitStoresAnEmptyObject) {
