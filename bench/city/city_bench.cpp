@@ -1,22 +1,19 @@
 // Start-up (the six static tables, the current city loaded or made) and the periodic city save.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 
+#include "bench/support/tables.hpp"
 #include "engine/log/log.hpp"
 #include "engine/prefs/memory_pref_store.hpp"
 #include "engine/prefs/pref_store.hpp"
 #include "engine/prefs/sqlite_pref_store.hpp"
-#include "engine/resources/resources.hpp"
 #include "game/board/city_manager.hpp"
 #include "game/data/static_data_manager.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 class BenchCityManager : public wumble::CityManager {
   public:
@@ -24,7 +21,7 @@ class BenchCityManager : public wumble::CityManager {
 };
 
 void UseRepoAssets() {
-    engine::Resources::Instance().SetRoot(fs::path(WUMBLE_SOURCE_DIR) / "assets");
+    wumble::bench::UseRepositoryAssets();
     engine::log::SetSinkLevel(engine::log::Level::Error);
 }
 
@@ -46,15 +43,7 @@ std::string MidGameCity() {
 // All six tables into a registry of its own, as the first start-up access does.
 void BM_LoadStaticTables(benchmark::State& state) {
     UseRepoAssets();
-    for (auto _ : state) {
-        wumble::WumbleStaticDataManager registry;
-        registry.Init();
-        if (!registry.LoadFailures().empty()) {
-            state.SkipWithError(registry.LoadFailures().front().Message().c_str());
-            break;
-        }
-        benchmark::DoNotOptimize(registry.getDict<wumble::BuildingSData>());
-    }
+    wumble::bench::LoadAllTables(state);
 }
 BENCHMARK(BM_LoadStaticTables)->Unit(benchmark::kMicrosecond);
 
