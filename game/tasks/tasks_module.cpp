@@ -3,10 +3,12 @@
 #include <memory>
 #include <string_view>
 
+#include "engine/console/command_registry.hpp"
 #include "engine/runtime/runtime.hpp"
 #include "game/services/game_context.hpp"
 #include "game/services/notices.hpp"
 #include "game/tasks/notice_ui.hpp"
+#include "game/tasks/tasks_provider.hpp"
 
 namespace wumble {
 
@@ -37,8 +39,23 @@ class NoticeDialogs final : public Notices {
 
 }  // namespace
 
+void AddTasksState(nlohmann::ordered_json& state) {
+    nlohmann::ordered_json tasks = nlohmann::ordered_json::array();
+    if (const TaskManager* manager = TaskManager::instance) {
+        for (const DailyTask& task : manager->taskSDatas()) {
+            tasks.push_back({{"id", task.data->id},
+                             {"progress", manager->GetProgressByType(task.type)},
+                             {"target", task.data->target},
+                             {"claimed", manager->IsTaskGotToday(*task.data)}});
+        }
+    }
+    state["tasks"] = std::move(tasks);
+}
+
 void InstallTasks(GameContext& context) {
     context.Provide<Notices>(std::make_unique<NoticeDialogs>());
+    context.Provide<Tasks>(std::make_unique<TasksProvider>());
+    context.commands().AddStateProvider(AddTasksState);
     RegisterNoticeUITemplate(context.runtime().scene());
 }
 
