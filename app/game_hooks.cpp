@@ -36,6 +36,10 @@ constexpr EntryPoint kEntryPoints[] = {
 wumble::LaunchSettings Launch(engine::Runtime& runtime, const HookContext& context) {
     wumble::LaunchSettings launch;
     launch.dataFolder = context.folders.data;
+    // A run given its own data folder (a test, a tester's profile) keeps its downloads in it, so
+    // it never fills or reads the account's cache.
+    launch.cacheFolder =
+        context.options.dataDir ? context.folders.data / "cache" : context.folders.cache;
     launch.hasWindow = runtime.hasWindow();
     launch.country = context.options.country;
     launch.language = context.options.language;

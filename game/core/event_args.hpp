@@ -12,6 +12,7 @@ struct BuildingSData;
 struct PostcardSData;
 struct ExperienceFortuneDogModel;
 struct TextureResource;
+struct VideoResource;
 
 // Base of every event argument record. Handlers recover the concrete record with
 // EventArgsAs<T>(args), which answers nullptr for an absent or different record.
@@ -85,10 +86,12 @@ struct FortuneDogDialogArgs : EventArgs {
     ExperienceFortuneDogModel* dogModel = nullptr;
 };
 
-// "ImageLoaded": a remote image arrived.
+// "ImageLoaded": a remote image arrived. `resource` is the picture, or null for a video (then
+// `video` is set). Both live while the event is dispatched, and as long as the loader holds them.
 struct ImageLoadedArgs : EventArgs {
     std::string url;
     const TextureResource* resource = nullptr;
+    const VideoResource* video = nullptr;
 };
 
 // "RedeemEvent::RefreshQueueData".

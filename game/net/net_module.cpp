@@ -5,17 +5,24 @@
 #include <utility>
 
 #include "engine/console/command_registry.hpp"
+#include "engine/json/json.hpp"
+#include "engine/prefs/pref_store.hpp"
 #include "engine/runtime/runtime.hpp"
 #include "engine/scene/scene.hpp"
 #include "game/net/account_sync.hpp"
 #include "game/net/android_messages.hpp"
 #include "game/net/app_utility.hpp"
+#include "game/net/base_config_tool.hpp"
 #include "game/net/bridge_helper.hpp"
+#include "game/net/image_loader.hpp"
 #include "game/net/net_context.hpp"
 #include "game/net/net_settings.hpp"
+#include "game/net/resources_helper.hpp"
+#include "game/save/pref_keys.hpp"
 #include "game/services/account_sync.hpp"
 #include "game/services/device_info.hpp"
 #include "game/services/game_context.hpp"
+#include "game/services/remote_resources.hpp"
 #include "platform/android/android_side.hpp"
 #include "platform/android/desktop_android_side.hpp"
 
@@ -37,6 +44,22 @@ class ServerAccountSync final : public AccountSync {
         (void)SyncUserDataToServer(cashBalance, maxCash);
     }
 };
+
+// state["resources"]: whether the resource information ended, the version in use and the
+// pictures the loader holds in memory.
+void AddResourcesState(engine::json::Json& state) {
+    engine::json::Json resources = engine::json::Json::object();
+    resources["loaded"] = ResourcesHelper::ResourcesInfoLoaded();
+    resources["version"] = engine::Prefs().GetInt(prefkeys::PRIZE_CENTER_VERSION, 0);
+    resources["answer"] = ResourcesHelper::resourceInfoData() != nullptr;
+    resources["pictures"] =
+        ImageLoader::HasInstance()
+            ? static_cast<std::int64_t>(ImageLoader::Instance().MemoryCache().Count())
+            : 0;
+    resources["serverTimeDiff"] =
+        BaseConfigTool::HasInstance() ? BaseConfigTool::Instance().timeDiff() : 0;
+    state["resources"] = std::move(resources);
+}
 
 }  // namespace
 
@@ -63,10 +86,24 @@ void InstallNet(GameContext& context) {
         context.Refuse("a game server setting on the command line is not usable");
         return;
     }
+    ImageLoaderSettings pictures;
+    pictures.cacheFolder = launch.cacheFolder;
+    pictures.oldContentHost = net.content_host_old;
+    pictures.contentHost = net.content_host;
+    pictures.contentFolder = net.content_folder;
+    pictures.http.caFile = net.ca_file;
+    pictures.http.allowLoopbackPlainHttp = net.allow_loopback_http;
+    ImageLoader::Configure(std::move(pictures));
     NetContext::Instance().Configure(std::move(net));
     context.OnShutdown([] { NetContext::Instance().Shutdown(); });
 
     context.runtime().scene().CreateObject("GameRoot").AddComponent<BridgeHelper>();
+    // Asked when it starts: the server time is there before anything needs it.
+    BaseConfigTool::CreateInstance();
+    ImageLoader::CreateInstance();
+    ResourcesHelper::ResetForRun();
+    context.Provide<RemoteResources>(std::make_unique<ResourcesHelperService>());
+    context.commands().AddStateProvider(AddResourcesState);
 
     context.commands().Register("android", [](const CommandLine& line) -> Reply {
         if (line.args.empty()) {

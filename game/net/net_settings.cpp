@@ -2,6 +2,7 @@
 
 #include <spdlog/fmt/fmt.h>
 
+#include <algorithm>
 #include <charconv>
 
 #include "engine/log/log.hpp"
@@ -82,6 +83,29 @@ std::string_view ServerHostName(std::string_view host) {
     return host.substr(0, host.find(':'));
 }
 
+bool IsValidContentFolder(std::string_view folder) {
+    if (folder.empty()) {
+        return true;
+    }
+    std::size_t start = 0;
+    while (start <= folder.size()) {
+        const std::size_t end = std::min(folder.find('/', start), folder.size());
+        const std::string_view segment = folder.substr(start, end - start);
+        if (segment.empty() || segment == "." || segment == "..") {
+            return false;
+        }
+        for (const char c : segment) {
+            const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                               (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '.';
+            if (!plain) {
+                return false;
+            }
+        }
+        start = end + 1;
+    }
+    return true;
+}
+
 NetSettings LoadNetSettings(const std::filesystem::path& dataDir) {
     NetSettings defaults;
     const std::filesystem::path file = dataDir / kNetSettingsFileName;
@@ -115,6 +139,15 @@ NetSettings LoadNetSettings(const std::filesystem::path& dataDir) {
     };
     checkHost(settings.server_host_us, defaults.server_host_us, "server_host_us");
     checkHost(settings.server_host_ap, defaults.server_host_ap, "server_host_ap");
+    if (!settings.content_host_old.empty()) {
+        checkHost(settings.content_host_old, defaults.content_host_old, "content_host_old");
+    }
+    checkHost(settings.content_host, defaults.content_host, "content_host");
+    if (!IsValidContentFolder(settings.content_folder)) {
+        engine::log::Warn(fmt::format("{}: content_folder is not a plain folder path; keeping {}",
+                                      file.string(), defaults.content_folder));
+        settings.content_folder = defaults.content_folder;
+    }
     if (settings.workers < 1 || settings.workers > 64) {
         engine::log::Warn(fmt::format("{}: workers must be 1 to 64; keeping {}", file.string(),
                                       defaults.workers));

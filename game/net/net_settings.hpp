@@ -27,8 +27,19 @@ struct NetSettings {
     bool allow_loopback_http = false;
     // Transport worker threads (requests sent at the same time), 1 to 64.
     std::int32_t workers = 2;
+    // The content-delivery hosts of remote pictures: a picture URL naming the old host is
+    // fetched from the current host's product folder instead (both host[:port]; the folder is
+    // path segments of letters, digits, "_", "-" and "."). An empty old host rewrites nothing.
+    std::string content_host_old = "cdn-old.wumble.example";
+    std::string content_host = "cdn.wumble.example";
+    std::string content_folder = "wumble";
 };
-WUMBLE_RECORD(NetSettings, server_host_us, server_host_ap, ca_file, allow_loopback_http, workers)
+WUMBLE_RECORD(NetSettings, server_host_us, server_host_ap, ca_file, allow_loopback_http, workers,
+              content_host_old, content_host, content_folder)
+
+// True for "" and for "/"-separated segments of letters, digits, "_", "-" and "." that are
+// neither "." nor "..".
+[[nodiscard]] bool IsValidContentFolder(std::string_view folder);
 
 inline constexpr std::string_view kNetSettingsFileName = "server.json";
 // Larger files are refused unread: the settings are a few lines, a certificate bundle a few

@@ -22,6 +22,8 @@ namespace wumble {
 // What the program was started with, as the game's folders read it.
 struct LaunchSettings {
     std::filesystem::path dataFolder;
+    // Downloaded pictures (the cache folder; a run given its own data folder keeps them in it).
+    std::filesystem::path cacheFolder;
     // Whether the program has a window (audio and the drawn frame).
     bool hasWindow = false;
     // The country and language the desktop reports in place of the locale's.

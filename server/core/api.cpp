@@ -116,8 +116,9 @@ class BodyReader {
 struct Context {
     Store& store;
     const ApiSettings& settings;
-    std::int64_t playerId;  // 0 on a path that needs no token
-    std::int64_t now;       // seconds since 1970 UTC
+    std::int64_t playerId;     // 0 on a path that needs no token
+    std::int64_t now;          // seconds since 1970 UTC
+    const Json* resourceInfo;  // the served resource information, or null
 };
 
 struct Outcome {
@@ -152,12 +153,16 @@ Json AccountRecord(const Account& account) {
 
 // ---- typed path -----------------------------------------------------------------------------
 
-Outcome ResourcesInfo(Context&, BodyReader& body) {
+Outcome ResourcesInfo(Context& context, BodyReader& body) {
     (void)body.String("name");
     (void)body.Int32("version");
     (void)body.Bool("latest");
     Outcome outcome;
     // Only one content version exists, so it answers every asked version and "latest" alike.
+    if (context.resourceInfo != nullptr && context.resourceInfo->is_object()) {
+        outcome.data = *context.resourceInfo;
+        return outcome;
+    }
     outcome.data["name"] = "bonus_center";
     outcome.data["version"] = Api::kContentVersion;
     outcome.data["resources"] = {{"assets", Json::array()}, {"fragments", Json::array()}};
@@ -464,6 +469,17 @@ std::string Api::ErrorEnvelope(std::int32_t code, std::string_view msg) {
     return envelope.dump();
 }
 
+void Api::SetResourceInfo(Json info) {
+    auto held = std::make_shared<const Json>(std::move(info));
+    const std::lock_guard lock(resourceMutex_);
+    resourceInfo_ = std::move(held);
+}
+
+std::shared_ptr<const Json> Api::ResourceInfo() const {
+    const std::lock_guard lock(resourceMutex_);
+    return resourceInfo_;
+}
+
 ApiResponse Api::Handle(std::string_view rawPath, std::string_view cookieHeader,
                         std::string_view body) {
     const Endpoint* endpoint = FindEndpoint(NormalizePath(rawPath));
@@ -497,7 +513,10 @@ ApiResponse Api::Handle(std::string_view rawPath, std::string_view cookieHeader,
         }
         playerId = player->id;
     }
-    Context context{store_, settings_, playerId, now};
+    // Only the resource information reads it, so no other request takes the lock.
+    const std::shared_ptr<const Json> resources =
+        endpoint->handler == &ResourcesInfo ? ResourceInfo() : nullptr;
+    Context context{store_, settings_, playerId, now, resources.get()};
     Outcome outcome = endpoint->handler(context, reader);
     if (outcome.code == kOk && reader.Failed()) {
         outcome = Failure(kBadField, reader.Error(), 400);

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -63,6 +65,10 @@ class Api {
     ApiResponse Handle(std::string_view rawPath, std::string_view cookieHeader,
                        std::string_view body);
 
+    // The resource information answered from now on (its picture URLs complete). Until it is set,
+    // or when it is not an object, the answer lists no pictures. Any thread.
+    void SetResourceInfo(Json info);
+
     // The path without its leading slashes: "//a/zint/x" and "/a/zint/x" both give "a/zint/x".
     [[nodiscard]] static std::string_view NormalizePath(std::string_view rawPath);
     [[nodiscard]] static bool IsKnownPath(std::string_view rawPath);
@@ -78,8 +84,12 @@ class Api {
     static constexpr std::string_view kRemoteConfigPath = "a/zint/wumble/remote_config";
 
   private:
+    [[nodiscard]] std::shared_ptr<const Json> ResourceInfo() const;
+
     Store& store_;
     ApiSettings settings_;
+    mutable std::mutex resourceMutex_;
+    std::shared_ptr<const Json> resourceInfo_;
 };
 
 }  // namespace server

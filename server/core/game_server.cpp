@@ -88,8 +88,18 @@ std::unique_ptr<GameServer> GameServer::Create(ServerOptions options, std::strin
                                      files, error)) {
         return nullptr;
     }
+    const std::filesystem::path contentDir =
+        options.contentDir.empty() ? BuiltContentFolder() : options.contentDir;
+    std::string contentError;
+    auto content = LoadServedContent(contentDir, contentError);
+    if (!content) {
+        engine::log::Warn("server: no remote pictures are served: " + contentError);
+    }
     auto server = std::make_unique<GameServer>(PassKey{}, std::move(options), std::move(store),
                                                files.cert, files.key);
+    if (content) {
+        server->content_ = std::move(*content);
+    }
     http::HttpsSettings settings;
     settings.listen = server->options_.listen;
     settings.port = server->options_.port;
@@ -120,7 +130,13 @@ GameServer::~GameServer() {
 
 http::HttpReply GameServer::Handle(http::HttpRequest& request) {
     requests_.fetch_add(1);
-    if (request.method != "POST") {
+    const bool picture = Api::NormalizePath(request.path).starts_with(kPicturePath);
+    if (picture && request.method != "GET") {
+        http::HttpAnswer answer = JsonAnswer(405, Api::ErrorEnvelope(kBadMethod, "use GET"));
+        answer.allow = "GET";
+        return http::HttpReply::Now(std::move(answer));
+    }
+    if (!picture && request.method != "POST") {
         if (Api::IsKnownPath(request.path)) {
             http::HttpAnswer answer = JsonAnswer(405, Api::ErrorEnvelope(kBadMethod, "use POST"));
             answer.allow = "POST";
@@ -143,13 +159,45 @@ http::HttpReply GameServer::Handle(http::HttpRequest& request) {
         case FaultMode::Slow: {
             const auto hold =
                 options_.fault.mode == FaultMode::Timeout ? options_.faultHold : options_.slowDelay;
-            return http::HttpReply::After(
-                hold, [this, held = std::move(request)] { return Answer(held); });
+            return http::HttpReply::After(hold, [this, picture, held = std::move(request)] {
+                return picture ? Picture(held) : Answer(held);
+            });
         }
         case FaultMode::None:
             break;
     }
-    return http::HttpReply::Now(Answer(request));
+    return http::HttpReply::Now(picture ? Picture(request) : Answer(request));
+}
+
+http::HttpAnswer GameServer::Picture(const http::HttpRequest& request) const {
+    const std::string_view name = Api::NormalizePath(request.path).substr(kPicturePath.size());
+    // Only names read at start exist: no path, link or other file can be reached from here.
+    const auto it = IsPictureName(name) ? content_.pictures.find(name) : content_.pictures.end();
+    if (it == content_.pictures.end()) {
+        return JsonAnswer(404, Api::ErrorEnvelope(kUnknownPath, "no such picture"));
+    }
+    http::HttpAnswer answer;
+    answer.body = it->second;
+    answer.contentType = "image/png";
+    return answer;
+}
+
+void GameServer::PublishResourceInfo(int port) {
+    std::string base = options_.contentUrl;
+    if (base.empty()) {
+        // A wildcard address is no address to fetch from; this machine is.
+        std::string host = options_.listen;
+        if (host == "0.0.0.0" || host.empty()) {
+            host = "127.0.0.1";
+        } else if (host == "::") {
+            host = "::1";
+        }
+        if (host.find(':') != std::string::npos) {
+            host = "[" + host + "]";
+        }
+        base = "https://" + host + ":" + std::to_string(port) + "/" + std::string(kPicturePath);
+    }
+    api_.SetResourceInfo(ResourceInfoAt(content_.resourceInfo, base));
 }
 
 http::HttpAnswer GameServer::Answer(const http::HttpRequest& request) {
@@ -164,8 +212,15 @@ http::HttpAnswer GameServer::Refusal(int status) {
 bool GameServer::Start(std::string& error) {
     // A client that gives up closes its socket; writing the late answer must not end the process.
     std::signal(SIGPIPE, SIG_IGN);
+    // Published before serving where the port is known, and again with the port as bound.
+    if (!content_.resourceInfo.empty() && options_.port != 0) {
+        PublishResourceInfo(options_.port);
+    }
     if (!http_->Start(error)) {
         return false;
+    }
+    if (!content_.resourceInfo.empty()) {
+        PublishResourceInfo(http_->Port());
     }
     if (options_.fault.mode != FaultMode::None) {
         engine::log::Warn(fmt::format("server: injecting fault {} on every {}. request",

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "server/core/api.hpp"
+#include "server/core/content.hpp"
 #include "server/core/fault.hpp"
 #include "server/core/store.hpp"
 #include "server/http/https_server.hpp"
@@ -37,11 +38,20 @@ struct ServerOptions {
     std::chrono::milliseconds slowDelay{2000};
     // The remote-configuration document and the bonus configuration's figures.
     ApiSettings api;
+    // The remote pictures and the resource information naming them (see ServedContent); empty:
+    // the build tree's baked content. A folder that cannot be read leaves the answer without
+    // pictures, with a warning.
+    std::filesystem::path contentDir;
+    // What is put before each picture's file name in the resource information; empty: this
+    // server's own picture path, "https://<listen address>:<port>/wumble/pictures/".
+    std::string contentUrl;
 };
 
 // The game server: the HTTPS transport in front of Api and its store. Every
 // endpoint takes POST; another method on a known path is answered 405, any method on an unknown
-// path 404. Each request is logged by method, path and status only; cookies and bodies never.
+// path 404. The served pictures are answered to GET under /wumble/pictures/ (image/png); a name
+// the content does not hold is answered 404, another method 405. Faults apply to both. Each request
+// is logged by method, path and status only; cookies and bodies never.
 class GameServer : private http::HttpHandler {
   public:
     // Prepares the data folder (mode 0700), the store (migrated to the newest schema) and the
@@ -78,11 +88,15 @@ class GameServer : private http::HttpHandler {
     http::HttpReply Handle(http::HttpRequest& request) override;
     http::HttpAnswer Refusal(int status) override;
     http::HttpAnswer Answer(const http::HttpRequest& request);
+    http::HttpAnswer Picture(const http::HttpRequest& request) const;
+    // The resource information with this server's picture address (`port` as bound).
+    void PublishResourceInfo(int port);
 
     ServerOptions options_;
     std::unique_ptr<Store> store_;
     Api api_;
     FaultInjector faults_;
+    ServedContent content_;
     std::filesystem::path certFile_;
     std::filesystem::path keyFile_;
     std::atomic<std::uint64_t> requests_{0};

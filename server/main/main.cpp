@@ -119,7 +119,15 @@ int main(int argc, char** argv) {
     app.add_option("--bonus-cash", options.api.bonusCash, "bonus_cash of the bonus configuration")
         ->capture_default_str()
         ->check(CLI::Range(0.0, 1.0e6));
+    std::string contentDir;
+    app.add_option("--content-dir", contentDir,
+                   "Remote pictures: a folder with resources.json and pictures/ (default: the "
+                   "build's baked content)");
+    app.add_option("--content-url", options.contentUrl,
+                   "Address put before each picture's file name in the resource information "
+                   "(default: this server's /wumble/pictures/)");
     CLI11_PARSE(app, argc, argv);
+    options.contentDir = contentDir;
 
     engine::log::ConfigureStderrLog();
     engine::log::SetSinkLevel(verbose ? engine::log::Level::Debug : engine::log::Level::Info);
