@@ -221,13 +221,13 @@ void Scene::ComponentList::Add(Component& component) {
     entries_.push_back(&component);
 }
 
-template <typename Due>
-void Scene::ComponentList::Prepare(Due&& due, std::vector<Component*>& pass) {
+template <typename Keep>
+std::size_t Scene::ComponentList::KeepOnly(Keep&& keep) {
     std::size_t kept = 0;
     std::size_t keptOrdered = 0;
     for (std::size_t i = 0; i < entries_.size(); ++i) {
         Component* c = entries_[i];
-        if (!due(*c)) {
+        if (!keep(*c)) {
             c->*listed_ = false;
             continue;
         }
@@ -237,6 +237,12 @@ void Scene::ComponentList::Prepare(Due&& due, std::vector<Component*>& pass) {
         }
     }
     entries_.resize(kept);
+    return keptOrdered;
+}
+
+template <typename Due>
+void Scene::ComponentList::Prepare(Due&& due, std::vector<Component*>& pass) {
+    const std::size_t keptOrdered = KeepOnly(due);
     if (reordered_) {
         std::sort(entries_.begin(), entries_.end(), &Scene::HierarchyBefore);
         reordered_ = false;
@@ -255,21 +261,7 @@ void Scene::ComponentList::Prepare(Due&& due, std::vector<Component*>& pass) {
 }
 
 void Scene::ComponentList::DropDestroyed() {
-    std::size_t kept = 0;
-    std::size_t keptOrdered = 0;
-    for (std::size_t i = 0; i < entries_.size(); ++i) {
-        Component* c = entries_[i];
-        if (c->IsDestroyed()) {
-            c->*listed_ = false;
-            continue;
-        }
-        entries_[kept++] = c;
-        if (i < ordered_) {
-            ++keptOrdered;
-        }
-    }
-    entries_.resize(kept);
-    ordered_ = keptOrdered;
+    ordered_ = KeepOnly([](const Component& c) { return !c.IsDestroyed(); });
 }
 
 bool Scene::HierarchyBefore(const Component* a, const Component* b) {

@@ -109,6 +109,11 @@ class Scene {
         void DropDestroyed();
 
       private:
+        // Keeps the entries `keep` accepts, in their order, and unlists the others; answers how
+        // many of the kept ones were among the ordered leading entries.
+        template <typename Keep>
+        std::size_t KeepOnly(Keep&& keep);
+
         bool Component::*listed_;
         std::vector<Component*> entries_;
         std::size_t ordered_ = 0;  // the leading entries known to be in hierarchy order
