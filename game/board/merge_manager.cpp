@@ -49,6 +49,27 @@ void ScaleImage(engine::Image* image, float to, float seconds, engine::Ease ease
     engine::DOScale(tweens, t, to, seconds).SetEase(ease);
 }
 
+struct ScaleStep {
+    float scale;
+    float seconds;
+    engine::Ease ease;
+};
+
+// The bounce of a piece's picture as it is picked up or put down: to `first`, then to `second`,
+// in place of any scaling the picture was running. No picture, no bounce.
+void Bounce(engine::TweenManager& tweens, engine::GameObject* visual, ScaleStep first,
+            ScaleStep second) {
+    if (visual == nullptr) {
+        return;
+    }
+    auto& v = visual->transform();
+    tweens.KillTarget(&v);
+    auto seq = tweens.CreateSequence();
+    seq.Append(engine::DOScale(tweens, v, first.scale, first.seconds).SetEase(first.ease));
+    seq.Append(engine::DOScale(tweens, v, second.scale, second.seconds).SetEase(second.ease));
+    seq.SetTarget(&v);
+}
+
 // Moves `object` under `parent`, keeping where it is on screen.
 void Reparent(engine::GameObject& object, engine::GameObject* parent) {
     const engine::Vec2 at = object.transform().worldPosition();
@@ -499,14 +520,8 @@ void DragHandler::OnPointerDown(engine::PointerEventData& data) {
     Tag(manager->dragParent.get(), true);
     manager->SetHouseSwaping(true);
     engine::TweenManager& tweens = BoardTweens(gameObject());
-    if (piece->visual != nullptr) {
-        auto& v = piece->visual->transform();
-        tweens.KillTarget(&v);
-        auto seq = tweens.CreateSequence();
-        seq.Append(engine::DOScale(tweens, v, 0.8f, 0.05f).SetEase(engine::Ease::InCubic));
-        seq.Append(engine::DOScale(tweens, v, 1.3f, 0.1f).SetEase(engine::Ease::OutCubic));
-        seq.SetTarget(&v);
-    }
+    Bounce(tweens, piece->visual.get(), {0.8f, 0.05f, engine::Ease::InCubic},
+           {1.3f, 0.1f, engine::Ease::OutCubic});
     engine::DOMove(tweens, transform(), Up(data.position, 0.3f), kLiftSeconds)
         .SetEase(engine::Ease::InOutCubic);
     BeginDragArgs args;
@@ -558,15 +573,8 @@ void DragHandler::OnPointerUp(engine::PointerEventData& /*data*/) {
     }
     ScaleImage(start->image.get(), 1.0f, kSlotScaleSeconds, engine::Ease::OutQuad);
     RaiseEndDrag(this);
-    engine::TweenManager& tweens = BoardTweens(gameObject());
-    if (piece->visual != nullptr) {
-        auto& v = piece->visual->transform();
-        tweens.KillTarget(&v);
-        auto seq = tweens.CreateSequence();
-        seq.Append(engine::DOScale(tweens, v, 0.9f, 0.1f).SetEase(engine::Ease::OutCubic));
-        seq.Append(engine::DOScale(tweens, v, 1.0f, 0.1f).SetEase(engine::Ease::InCubic));
-        seq.SetTarget(&v);
-    }
+    Bounce(BoardTweens(gameObject()), piece->visual.get(), {0.9f, 0.1f, engine::Ease::OutCubic},
+           {1.0f, 0.1f, engine::Ease::InCubic});
     if (manager != nullptr && gameObject().parent() == manager->dragParent.get()) {
         ReturnToStart();
     }
