@@ -18,6 +18,7 @@
 #include "game/services/tutorial.hpp"
 #include "tests/game/board/city_test_support.hpp"
 #include "tests/support/manual_time.hpp"
+#include "tests/support/scene_phases.hpp"
 
 namespace wumble::testing {
 namespace {
@@ -94,11 +95,7 @@ class GameLifeCycleTest : public CityFixture {
 
     void Frame(float dt = kFrame) {
         frames_->Step(dt);
-        scene->RunStarts();
-        scene->RunUpdates();
-        scene->RunRoutines();
-        scene->RunEndOfFrameRoutines();
-        scene->FlushDestroyed();
+        test::RunScenePhases(*scene);
     }
     // Runs frames until `seconds` of game time have passed since the call.
     void Run(double seconds) {

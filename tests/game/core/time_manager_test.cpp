@@ -11,6 +11,7 @@
 #include "engine/log/log.hpp"
 #include "engine/scene/scene.hpp"
 #include "engine/ui/selectable.hpp"
+#include "tests/support/scene_phases.hpp"
 
 namespace wumble::testing {
 namespace {
@@ -146,11 +147,7 @@ TEST(DelayCancelTest, CloseButtonComesBackThreeSecondsAfterEachShowing) {
         for (int i = 0; i < static_cast<int>(seconds * 10 + 0.5); ++i) {
             realtime += 0.1;
             engine::Time::Instance().BeginFrame(0.1f, realtime);
-            scene.RunStarts();
-            scene.RunUpdates();
-            scene.RunRoutines();
-            scene.RunEndOfFrameRoutines();
-            scene.FlushDestroyed();
+            test::RunScenePhases(scene);
         }
     };
     for (int showing = 0; showing < 2; ++showing) {

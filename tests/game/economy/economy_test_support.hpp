@@ -21,6 +21,7 @@
 #include "game/services/records.hpp"
 #include "game/services/service.hpp"
 #include "tests/support/game_world.hpp"
+#include "tests/support/scene_phases.hpp"
 
 namespace wumble::testing {
 
@@ -104,11 +105,7 @@ class EconomyFixture : public ::testing::Test {
     // One frame of `dt` seconds through the scene's phases; the wall clock moves with it.
     void Frame(float dt = 1.0f / 60.0f) {
         world_->StepFrame(dt);
-        scene->RunStarts();
-        scene->RunUpdates();
-        scene->RunRoutines();
-        scene->RunEndOfFrameRoutines();
-        scene->FlushDestroyed();
+        test::RunScenePhases(*scene);
     }
     void Run(double seconds) {
         const double end = engine::Time::Instance().time() + seconds - 1e-6;
