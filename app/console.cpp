@@ -1,7 +1,6 @@
 #include "app/console.hpp"
 
 #include <cfloat>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <exception>
@@ -22,6 +21,8 @@
 
 namespace app {
 
+using engine::console::FloatForDisplay;
+using engine::console::PointForDisplay;
 using nlohmann::ordered_json;
 
 namespace {
@@ -30,19 +31,6 @@ namespace {
 // float-accumulation digits that would make "1" read "1.0000000521540642".
 double ForDisplay(double seconds) {
     return std::round(seconds * 1e6) / 1e6;
-}
-
-// The shortest decimal that reads back to the same float, as a JSON number.
-double FloatForDisplay(float value) {
-    char buf[32];
-    const auto end = std::to_chars(buf, buf + sizeof buf, value).ptr;
-    double out = 0.0;
-    std::from_chars(buf, end, out);
-    return out;
-}
-
-ordered_json Pair(engine::Vec2 v) {
-    return ordered_json::array({FloatForDisplay(v.x), FloatForDisplay(v.y)});
 }
 
 Reply ExpectNoArgs(const CommandLine& line) {
@@ -312,8 +300,8 @@ Reply Console::Find(const CommandLine& line) {
     return Reply::Ok({{"active", object->activeSelf()},
                       {"activeInHierarchy", object->activeInHierarchy()},
                       {"text", std::move(text)},
-                      {"position", Pair(object->transform().WorldCenter())},
-                      {"size", Pair({world.width, world.height})}});
+                      {"position", PointForDisplay(object->transform().WorldCenter())},
+                      {"size", PointForDisplay({world.width, world.height})}});
 }
 
 Reply Console::Tap(const CommandLine& line) {
@@ -334,7 +322,7 @@ Reply Console::Tap(const CommandLine& line) {
     runtime_.StepVirtualFrame();
     runtime_.ScriptPointerUp(at);
     runtime_.StepVirtualFrame();
-    return Reply::Ok({{"position", Pair(at)}});
+    return Reply::Ok({{"position", PointForDisplay(at)}});
 }
 
 Reply Console::Pointer(const CommandLine& line) {
@@ -351,7 +339,7 @@ Reply Console::Pointer(const CommandLine& line) {
         runtime_.ScriptPointerUp(*at);
     }
     runtime_.StepVirtualFrame();
-    return Reply::Ok({{"position", Pair(*at)}});
+    return Reply::Ok({{"position", PointForDisplay(*at)}});
 }
 
 Reply Console::Quit(const CommandLine& line) {

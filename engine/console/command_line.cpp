@@ -113,4 +113,16 @@ std::optional<double> ParseNumber(std::string_view word) {
     return value;
 }
 
+double FloatForDisplay(float value) {
+    char buf[32];
+    const auto end = std::to_chars(buf, buf + sizeof buf, value).ptr;
+    double out = 0.0;
+    std::from_chars(buf, end, out);
+    return out;
+}
+
+ordered_json PointForDisplay(Vec2 point) {
+    return ordered_json::array({FloatForDisplay(point.x), FloatForDisplay(point.y)});
+}
+
 }  // namespace engine::console

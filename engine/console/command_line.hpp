@@ -7,6 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/math.hpp"
+
 namespace engine::console {
 
 // One console line split into words. The first word is the command's name.
@@ -45,5 +47,11 @@ class Reply {
 // is allowed).
 [[nodiscard]] std::optional<long long> ParseInteger(std::string_view word);
 [[nodiscard]] std::optional<double> ParseNumber(std::string_view word);
+
+// Number writing for console answers: the shortest decimal that reads back to the same float, so
+// that 0.1f is answered as 0.1 and not as the double it widens to (0.10000000149011612).
+[[nodiscard]] double FloatForDisplay(float value);
+// A point as the pair [x, y], each written by FloatForDisplay.
+[[nodiscard]] nlohmann::ordered_json PointForDisplay(Vec2 point);
 
 }  // namespace engine::console

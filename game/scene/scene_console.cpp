@@ -4,6 +4,7 @@
 #include <cmath>
 #include <optional>
 
+#include "engine/console/command_line.hpp"
 #include "engine/core/time.hpp"
 #include "engine/runtime/runtime.hpp"
 #include "engine/scene/scene.hpp"
@@ -23,24 +24,14 @@ namespace wumble::scene {
 
 namespace {
 
+using engine::console::FloatForDisplay;
+using engine::console::PointForDisplay;
 using nlohmann::ordered_json;
 
 // Frames a dragged piece takes from the press to the release.
 constexpr int kDragSteps = 8;
 // Frames waited at most for the board's animations after a release.
 constexpr int kSettleFrames = 120;
-
-double FloatForDisplay(float value) {
-    char buf[32];
-    const auto end = std::to_chars(buf, buf + sizeof buf, value).ptr;
-    double out = 0.0;
-    std::from_chars(buf, end, out);
-    return out;
-}
-
-ordered_json Pair(engine::Vec2 v) {
-    return ordered_json::array({FloatForDisplay(v.x), FloatForDisplay(v.y)});
-}
 
 std::optional<std::int32_t> ParseSlot(std::string_view word) {
     std::int32_t value = 0;
@@ -50,19 +41,6 @@ std::optional<std::int32_t> ParseSlot(std::string_view word) {
         return std::nullopt;
     }
     return value;
-}
-
-ItemSlot* FindSlot(std::int32_t index) {
-    MergeManager* manager = MergeManager::instance;
-    if (manager == nullptr) {
-        return nullptr;
-    }
-    for (ItemSlot* slot : manager->itemSlots) {
-        if (slot != nullptr && slot->index == index) {
-            return slot;
-        }
-    }
-    return nullptr;
 }
 
 std::string LabelText(std::string_view path) {
@@ -115,7 +93,7 @@ void AddBoardState(ordered_json& state) {
     }
     ordered_json slots = ordered_json::array();
     for (std::int32_t i = 0; i < static_cast<std::int32_t>(kCitySlotCount); ++i) {
-        ItemSlot* slot = FindSlot(i);
+        ItemSlot* slot = FindItemSlot(i);
         ordered_json entry = {{"index", i},
                               {"enabled", slot != nullptr && slot->IsEnable()},
                               {"adSlot", slot != nullptr && slot->isADGrid}};
@@ -155,7 +133,7 @@ ConsoleAnswer DragCommand(engine::Runtime& runtime, std::string_view from, std::
     if (!a) {
         return Error("drag: no slot " + std::string(from));
     }
-    ItemSlot* start = FindSlot(*a);
+    ItemSlot* start = FindItemSlot(*a);
     if (start == nullptr || !start->gameObject().activeInHierarchy()) {
         return Error("drag: slot " + std::string(from) + " is not shown");
     }
@@ -175,7 +153,7 @@ ConsoleAnswer DragCommand(engine::Runtime& runtime, std::string_view from, std::
         if (!b) {
             return Error("drag: no slot " + std::string(to));
         }
-        ItemSlot* end = FindSlot(*b);
+        ItemSlot* end = FindItemSlot(*b);
         if (end == nullptr || !end->gameObject().activeInHierarchy()) {
             return Error("drag: slot " + std::string(to) + " is not shown");
         }
@@ -194,7 +172,7 @@ ConsoleAnswer DragCommand(engine::Runtime& runtime, std::string_view from, std::
     runtime.StepVirtualFrame();
     Settle(runtime);
     ConsoleAnswer answer;
-    answer.fields = {{"from", Pair(origin)}, {"to", Pair(target)}};
+    answer.fields = {{"from", PointForDisplay(origin)}, {"to", PointForDisplay(target)}};
     return answer;
 }
 
@@ -203,7 +181,7 @@ ConsoleAnswer TapSlotCommand(engine::Runtime& runtime, std::string_view slotText
     if (!index) {
         return Error("tapslot: no slot " + std::string(slotText));
     }
-    ItemSlot* slot = FindSlot(*index);
+    ItemSlot* slot = FindItemSlot(*index);
     if (slot == nullptr || !slot->gameObject().activeInHierarchy()) {
         return Error("tapslot: slot " + std::string(slotText) + " is not shown");
     }
@@ -216,7 +194,7 @@ ConsoleAnswer TapSlotCommand(engine::Runtime& runtime, std::string_view slotText
     runtime.StepVirtualFrame();
     Settle(runtime);
     ConsoleAnswer answer;
-    answer.fields = {{"position", Pair(at)}};
+    answer.fields = {{"position", PointForDisplay(at)}};
     return answer;
 }
 

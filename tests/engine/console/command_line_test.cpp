@@ -1,7 +1,9 @@
-// The console's line words and its strict numbers.
+// The console's line words, its strict numbers and the floats of its answers.
 #include "engine/console/command_line.hpp"
 
 #include <gtest/gtest.h>
+
+#include <utility>
 
 namespace engine::console {
 namespace {
@@ -41,6 +43,22 @@ TEST(ConsoleNumbers, ParsingIsStrict) {
     for (const char* bad : {"", "1,5", "inf", "nan", "1e999", "--1", "0x10"}) {
         EXPECT_FALSE(ParseNumber(bad).has_value()) << bad;
     }
+}
+
+// A float is answered as its shortest decimal, which reads back to the same float; a point as
+// the pair of its coordinates.
+TEST(ConsoleNumbers, FloatsAreWrittenAsTheirShortestDecimal) {
+    const std::pair<float, const char*> cases[] = {
+        {0.1f, "0.1"},      {1.0f / 3.0f, "0.33333334"}, {-2.5f, "-2.5"},
+        {1.0e-7f, "1e-07"}, {16777216.0f, "16777216.0"}, {0.0f, "0.0"},
+    };
+    for (const auto& [value, text] : cases) {
+        SCOPED_TRACE(text);
+        const double shown = FloatForDisplay(value);
+        EXPECT_EQ(static_cast<float>(shown), value);
+        EXPECT_EQ(nlohmann::ordered_json(shown).dump(), text);
+    }
+    EXPECT_EQ(PointForDisplay({0.1f, -3.0f}).dump(), "[0.1,-3.0]");
 }
 
 }  // namespace
