@@ -24,19 +24,6 @@ namespace wumble {
 
 namespace {
 
-ItemSlot* SlotAt(std::int32_t index) {
-    const MergeManager* manager = MergeManager::instance;
-    if (manager == nullptr) {
-        return nullptr;
-    }
-    for (ItemSlot* slot : manager->itemSlots) {
-        if (slot != nullptr && slot->index == index) {
-            return slot;
-        }
-    }
-    return nullptr;
-}
-
 std::string DiscoverRebuild() {
     return std::to_string(BoardCity().currentCity().discoverRebuild);
 }
@@ -121,8 +108,8 @@ void AutoMerge::MergeStep() {
     }
     CityManager& city = BoardCity();
     const auto [a, b] = city.FindSameTwoBuildingIndex();
-    ItemSlot* slotA = b != -1 ? SlotAt(a) : nullptr;
-    ItemSlot* slotB = b != -1 ? SlotAt(b) : nullptr;
+    ItemSlot* slotA = b != -1 ? FindItemSlot(a) : nullptr;
+    ItemSlot* slotB = b != -1 ? FindItemSlot(b) : nullptr;
     MergeHouse* pieceA = slotA != nullptr ? slotA->item() : nullptr;
     MergeHouse* pieceB = slotB != nullptr ? slotB->item() : nullptr;
     if (pieceA == nullptr || pieceB == nullptr || !pieceA->LevelUp()) {
@@ -299,7 +286,7 @@ void AFKTips::Update() {
         return;
     }
     const auto [a, b] = BoardCity().FindSameTwoBuildingIndex();
-    if (b != -1 && SlotAt(a) != nullptr && SlotAt(b) != nullptr) {
+    if (b != -1 && FindItemSlot(a) != nullptr && FindItemSlot(b) != nullptr) {
         MergeHint(a, b);
     } else if (full) {
         shouldTips = true;
@@ -333,8 +320,8 @@ void AFKTips::MergeHint(std::int32_t from, std::int32_t to) {
     RecordAnalytics("Velmora_Homepage_AFK_Show");
     hint_ = Hint::Merge;
     hintTime_ = 0.0f;
-    from_ = SlotAt(from)->transform().WorldCenter();
-    to_ = SlotAt(to)->transform().WorldCenter();
+    from_ = FindItemSlot(from)->transform().WorldCenter();
+    to_ = FindItemSlot(to)->transform().WorldCenter();
     finger->SetActive(true);
     finger->transform().worldPosition(from_);
 }

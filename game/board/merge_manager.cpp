@@ -93,11 +93,33 @@ engine::Vec2 Up(engine::Vec2 p, float units) {
     return {p.x, p.y - units * kWorldUnit};
 }
 
+// A slot a new piece may go to: open, empty, not in a move, and empty in the city's record too.
+bool IsFree(const ItemSlot* slot, const City& city) {
+    if (slot == nullptr || slot->item() != nullptr || !slot->IsEnable() || slot->IsMoving()) {
+        return false;
+    }
+    const auto i = static_cast<std::size_t>(slot->index);
+    return i >= city.buildings.size() || !city.buildings[i] || city.buildings[i]->IsEmpty();
+}
+
 void RaiseEndDrag(void* sender) {
     EventManager::Instance().DispatchEvent(EventDefine::EndDrag, sender, nullptr);
 }
 
 }  // namespace
+
+ItemSlot* FindItemSlot(std::int32_t index) {
+    const MergeManager* manager = MergeManager::instance;
+    if (manager == nullptr) {
+        return nullptr;
+    }
+    for (ItemSlot* slot : manager->itemSlots) {
+        if (slot != nullptr && slot->index == index) {
+            return slot;
+        }
+    }
+    return nullptr;
+}
 
 void SetReceivesHits(engine::GameObject& piece, bool receives) {
     auto* group = piece.GetComponent<engine::CanvasGroup>();
@@ -137,14 +159,9 @@ void MergeManager::OnRebuildState(void* /*sender*/, const EventArgs* /*args*/) {
 ItemSlot* MergeManager::GetFreeItemSlot() const {
     const City& city = BoardCity().currentCity();
     for (ItemSlot* slot : itemSlots) {
-        if (slot == nullptr || slot->item() != nullptr || !slot->IsEnable() || slot->IsMoving()) {
-            continue;
+        if (IsFree(slot, city)) {
+            return slot;
         }
-        const auto i = static_cast<std::size_t>(slot->index);
-        if (i < city.buildings.size() && city.buildings[i] && !city.buildings[i]->IsEmpty()) {
-            continue;
-        }
-        return slot;
     }
     return nullptr;
 }
@@ -153,14 +170,7 @@ std::int32_t MergeManager::GetFreeItemSlotCount() const {
     const City& city = BoardCity().currentCity();
     std::int32_t count = 0;
     for (ItemSlot* slot : itemSlots) {
-        if (slot == nullptr || slot->item() != nullptr || !slot->IsEnable() || slot->IsMoving()) {
-            continue;
-        }
-        const auto i = static_cast<std::size_t>(slot->index);
-        if (i < city.buildings.size() && city.buildings[i] && !city.buildings[i]->IsEmpty()) {
-            continue;
-        }
-        ++count;
+        count += IsFree(slot, city) ? 1 : 0;
     }
     return count;
 }

@@ -140,6 +140,9 @@ class DragHandler : public engine::Component,
     void ReturnToStart();
 };
 
+// The slot of board index `index` of the board's manager; null without a board or such a slot.
+[[nodiscard]] ItemSlot* FindItemSlot(std::int32_t index);
+
 // Makes a piece (its whole subtree) transparent to pointer hits or not.
 void SetReceivesHits(engine::GameObject& piece, bool receives);
 [[nodiscard]] bool ReceivesHits(const engine::GameObject& piece);
