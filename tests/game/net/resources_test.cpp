@@ -604,6 +604,7 @@ TEST_F(ResourcesTest, BadAddressesAndPicturesAreLoggedAndLeaveNothingRunning) {
         {"not http", "file:///etc/hostname.png", "only http and https", false},
         {"a picture that is not there", Url("wumble/pictures/nothing.png"), "HTTP status 404",
          true},
+        {"a video that is not there", Url("wumble/videos/intro.mp4"), "HTTP status 404", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -678,6 +679,27 @@ TEST_F(ResourcesTest, ImageHookShowsTheDefaultUntilItsPictureArrivesThenKeepsIts
     EXPECT_EQ(image.sprite()->bitmap->width(), 320);
     EXPECT_FLOAT_EQ(object.transform().size().x, 200.0f);
     EXPECT_FLOAT_EQ(object.transform().size().y, 200.0f / (320.0f / 96.0f));
+
+    // The other layouts, from the same 200 x 50 rectangle.
+    const auto* title = dynamic_cast<const TextureResource*>(
+        ImageLoader::Instance().GetImageOrLoad(Url("wumble/pictures/welfare_title_en.png")));
+    ASSERT_NE(title, nullptr);
+    struct Layout {
+        ImageHook::Type type;
+        float width;
+        float height;
+    };
+    const Layout layouts[] = {
+        {ImageHook::Type::FixedHeight, 320.0f / 96.0f * 50.0f, 50.0f},
+        {ImageHook::Type::NoConstraint, 200.0f, 50.0f},
+    };
+    for (const Layout& layout : layouts) {
+        object.transform().size({200, 50});
+        hook.type = layout.type;
+        hook.SetResource(*title);
+        EXPECT_FLOAT_EQ(object.transform().size().x, layout.width);
+        EXPECT_FLOAT_EQ(object.transform().size().y, layout.height);
+    }
 
     // A picture for another address leaves it alone.
     (void)ImageLoader::Instance().GetImageOrLoad(Url("wumble/pictures/prize_1.png"));
