@@ -23,6 +23,26 @@ engine::TweenManager* Tweens(const engine::Component& component) {
     return runtime != nullptr ? &runtime->tweens() : nullptr;
 }
 
+// Ends the tweens of `component`'s own transform.
+void StopTransformTweens(engine::Component& component) {
+    if (engine::TweenManager* tweens = Tweens(component)) {
+        tweens->KillTarget(&component.transform());
+    }
+}
+
+// Starts `component`'s transform again from scale 1, to `scale` and back, for `loops` halves
+// (-1: without end), in place of whatever moved it.
+void ScaleYoyo(engine::Component& component, float scale, float seconds, int loops) {
+    engine::TweenManager* tweens = Tweens(component);
+    if (tweens == nullptr) {
+        return;
+    }
+    engine::RectTransform& t = component.transform();
+    tweens->KillTarget(&t);
+    t.localScale({1, 1});
+    engine::DOScale(*tweens, t, scale, seconds).SetLoops(loops, engine::LoopType::Yoyo);
+}
+
 }  // namespace
 
 void BtnAnim::Start() {
@@ -44,14 +64,7 @@ void BtnAnim::Update() {
 }
 
 void BtnAnim::Pulse() {
-    engine::TweenManager* tweens = Tweens(*this);
-    if (tweens == nullptr) {
-        return;
-    }
-    engine::RectTransform& t = transform();
-    tweens->KillTarget(&t);
-    t.localScale({1, 1});
-    engine::DOScale(*tweens, t, 1.1f, kPulseSeconds / 2).SetLoops(2, engine::LoopType::Yoyo);
+    ScaleYoyo(*this, 1.1f, kPulseSeconds / 2, 2);
 }
 
 void ButtonScale::ScaleTo(float scale) {
@@ -71,27 +84,16 @@ void ButtonScale::OnPointerUp(engine::PointerEventData&) {
 
 void ButtonScale::OnDisable() {
     // A button hidden while pressed comes back at its full size.
-    if (engine::TweenManager* tweens = Tweens(*this)) {
-        tweens->KillTarget(&transform());
-    }
+    StopTransformTweens(*this);
     transform().localScale({1, 1});
 }
 
 void ButtonScaleYoYo::OnEnable() {
-    engine::TweenManager* tweens = Tweens(*this);
-    if (tweens == nullptr) {
-        return;
-    }
-    engine::RectTransform& t = transform();
-    tweens->KillTarget(&t);
-    t.localScale({1, 1});
-    engine::DOScale(*tweens, t, kScale, kSeconds).SetLoops(-1, engine::LoopType::Yoyo);
+    ScaleYoyo(*this, kScale, kSeconds, -1);
 }
 
 void ButtonScaleYoYo::OnDisable() {
-    if (engine::TweenManager* tweens = Tweens(*this)) {
-        tweens->KillTarget(&transform());
-    }
+    StopTransformTweens(*this);
 }
 
 void CloseButton::OnEnable() {
@@ -119,9 +121,7 @@ void CloseButton::OnEnable() {
 }
 
 void CloseButton::OnDisable() {
-    if (engine::TweenManager* tweens = Tweens(*this)) {
-        tweens->KillTarget(&transform());
-    }
+    StopTransformTweens(*this);
     transform().localScale(restScale_);
     transform().rotation(restRotation_);
 }
