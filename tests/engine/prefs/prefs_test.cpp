@@ -19,6 +19,7 @@
 #include "engine/log/log.hpp"
 #include "engine/prefs/memory_pref_store.hpp"
 #include "engine/prefs/sqlite_pref_store.hpp"
+#include "tests/support/store_file.hpp"
 
 namespace engine {
 namespace {
@@ -276,25 +277,9 @@ TEST(SqlitePrefStoreTest, AnEndedTransactionSurvivesAKillAndLaterChangesCommitAl
     EXPECT_EQ(store->GetString("after"), "alone");
 }
 
-// What the file holds under `key` right now, read by a connection of its own as the next start
-// would read it; nothing when the key is absent.
+// What the file of `dir` holds under `key` right now, as the next start would read it.
 std::optional<std::string> InFile(const TempDir& dir, const std::string& key) {
-    sqlite3* db = nullptr;
-    const fs::path file = dir.path() / SqlitePrefStore::kFileName;
-    EXPECT_EQ(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-    sqlite3_stmt* row = nullptr;
-    std::optional<std::string> value;
-    if (sqlite3_prepare_v2(db, "SELECT value FROM prefs WHERE key = ?1", -1, &row, nullptr) ==
-        SQLITE_OK) {
-        sqlite3_bind_text(row, 1, key.c_str(), -1, SQLITE_TRANSIENT);
-        if (sqlite3_step(row) == SQLITE_ROW) {
-            const auto* text = sqlite3_column_text(row, 0);
-            value = text != nullptr ? reinterpret_cast<const char*>(text) : "";
-        }
-    }
-    sqlite3_finalize(row);
-    sqlite3_close(db);
-    return value;
+    return wumble::test::StoreFileValue(dir.path(), key);
 }
 
 TEST(SqlitePrefStoreTest, AGroupHoldsItsChangesBackUntilItCommits) {

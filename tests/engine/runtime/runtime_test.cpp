@@ -2,7 +2,6 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <unistd.h>
 
@@ -25,6 +24,7 @@
 #include "engine/ui/event_system.hpp"
 #include "engine/ui/graphic.hpp"
 #include "engine/ui/layout.hpp"
+#include "tests/support/store_file.hpp"
 
 namespace engine {
 namespace {
@@ -252,16 +252,8 @@ TEST(RuntimeFrame, AFramesStoreChangesAreCommittedBeforeItIsShownAndByItsEnd) {
     auto opened = SqlitePrefStore::Open(dir);
     ASSERT_TRUE(opened);
     auto previous = SetPrefStore(std::move(opened));
-    const auto inFile = [file = dir / SqlitePrefStore::kFileName](const char* key) {
-        sqlite3* db = nullptr;
-        sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-        sqlite3_stmt* row = nullptr;
-        sqlite3_prepare_v2(db, "SELECT 1 FROM prefs WHERE key = ?1", -1, &row, nullptr);
-        sqlite3_bind_text(row, 1, key, -1, SQLITE_TRANSIENT);
-        const bool found = sqlite3_step(row) == SQLITE_ROW;
-        sqlite3_finalize(row);
-        sqlite3_close(db);
-        return found;
+    const auto inFile = [dir](const char* key) {
+        return wumble::test::StoreFileValue(dir, key).has_value();
     };
     Journal seen;
     struct Writer final : Component {

@@ -2,7 +2,6 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -16,6 +15,7 @@
 #include "engine/log/log.hpp"
 #include "engine/prefs/pref_store.hpp"
 #include "engine/prefs/sqlite_pref_store.hpp"
+#include "tests/support/store_file.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace platform {
@@ -78,16 +78,7 @@ class DesktopAndroidSideTest : public ::testing::Test {
 // Whether the store file of `folder` holds `key` now, read by a connection of its own as the
 // next start would read it.
 bool InStoreFile(const fs::path& folder, const char* key) {
-    sqlite3* db = nullptr;
-    const fs::path file = folder / engine::SqlitePrefStore::kFileName;
-    sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt* row = nullptr;
-    sqlite3_prepare_v2(db, "SELECT 1 FROM prefs WHERE key = ?1", -1, &row, nullptr);
-    sqlite3_bind_text(row, 1, key, -1, SQLITE_TRANSIENT);
-    const bool found = sqlite3_step(row) == SQLITE_ROW;
-    sqlite3_finalize(row);
-    sqlite3_close(db);
-    return found;
+    return wumble::test::StoreFileValue(folder, key).has_value();
 }
 
 TEST(DesktopLocale, ParsesLanguageAndCountry) {
