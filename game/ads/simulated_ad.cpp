@@ -4,9 +4,7 @@
 #include <string>
 
 #include "engine/render/color.hpp"
-#include "engine/runtime/runtime.hpp"
 #include "engine/scene/scene.hpp"
-#include "engine/ui/canvas.hpp"
 #include "engine/ui/graphic.hpp"
 #include "game/art/sprite_paths.hpp"
 #include "game/ui/ui_kit.hpp"
@@ -77,14 +75,8 @@ SimulatedAd& BuildSimulatedAd(engine::Scene& scene) {
     if (SimulatedAd::instance() != nullptr) {
         return *SimulatedAd::instance();
     }
-    engine::GameObject& root = scene.CreateObject("SimulatedAd");
+    engine::GameObject& root = ui::AddScreenRoot(scene, "SimulatedAd", SimulatedAd::kSortingOrder);
     root.persistent(true);
-    auto& rt = root.transform();
-    rt.anchors({0, 0}, {0, 0});
-    rt.pivot({0, 0});
-    engine::Runtime* runtime = scene.runtime();
-    rt.size(runtime != nullptr ? runtime->options().designSize : engine::Vec2{720, 1280});
-    root.AddComponent<engine::Canvas>().sortingOrder(SimulatedAd::kSortingOrder);
     ui::AddImage(root, "", {.color = kBackdrop, .missing = kBackdrop});
 
     engine::GameObject& titleObject = root.CreateChild("title", {0.5f, 0.5f}, {0, 260}, {640, 160});

@@ -6,10 +6,8 @@
 
 #include "engine/log/log.hpp"
 #include "engine/prefs/pref_store.hpp"
-#include "engine/runtime/runtime.hpp"
 #include "engine/scene/game_object.hpp"
 #include "engine/scene/scene.hpp"
-#include "engine/ui/canvas.hpp"
 #include "game/art/sprite_paths.hpp"
 #include "game/data/static_data.hpp"
 #include "game/data/static_data_manager.hpp"
@@ -123,14 +121,9 @@ ABTestDialog& ShowABTestDialog(engine::Scene& scene) {
     const auto* table = WumbleStaticDataManager::Instance().getDict<ABTestSData>();
     engine::GameObject* root = scene.Find(std::string(ABTestDialog::kScreenId));
     if (root == nullptr || root->GetComponent<ABTestDialog>() == nullptr) {
-        root = &scene.CreateObject(std::string(ABTestDialog::kScreenId));
+        root = &ui::AddScreenRoot(scene, std::string(ABTestDialog::kScreenId),
+                                  ABTestDialog::kSortingOrder);
         root->persistent(true);
-        auto& rt = root->transform();
-        rt.anchors({0, 0}, {0, 0});
-        rt.pivot({0, 0});
-        engine::Runtime* runtime = scene.runtime();
-        rt.size(runtime != nullptr ? runtime->options().designSize : engine::Vec2{720, 1280});
-        root->AddComponent<engine::Canvas>().sortingOrder(ABTestDialog::kSortingOrder);
         ui::AddDim(*root, 0.6f);
         engine::GameObject& panel = ui::AddPanel(*root, "panel", {0.5f, 0.5f}, {0, 0}, kPanelSize,
                                                  sprites::kPanel, {.sliced = true});

@@ -6,7 +6,6 @@
 
 #include "engine/render/color.hpp"
 #include "engine/resources/resources.hpp"
-#include "engine/runtime/runtime.hpp"
 #include "engine/scene/game_object.hpp"
 #include "engine/scene/scene.hpp"
 #include "engine/ui/canvas.hpp"
@@ -164,13 +163,7 @@ SettingsUI& InstallSettingsPage(engine::Scene& scene) {
         return *SettingsUI::instance;
     }
     RegisterLanguageItemTemplate(scene);
-    GameObject& page = scene.CreateObject(std::string(kPageName));
-    auto& pt = page.transform();
-    pt.anchors({0, 0}, {0, 0});
-    pt.pivot({0, 0});
-    engine::Runtime* runtime = scene.runtime();
-    pt.size(runtime != nullptr ? runtime->options().designSize : Vec2{720, 1280});
-    page.AddComponent<engine::Canvas>().sortingOrder(kSettingsSortingOrder);
+    GameObject& page = ui::AddScreenRoot(scene, std::string(kPageName), kSettingsSortingOrder);
     auto& settings = page.AddComponent<SettingsUI>();
 
     GameObject& backdrop = ui::Fill(page, "Backdrop");

@@ -6,7 +6,6 @@
 #include "engine/core/time.hpp"
 #include "engine/log/log.hpp"
 #include "engine/render/color.hpp"
-#include "engine/runtime/runtime.hpp"
 #include "engine/scene/game_object.hpp"
 #include "engine/scene/scene.hpp"
 #include "engine/ui/canvas.hpp"
@@ -114,16 +113,8 @@ ToastView& InstallToastView(engine::Scene& scene) {
     if (ToastView::instance != nullptr) {
         return *ToastView::instance;
     }
-    engine::GameObject& root = scene.CreateObject("ToastView");
+    engine::GameObject& root = ui::AddScreenRoot(scene, "ToastView", kToastSortingOrder);
     root.persistent(true);
-    // A root of the interface's size, so that the interface scaler keeps it screen-filling.
-    auto& rt = root.transform();
-    rt.anchors({0, 0}, {0, 0});
-    rt.pivot({0, 0});
-    engine::Runtime* runtime = scene.runtime();
-    rt.size(runtime != nullptr ? runtime->options().designSize : engine::Vec2{720, 1280});
-    auto& canvas = root.AddComponent<engine::Canvas>();
-    canvas.sortingOrder(kToastSortingOrder);
     auto& rootGroup = root.AddComponent<engine::CanvasGroup>();
     rootGroup.blocksRaycasts(false);
     rootGroup.interactable(false);

@@ -4,6 +4,9 @@
 
 #include "engine/log/log.hpp"
 #include "engine/resources/resources.hpp"
+#include "engine/runtime/runtime.hpp"
+#include "engine/scene/scene.hpp"
+#include "engine/ui/canvas.hpp"
 #include "engine/ui/layout.hpp"
 #include "engine/ui/scroll_rect.hpp"
 #include "game/ui/localization.hpp"
@@ -26,6 +29,17 @@ GameObject& Fill(GameObject& parent, std::string name, Vec2 sizeDelta) {
     child.transform().Stretch();
     child.transform().size(sizeDelta);
     return child;
+}
+
+GameObject& AddScreenRoot(engine::Scene& scene, std::string name, int sortingOrder) {
+    GameObject& root = scene.CreateObject(std::move(name));
+    auto& rt = root.transform();
+    rt.anchors({0, 0}, {0, 0});
+    rt.pivot({0, 0});
+    engine::Runtime* runtime = scene.runtime();
+    rt.size(runtime != nullptr ? runtime->options().designSize : Vec2{720, 1280});
+    root.AddComponent<engine::Canvas>().sortingOrder(sortingOrder);
+    return root;
 }
 
 engine::Image& AddImage(GameObject& object, std::string_view sprite, const ImageLook& look) {

@@ -20,6 +20,7 @@
 
 namespace engine {
 class LayoutGroup;
+class Scene;
 class ScrollRect;
 }  // namespace engine
 
@@ -38,6 +39,11 @@ inline constexpr engine::Color kBodyInk = engine::Color::Hex(0x5B4636);
 // A child filling its parent, its size `sizeDelta` added to the parent's (negative: an inset of
 // half of it on each side).
 engine::GameObject& Fill(engine::GameObject& parent, std::string name, engine::Vec2 sizeDelta = {});
+
+// A screen's root: a new top object of `scene` named `name`, of the interface's design size (720
+// x 1280 without a runtime) from the origin, so that the interface scaler keeps it screen-filling,
+// with a canvas drawing it at `sortingOrder`.
+engine::GameObject& AddScreenRoot(engine::Scene& scene, std::string name, int sortingOrder);
 
 // How a picture looks. The picture is tinted by `color`; a sprite that cannot be found shows as
 // a plain quad of `missing` (unset: a muted stand-in of the tint's opacity), so a screen with a

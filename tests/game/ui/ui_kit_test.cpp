@@ -9,6 +9,7 @@
 #include "engine/render/bitmap.hpp"
 #include "engine/resources/resources.hpp"
 #include "engine/runtime/runtime.hpp"
+#include "engine/scene/scene.hpp"
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/scroll_rect.hpp"
 
@@ -70,6 +71,26 @@ class Counter : public engine::Component {
     void OnCountClick() { ++clicks; }
     int clicks = 0;
 };
+
+// A screen's root fills the interface of the runtime that draws it (the default design size in a
+// scene of no runtime) and draws at its own order.
+TEST(ScreenRoot, CoversTheDesignSizeAndDrawsAtItsOrder) {
+    engine::RuntimeOptions options;
+    options.virtualClock = true;
+    options.designSize = {600, 1000};
+    engine::Runtime runtime(options);
+    GameObject& root = ui::AddScreenRoot(runtime.scene(), "ShopPage", 42);
+    EXPECT_EQ(runtime.scene().Find("ShopPage"), &root);
+    EXPECT_EQ(root.parent(), nullptr);
+    EXPECT_EQ(root.transform().WorldRect(), (engine::Rect{0, 0, 600, 1000}));
+    ASSERT_NE(root.GetComponent<engine::Canvas>(), nullptr);
+    EXPECT_EQ(root.GetComponent<engine::Canvas>()->sortingOrder(), 42);
+
+    engine::Scene loose;
+    GameObject& alone = ui::AddScreenRoot(loose, "Alone", -3);
+    EXPECT_EQ(alone.transform().WorldRect(), (engine::Rect{0, 0, 720, 1280}));
+    EXPECT_EQ(alone.GetComponent<engine::Canvas>()->sortingOrder(), -3);
+}
 
 TEST_F(KitTest, AButtonKeepsItsListenerAfterItsBuilderReturned) {
     GameObject& owner = screen_->CreateChild("Owner");
