@@ -353,13 +353,18 @@ Outcome CoinSync(Context& context, BodyReader& body) {
     return outcome;
 }
 
-struct Endpoint {
+}  // namespace
+
+struct ApiEndpoint {
     std::string_view path;  // without leading "/"
     Outcome (*handler)(Context&, BodyReader&);
+    // An endpoint without a token makes no store call: it is answered on the reading thread.
     bool needsToken = true;
 };
 
-constexpr Endpoint kEndpoints[] = {
+namespace {
+
+constexpr ApiEndpoint kEndpoints[] = {
     {"a/zint/orchel/resources/info", &ResourcesInfo},
     {"a/zint/trevan/system/current_time", &SystemTime},
     {"a/zint/game/system/current_time", &GameTime},
@@ -381,8 +386,8 @@ constexpr Endpoint kEndpoints[] = {
     {Api::kRemoteConfigPath, &RemoteConfig, false},
 };
 
-const Endpoint* FindEndpoint(std::string_view path) {
-    for (const Endpoint& endpoint : kEndpoints) {
+const ApiEndpoint* FindEndpoint(std::string_view path) {
+    for (const ApiEndpoint& endpoint : kEndpoints) {
         if (endpoint.path == path) {
             return &endpoint;
         }
@@ -418,10 +423,6 @@ bool DepthWithin(std::string_view text, int limit) {
         }
     }
     return true;
-}
-
-ApiResponse Answer(int status, std::string body) {
-    return ApiResponse{status, std::move(body)};
 }
 
 }  // namespace
@@ -482,49 +483,88 @@ std::shared_ptr<const Json> Api::ResourceInfo() const {
 
 ApiResponse Api::Handle(std::string_view rawPath, std::string_view cookieHeader,
                         std::string_view body) {
-    const Endpoint* endpoint = FindEndpoint(NormalizePath(rawPath));
-    if (endpoint == nullptr) {
-        return Answer(404, ErrorEnvelope(kUnknownPath, "unknown path"));
+    ApiCall call = Begin(rawPath, cookieHeader, body);
+    if (call.NeedsStore()) {
+        call.Run();
+    }
+    return call.Finish();
+}
+
+ApiCall Api::Begin(std::string_view rawPath, std::string_view cookieHeader,
+                   std::string_view body) const {
+    ApiCall call(*this);
+    call.endpoint_ = FindEndpoint(NormalizePath(rawPath));
+    if (call.endpoint_ == nullptr) {
+        call.Answer(404, kUnknownPath, "unknown path");
+        return call;
     }
     const auto cookies = ParseCookieHeader(cookieHeader);
     const auto token = CookieValue(cookies, "auth_token");
-    if (endpoint->needsToken && (!token || !IsAcceptableToken(*token))) {
-        return Answer(200, ErrorEnvelope(kMissingToken, "missing auth_token"));
+    if (call.endpoint_->needsToken && (!token || !IsAcceptableToken(*token))) {
+        call.Answer(200, kMissingToken, "missing auth_token");
+        return call;
     }
     if (!DepthWithin(body, kMaxJsonDepth)) {
-        return Answer(400, ErrorEnvelope(kNotJson, "body nested too deeply"));
+        call.Answer(400, kNotJson, "body nested too deeply");
+        return call;
     }
-    const Json parsed = Json::parse(body, nullptr, false);
-    if (parsed.is_discarded() || !parsed.is_object()) {
-        return Answer(400, ErrorEnvelope(kNotJson, "body is not a JSON object"));
+    call.body_ = Json::parse(body, nullptr, false);
+    if (call.body_.is_discarded() || !call.body_.is_object()) {
+        call.Answer(400, kNotJson, "body is not a JSON object");
+        return call;
     }
-    BodyReader reader(parsed);
-    (void)reader.String("time_zone");
+    call.now_ = engine::Clock::Instance().NowUtcSeconds();
+    if (!call.endpoint_->needsToken) {
+        call.RunEndpoint(0);
+        return call;
+    }
+    call.token_ = std::string(*token);
+    call.pending_ = true;
+    return call;
+}
 
-    const std::int64_t now = engine::Clock::Instance().NowUtcSeconds();
-    std::int64_t playerId = 0;
-    if (endpoint->needsToken) {
-        const auto player = store_.Identify(*token, now);
-        if (!player) {
-            return Answer(500, ErrorEnvelope(kInternal, "store failure"));
-        }
-        if (player->created) {
-            engine::log::Info(fmt::format("server: new player {}", player->id));
-        }
-        playerId = player->id;
+void ApiCall::Answer(int status, std::int32_t code, std::string msg) {
+    status_ = status;
+    code_ = code;
+    msg_ = std::move(msg);
+}
+
+void ApiCall::Run() {
+    pending_ = false;
+    const auto player = api_->store_.Identify(token_, now_);
+    if (!player) {
+        Answer(500, kInternal, "store failure");
+        return;
     }
+    if (player->created) {
+        engine::log::Info(fmt::format("server: new player {}", player->id));
+    }
+    RunEndpoint(player->id);
+}
+
+void ApiCall::RunEndpoint(std::int64_t playerId) {
+    BodyReader reader(body_);
+    (void)reader.String("time_zone");
     // Only the resource information reads it, so no other request takes the lock.
     const std::shared_ptr<const Json> resources =
-        endpoint->handler == &ResourcesInfo ? ResourceInfo() : nullptr;
-    Context context{store_, settings_, playerId, now, resources.get()};
-    Outcome outcome = endpoint->handler(context, reader);
+        endpoint_->handler == &ResourcesInfo ? api_->ResourceInfo() : nullptr;
+    Context context{api_->store_, api_->settings_, playerId, now_, resources.get()};
+    Outcome outcome = endpoint_->handler(context, reader);
     if (outcome.code == kOk && reader.Failed()) {
         outcome = Failure(kBadField, reader.Error(), 400);
     }
-    if (outcome.code != kOk) {
-        return Answer(outcome.status, ErrorEnvelope(outcome.code, outcome.msg));
+    Answer(outcome.status, outcome.code, std::move(outcome.msg));
+    data_ = std::move(outcome.data);
+}
+
+ApiResponse ApiCall::Finish(bool stored) const {
+    if (!stored) {
+        return ApiResponse{500, Api::ErrorEnvelope(kInternal, "store failure")};
     }
-    return Answer(outcome.status, Envelope(outcome.data));
+    if (code_ != kOk) {
+        return ApiResponse{status_, Api::ErrorEnvelope(code_, msg_)};
+    }
+    return ApiResponse{status_, Api::Envelope(data_)};
 }
 
 }  // namespace server

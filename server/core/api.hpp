@@ -51,6 +51,43 @@ struct ApiResponse {
     std::string body;  // always an envelope
 };
 
+struct ApiEndpoint;
+class Api;
+
+// One request between its reading and its answer, in steps, so that its store work can run on a
+// thread apart from the one that read it: Api::Begin reads and checks the request, Run makes
+// its store calls (the player's lookup and the endpoint's), Finish makes the answer.
+class ApiCall {
+  public:
+    // True while Run is still to be called; false when Begin answered already (a bad request,
+    // or an endpoint that needs no store).
+    [[nodiscard]] bool NeedsStore() const { return pending_; }
+    // The store calls. Called once, when NeedsStore.
+    void Run();
+    // The answer's status and envelope. `stored`: what Run wrote is stored (its transaction
+    // committed); otherwise the answer is the store failure, since what it would report may be
+    // lost.
+    [[nodiscard]] ApiResponse Finish(bool stored = true) const;
+
+  private:
+    friend class Api;
+    explicit ApiCall(const Api& api) : api_(&api) {}
+    void Answer(int status, std::int32_t code, std::string msg);
+    void RunEndpoint(std::int64_t playerId);
+
+    const Api* api_;
+    const ApiEndpoint* endpoint_ = nullptr;
+    bool pending_ = false;
+    Json body_;
+    std::string token_;
+    std::int64_t now_ = 0;
+    // The outcome: an error code and message, or kOk and the record.
+    int status_ = 200;
+    std::int32_t code_ = 0;
+    std::string msg_;
+    Json data_;
+};
+
 // The game's endpoints over the store, without HTTP: one call per request. Every answer is the
 // envelope {"data": record, "error_code": int, "msg": text}; error answers leave out "data".
 // The player is the one whose token the cookie carries; handlers see only that player's id.
@@ -64,6 +101,10 @@ class Api {
     // paths with and without one to a base URL ending in "/"), no query.
     ApiResponse Handle(std::string_view rawPath, std::string_view cookieHeader,
                        std::string_view body);
+    // Handle in steps (see ApiCall): reads the request; a call that needs no store is answered
+    // here already. The call refers to this Api, which must outlive it.
+    [[nodiscard]] ApiCall Begin(std::string_view rawPath, std::string_view cookieHeader,
+                                std::string_view body) const;
 
     // The resource information answered from now on (its picture URLs complete). Until it is set,
     // or when it is not an object, the answer lists no pictures. Any thread.
@@ -84,6 +125,7 @@ class Api {
     static constexpr std::string_view kRemoteConfigPath = "a/zint/wumble/remote_config";
 
   private:
+    friend class ApiCall;
     [[nodiscard]] std::shared_ptr<const Json> ResourceInfo() const;
 
     Store& store_;

@@ -2,7 +2,9 @@
 
 #include <spdlog/fmt/fmt.h>
 
+#include <algorithm>
 #include <csignal>
+#include <thread>
 #include <utility>
 
 #include "engine/core/clock.hpp"
@@ -58,6 +60,34 @@ http::HttpAnswer JsonAnswer(int status, std::string body) {
     return answer;
 }
 
+// A request's store work on the store queue; its answer is made and sent on the connection's
+// serving thread once the work's group committed.
+class RequestJob final : public StoreJob {
+  public:
+    RequestJob(ApiCall call, http::HttpResume resume)
+        : call_(std::move(call)), resume_(std::move(resume)) {}
+
+    void Run() override { call_.Run(); }
+    void Done(bool stored) override {
+        resume_([call = std::move(call_), stored] {
+            ApiResponse answer = call.Finish(stored);
+            return JsonAnswer(answer.status, std::move(answer.body));
+        });
+    }
+
+  private:
+    ApiCall call_;
+    http::HttpResume resume_;
+};
+
+unsigned StoreConnections(const ServerOptions& options) {
+    if (options.storeConnections != 0) {
+        return options.storeConnections;
+    }
+    return options.threads != 0 ? options.threads
+                                : std::max(1u, std::thread::hardware_concurrency());
+}
+
 }  // namespace
 
 std::unique_ptr<GameServer> GameServer::Create(ServerOptions options, std::string& error) {
@@ -77,8 +107,9 @@ std::unique_ptr<GameServer> GameServer::Create(ServerOptions options, std::strin
         error = "--db takes a postgresql:// URL";
         return nullptr;
     }
-    auto store = options.database.empty() ? Store::Open(options.dataDir / "server.sqlite3", error)
-                                          : Store::OpenPostgres(options.database, error);
+    auto store = options.database.empty()
+                     ? Store::Open(options.dataDir / "server.sqlite3", error)
+                     : Store::OpenPostgres(options.database, error, StoreConnections(options));
     if (!store) {
         return nullptr;
     }
@@ -120,6 +151,7 @@ GameServer::GameServer(PassKey, ServerOptions options, std::unique_ptr<Store> st
     : options_(std::move(options)),
       store_(std::move(store)),
       api_(*store_, options_.api),
+      queue_(std::make_unique<StoreQueue>(*store_)),
       faults_(options_.fault),
       certFile_(std::move(certFile)),
       keyFile_(std::move(keyFile)) {}
@@ -157,6 +189,8 @@ http::HttpReply GameServer::Handle(http::HttpRequest& request) {
         }
         case FaultMode::Timeout:
         case FaultMode::Slow: {
+            // The held request's store calls run on the serving thread: fault modes are for
+            // tests of the client, not for load.
             const auto hold =
                 options_.fault.mode == FaultMode::Timeout ? options_.faultHold : options_.slowDelay;
             return http::HttpReply::After(hold, [this, picture, held = std::move(request)] {
@@ -166,7 +200,18 @@ http::HttpReply GameServer::Handle(http::HttpRequest& request) {
         case FaultMode::None:
             break;
     }
-    return http::HttpReply::Now(picture ? Picture(request) : Answer(request));
+    if (picture) {
+        return http::HttpReply::Now(Picture(request));
+    }
+    ApiCall call = api_.Begin(request.path, request.cookie, request.body);
+    if (!call.NeedsStore()) {
+        ApiResponse answer = call.Finish();
+        return http::HttpReply::Now(JsonAnswer(answer.status, std::move(answer.body)));
+    }
+    return http::HttpReply::Elsewhere(
+        [this, call = std::move(call)](http::HttpResume resume) mutable {
+            queue_->Submit(std::make_unique<RequestJob>(std::move(call), std::move(resume)));
+        });
 }
 
 http::HttpAnswer GameServer::Picture(const http::HttpRequest& request) const {
@@ -230,6 +275,7 @@ bool GameServer::Start(std::string& error) {
 }
 
 void GameServer::Stop() {
+    queue_->Stop();
     if (http_) {
         http_->Stop();
     }

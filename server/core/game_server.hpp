@@ -11,6 +11,7 @@
 #include "server/core/content.hpp"
 #include "server/core/fault.hpp"
 #include "server/core/store.hpp"
+#include "server/core/store_queue.hpp"
 #include "server/http/https_server.hpp"
 
 namespace server {
@@ -29,6 +30,9 @@ struct ServerOptions {
     FaultPlan fault;
     // Threads that serve every connection; 0: one per hardware thread.
     unsigned threads = 0;
+    // Connections to a PostgreSQL store at most, each with a thread of the store queue that
+    // waits on it; 0: as many as serving threads. The SQLite store has one.
+    unsigned storeConnections = 0;
     http::HttpLimits limits;
     // Each request as a debug line; the program turns it on with --verbose only, since a line
     // per request costs a busy server a good share of its time.
@@ -52,6 +56,9 @@ struct ServerOptions {
 // path 404. The served pictures are answered to GET under /wumble/pictures/ (image/png); a name
 // the content does not hold is answered 404, another method 405. Faults apply to both. Each request
 // is logged by method, path and status only; cookies and bodies never.
+// A request is read and its body checked on a serving thread; its store work goes to the store
+// queue's threads, which group what arrives together into one transaction, and its answer is
+// sent by the serving thread once that transaction committed.
 class GameServer : private http::HttpHandler {
   public:
     // Prepares the data folder (mode 0700), the store (migrated to the newest schema) and the
@@ -95,6 +102,8 @@ class GameServer : private http::HttpHandler {
     ServerOptions options_;
     std::unique_ptr<Store> store_;
     Api api_;
+    // Stopped before the transport, so that every queued request is answered first.
+    std::unique_ptr<StoreQueue> queue_;
     FaultInjector faults_;
     ServedContent content_;
     std::filesystem::path certFile_;

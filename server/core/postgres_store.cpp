@@ -1,21 +1,23 @@
-// The store's PostgreSQL engine: a small pool of connections, each call one transaction on one
-// of them. Several server processes share a database; the row lock of an UPDATE orders their
+// The store's PostgreSQL engine: a small pool of connections, each call on one of them. Every
+// call's writes are one statement, run without BEGIN and COMMIT around it (each a round trip of
+// its own), so a sync of a known player is one round trip: its id is remembered from its first
+// lookup. Several server processes share a database; the row lock of an UPDATE orders their
 // writes to one player.
 #include <spdlog/fmt/fmt.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <pqxx/pqxx>
 #include <vector>
 
 #include "engine/log/log.hpp"
+#include "server/core/known_players.hpp"
 #include "server/core/store.hpp"
 
 namespace server {
 namespace {
 
-// Connections one process keeps at most: more serving threads than this queue for one.
-constexpr std::size_t kMaxConnections = 8;
 // Taken while the schema is migrated, so that processes starting together apply each step once.
 constexpr std::int64_t kMigrationLock = 0x77756d626c65;  // "wumble"
 
@@ -64,7 +66,8 @@ Account ReadAccount(const pqxx::row& row) {
 
 class PostgresStore final : public Store {
   public:
-    explicit PostgresStore(std::string url) : url_(std::move(url)) {}
+    PostgresStore(std::string url, unsigned connections)
+        : url_(std::move(url)), maxConnections_(std::max(1u, connections)) {}
 
     // Opens the first connection and brings the schema to the newest version. False with
     // `error` set when the database cannot be reached, a step fails or the database holds a
@@ -73,7 +76,10 @@ class PostgresStore final : public Store {
 
     std::optional<Player> Identify(std::string_view token, std::int64_t nowSeconds) override {
         const std::string key = TokenKey(token);
-        return Run<Player>("identify", [&](pqxx::work& tx) {
+        if (const auto known = known_.Find(key)) {
+            return Player{*known, false};
+        }
+        const auto player = Run<Player>("identify", kRetried, [&](Autocommit& tx) {
             if (const auto found = tx.exec_prepared("find_player", key); !found.empty()) {
                 return Player{found[0][0].as<std::int64_t>(), false};
             }
@@ -84,12 +90,16 @@ class PostgresStore final : public Store {
             // Another process added the same token between the two statements.
             return Player{tx.exec_prepared1("find_player", key)[0].as<std::int64_t>(), false};
         });
+        if (player) {
+            known_.Remember(key, player->id);
+        }
+        return player;
     }
 
     std::optional<Account> LoadAccount(std::int64_t playerId) override {
         return Run<std::optional<Account>>(
-                   "load account",
-                   [&](pqxx::work& tx) {
+                   "load account", kRetried,
+                   [&](Autocommit& tx) {
                        const auto rows = tx.exec_prepared("load_account", playerId);
                        return rows.empty() ? std::nullopt
                                            : std::optional<Account>(ReadAccount(rows[0]));
@@ -100,8 +110,8 @@ class PostgresStore final : public Store {
     std::optional<Account> SyncAccount(std::int64_t playerId,
                                        const AccountReport& report) override {
         return Run<std::optional<Account>>(
-                   "sync account",
-                   [&](pqxx::work& tx) {
+                   "sync account", kRetried,
+                   [&](Autocommit& tx) {
                        const auto rows = tx.exec_prepared(
                            "sync_account", playerId, report.moneyBalance, report.cashBalance,
                            report.spinBalance, report.maxCash, report.syncedAt);
@@ -113,8 +123,8 @@ class PostgresStore final : public Store {
 
     bool SaveCoinBalance(std::int64_t playerId, std::int64_t coins) override {
         return Run<bool>(
-                   "save coins",
-                   [&](pqxx::work& tx) {
+                   "save coins", kRetried,
+                   [&](Autocommit& tx) {
                        return tx.exec_prepared("save_coins", playerId, coins).affected_rows() == 1;
                    })
             .value_or(false);
@@ -122,8 +132,9 @@ class PostgresStore final : public Store {
 
     bool AddRedeemRequest(std::int64_t playerId, const RedeemRequest& request,
                           std::int64_t nowSeconds) override {
-        return Run<bool>("add redeem request",
-                         [&](pqxx::work& tx) {
+        // Not retried: a connection lost after the row was added would add it twice.
+        return Run<bool>("add redeem request", kOnce,
+                         [&](Autocommit& tx) {
                              tx.exec_prepared("add_redeem", playerId, request.accountName,
                                               request.dollarValue, request.cashBalance, nowSeconds);
                              return true;
@@ -133,8 +144,8 @@ class PostgresStore final : public Store {
 
     std::int64_t RedeemRequestCount(std::int64_t playerId) override {
         return Run<std::int64_t>(
-                   "count redeem requests",
-                   [&](pqxx::work& tx) {
+                   "count redeem requests", kRetried,
+                   [&](Autocommit& tx) {
                        return tx.exec_prepared1("count_redeems", playerId)[0].as<std::int64_t>();
                    })
             .value_or(0);
@@ -142,8 +153,8 @@ class PostgresStore final : public Store {
 
     std::int64_t PlayerCount() override {
         return Run<std::int64_t>(
-                   "count players",
-                   [&](pqxx::work& tx) {
+                   "count players", kRetried,
+                   [&](Autocommit& tx) {
                        return tx.exec_prepared1("count_players")[0].as<std::int64_t>();
                    })
             .value_or(0);
@@ -151,12 +162,27 @@ class PostgresStore final : public Store {
 
     int SchemaVersion() override {
         return Run<int>(
-                   "schema version",
-                   [&](pqxx::work& tx) { return tx.exec_prepared1("schema_version")[0].as<int>(); })
+                   "schema version", kRetried,
+                   [&](Autocommit& tx) { return tx.exec_prepared1("schema_version")[0].as<int>(); })
             .value_or(0);
     }
 
+    [[nodiscard]] Parallelism BestParallelism() const override {
+        return {static_cast<unsigned>(maxConnections_), 1};
+    }
+    bool InOneTransaction(const std::function<void()>& work) override {
+        work();
+        return true;
+    }
+
   private:
+    // A call's statements, each committed on its own: the engine's calls write with one
+    // statement each, and a lookup needs no transaction around it.
+    using Autocommit = pqxx::nontransaction;
+    // Whether a call that failed on a lost connection is made again on a new one: only calls
+    // that may run twice (a connection can be lost after the database applied the statement).
+    enum Retry : bool { kOnce = false, kRetried = true };
+
     std::unique_ptr<pqxx::connection> Connect() {
         auto connection = std::make_unique<pqxx::connection>(url_);
         for (const NamedStatement& statement : Statements()) {
@@ -169,7 +195,7 @@ class PostgresStore final : public Store {
     // or the next one another call gives back.
     std::unique_ptr<pqxx::connection> Acquire() {
         std::unique_lock lock(mutex_);
-        returned_.wait(lock, [&] { return !idle_.empty() || open_ < kMaxConnections; });
+        returned_.wait(lock, [&] { return !idle_.empty() || open_ < maxConnections_; });
         if (!idle_.empty()) {
             auto connection = std::move(idle_.back());
             idle_.pop_back();
@@ -198,38 +224,61 @@ class PostgresStore final : public Store {
         returned_.notify_one();
     }
 
-    // `body` in one transaction, committed when it returns. Nothing, and a log line naming
-    // `what`, when the database fails; a connection that broke is dropped, and the next call
-    // opens a new one.
+    // Closes the idle connections: what broke one (the database restarted, or ended its
+    // sessions) has most likely broken them all.
+    void DropIdle() {
+        std::vector<std::unique_ptr<pqxx::connection>> dropped;
+        {
+            std::lock_guard lock(mutex_);
+            open_ -= idle_.size();
+            dropped.swap(idle_);
+        }
+        returned_.notify_all();
+    }
+
+    // `body` on a connection of the pool. Nothing, and a log line naming `what`, when the
+    // database fails. A connection that broke is dropped (the next call opens a new one), and
+    // a call that may run twice is made once more on a new connection, so a database that
+    // restarted, or ended the pool's sessions, costs one failed attempt instead of one failed
+    // call per pooled connection.
     template <typename T, typename Body>
-    std::optional<T> Run(const char* what, Body&& body) {
-        std::unique_ptr<pqxx::connection> connection;
-        try {
-            connection = Acquire();
-            std::optional<T> out;
-            {
-                pqxx::work tx(*connection);
-                out.emplace(body(tx));
-                tx.commit();
-            }
-            Release(std::move(connection));
-            return out;
-        } catch (const pqxx::broken_connection& broken) {
-            engine::log::Error(fmt::format("store: {}: connection lost: {}", what, broken.what()));
-            if (connection) {
-                connection.reset();
-                Release(nullptr);
-            }
-        } catch (const std::exception& failure) {
-            engine::log::Error(fmt::format("store: {} failed: {}", what, failure.what()));
-            if (connection) {
+    std::optional<T> Run(const char* what, Retry retry, Body&& body) {
+        const int attempts = retry == kRetried ? 2 : 1;
+        for (int attempt = 1; attempt <= attempts; ++attempt) {
+            std::unique_ptr<pqxx::connection> connection;
+            try {
+                connection = Acquire();
+                std::optional<T> out;
+                {
+                    Autocommit tx(*connection);
+                    out.emplace(body(tx));
+                    tx.commit();
+                }
                 Release(std::move(connection));
+                return out;
+            } catch (const pqxx::broken_connection& broken) {
+                engine::log::Error(fmt::format("store: {}: connection lost{}: {}", what,
+                                               attempt < attempts ? ", trying a new one" : "",
+                                               broken.what()));
+                if (connection) {
+                    connection.reset();
+                    Release(nullptr);
+                }
+                DropIdle();
+            } catch (const std::exception& failure) {
+                engine::log::Error(fmt::format("store: {} failed: {}", what, failure.what()));
+                if (connection) {
+                    Release(std::move(connection));
+                }
+                return std::nullopt;
             }
         }
         return std::nullopt;
     }
 
     std::string url_;
+    std::size_t maxConnections_;
+    KnownPlayers known_;
     std::mutex mutex_;
     std::condition_variable returned_;
     std::vector<std::unique_ptr<pqxx::connection>> idle_;
@@ -274,8 +323,9 @@ bool PostgresStore::Start(std::string& error) {
 
 }  // namespace
 
-std::unique_ptr<Store> Store::OpenPostgres(const std::string& url, std::string& error) {
-    auto store = std::make_unique<PostgresStore>(url);
+std::unique_ptr<Store> Store::OpenPostgres(const std::string& url, std::string& error,
+                                           unsigned connections) {
+    auto store = std::make_unique<PostgresStore>(url, connections);
     if (!store->Start(error)) {
         return nullptr;
     }

@@ -1,13 +1,18 @@
 // The store's SQLite engine: one connection behind a mutex (a call holds it for microseconds).
+// Calls made inside InOneTransaction share one write transaction, so a group of syncs pays one
+// commit (one append to the WAL journal) instead of one each.
 #include <spdlog/fmt/fmt.h>
 #include <sqlite3.h>
 
 #include <mutex>
 #include <thread>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "engine/log/log.hpp"
 #include "engine/paths/paths.hpp"
+#include "server/core/known_players.hpp"
 #include "server/core/store.hpp"
 
 namespace server {
@@ -72,17 +77,29 @@ class SqliteStore final : public Store {
     std::int64_t RedeemRequestCount(std::int64_t playerId) override;
     std::int64_t PlayerCount() override;
     int SchemaVersion() override;
+    [[nodiscard]] Parallelism BestParallelism() const override { return {1, kMaxGroup}; }
+    bool InOneTransaction(const std::function<void()>& work) override;
 
   private:
+    // Requests one transaction holds at most: larger groups commit no cheaper, and the first
+    // of a group waits for the last.
+    static constexpr std::size_t kMaxGroup = 256;
+
     // The statement of `sql` (a literal: its address is the key), prepared once; nothing when
     // it cannot be prepared. Called with mutex_ held.
     sqlite3_stmt* Prepared(const char* sql);
-    std::unique_lock<std::mutex> Lock();
+    std::unique_lock<std::recursive_mutex> Lock();
     std::int64_t Count(const char* sql, std::optional<std::int64_t> id);
     int HeldVersion();
+    void RememberWhenStored(const std::string& key, std::int64_t id);
 
-    std::mutex mutex_;
+    // Recursive: the calls inside InOneTransaction take it again on the thread that holds it.
+    std::recursive_mutex mutex_;
     sqlite3* db_;
+    KnownPlayers known_;
+    // Players seen inside the open group: a rolled-back group's new rows do not exist, and
+    // their ids would be handed out again, so they are remembered only after its commit.
+    std::vector<std::pair<std::string, std::int64_t>> unconfirmed_;
     std::unordered_map<const char*, sqlite3_stmt*> statements_;
 };
 
@@ -187,18 +204,18 @@ bool SqliteStore::Migrate(std::string& error) {
     return run("COMMIT;") || fail(error);
 }
 
-std::unique_lock<std::mutex> SqliteStore::Lock() {
+std::unique_lock<std::recursive_mutex> SqliteStore::Lock() {
     // A store call holds the lock for a few microseconds; a short spin mostly gets it without
     // the sleep and wake-up that a blocked thread pays, which cost more than the call itself
     // when many serving threads queue for the store.
     constexpr int kSpins = 200;
     for (int i = 0; i < kSpins; ++i) {
         if (mutex_.try_lock()) {
-            return std::unique_lock<std::mutex>(mutex_, std::adopt_lock);
+            return std::unique_lock<std::recursive_mutex>(mutex_, std::adopt_lock);
         }
         std::this_thread::yield();
     }
-    return std::unique_lock<std::mutex>(mutex_);
+    return std::unique_lock<std::recursive_mutex>(mutex_);
 }
 
 sqlite3_stmt* SqliteStore::Prepared(const char* sql) {
@@ -228,6 +245,9 @@ bool SqliteStore::Execute(const char* sql) {
 std::optional<Store::Player> SqliteStore::Identify(std::string_view token,
                                                    std::int64_t nowSeconds) {
     const std::string key = TokenKey(token);
+    if (const auto known = known_.Find(key)) {
+        return Player{*known, false};
+    }
     const auto lock = Lock();
     {
         Statement find(Prepared("SELECT id FROM players WHERE token_key = ?1"));
@@ -236,7 +256,9 @@ std::optional<Store::Player> SqliteStore::Identify(std::string_view token,
         }
         find.Bind(1, std::string_view(key));
         if (find.Step() == SQLITE_ROW) {
-            return Player{sqlite3_column_int64(find.get(), 0), false};
+            const std::int64_t id = sqlite3_column_int64(find.get(), 0);
+            RememberWhenStored(key, id);
+            return Player{id, false};
         }
     }
     Statement insert(Prepared("INSERT INTO players (token_key, created_at) VALUES (?1, ?2)"));
@@ -249,7 +271,47 @@ std::optional<Store::Player> SqliteStore::Identify(std::string_view token,
         engine::log::Error(fmt::format("store: cannot add a player: {}", sqlite3_errmsg(db_)));
         return std::nullopt;
     }
-    return Player{sqlite3_last_insert_rowid(db_), true};
+    const std::int64_t id = sqlite3_last_insert_rowid(db_);
+    RememberWhenStored(key, id);
+    return Player{id, true};
+}
+
+void SqliteStore::RememberWhenStored(const std::string& key, std::int64_t id) {
+    if (sqlite3_get_autocommit(db_)) {
+        known_.Remember(key, id);
+    } else {
+        unconfirmed_.emplace_back(key, id);
+    }
+}
+
+bool SqliteStore::InOneTransaction(const std::function<void()>& work) {
+    const auto lock = Lock();
+    if (!sqlite3_get_autocommit(db_)) {
+        // Already inside a group of this thread: the outer one commits.
+        work();
+        return true;
+    }
+    if (!Execute("BEGIN;")) {
+        work();
+        return true;  // each call committed on its own
+    }
+    work();
+    auto seen = std::move(unconfirmed_);
+    unconfirmed_.clear();
+    if (sqlite3_get_autocommit(db_)) {
+        // A failing statement rolled the group back; the calls after it committed on their own,
+        // but which of them wrote what is not known any more.
+        engine::log::Error("store: a group of calls was rolled back");
+        return false;
+    }
+    if (!Execute("COMMIT;")) {
+        Execute("ROLLBACK;");
+        return false;
+    }
+    for (const auto& [key, id] : seen) {
+        known_.Remember(key, id);
+    }
+    return true;
 }
 
 std::optional<Account> SqliteStore::LoadAccount(std::int64_t playerId) {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -61,9 +63,11 @@ class Store {
     // The SQLite engine in memory, for tests.
     static std::unique_ptr<Store> OpenInMemory(std::string& error);
     // The PostgreSQL engine on a libpq connection URL ("postgresql://user@host/db" or
-    // "postgresql:///db?host=/socket/dir"). Nothing and an error text when the database cannot
-    // be reached or holds a newer schema.
-    static std::unique_ptr<Store> OpenPostgres(const std::string& url, std::string& error);
+    // "postgresql:///db?host=/socket/dir"), keeping at most `connections` (at least 1) open.
+    // Nothing and an error text when the database cannot be reached or holds a newer schema.
+    static std::unique_ptr<Store> OpenPostgres(const std::string& url, std::string& error,
+                                               unsigned connections = kDefaultConnections);
+    static constexpr unsigned kDefaultConnections = 8;
     // True when `location` names a PostgreSQL database rather than a file.
     [[nodiscard]] static bool IsPostgresUrl(std::string_view location);
 
@@ -93,6 +97,21 @@ class Store {
     virtual std::int64_t PlayerCount() = 0;
     // The highest schema version the store holds (after opening: the newest this server knows).
     virtual int SchemaVersion() = 0;
+
+    // How the store is best called by many requests: by `callers` threads at once (more wait
+    // for one of them), each handing it groups of up to `group` requests (InOneTransaction).
+    struct Parallelism {
+        unsigned callers = 1;
+        std::size_t group = 1;
+    };
+    [[nodiscard]] virtual Parallelism BestParallelism() const = 0;
+    // Runs `work`, whose calls on this store from this thread then share one transaction where
+    // the engine groups them (SQLite: a group of syncs commits at the cost of one; other
+    // threads' calls wait until it ends). Each call answers as usual, but what the calls wrote
+    // is stored only when this answers true, so their results may be told to anyone only then;
+    // on false none of them counts as stored. An engine that does not group commits each call
+    // on its own and answers true.
+    virtual bool InOneTransaction(const std::function<void()>& work) = 0;
 
     // Lowercase hex SHA-256 of a token: the player's key in the store.
     [[nodiscard]] static std::string TokenKey(std::string_view token);

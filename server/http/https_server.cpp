@@ -10,6 +10,7 @@
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core.hpp>
@@ -229,13 +230,33 @@ class Connection : public std::enable_shared_from_this<Connection> {
                 fmt::format("server: request {} failed with an exception", LoggedPath(path_)));
             reply = HttpReply::Now(server_.handler.Refusal(500));
         }
+        if (reply.elsewhere) {
+            reply.elsewhere([self = shared_from_this()](std::function<HttpAnswer()> make) {
+                auto executor = self->stream_.get_executor();
+                asio::post(executor, [self = std::move(self), make = std::move(make)] {
+                    self->Send(self->Made(make));
+                });
+            });
+            return;
+        }
         if (!reply.later) {
             Send(std::move(reply.answer));
             return;
         }
         hold_.expires_after(reply.delay);
         hold_.async_wait([self = shared_from_this(), later = std::move(reply.later)](
-                             const ErrorCode&) { self->Send(later()); });
+                             const ErrorCode&) { self->Send(self->Made(later)); });
+    }
+
+    // The answer `make` gives, or the 500 refusal when it throws.
+    HttpAnswer Made(const std::function<HttpAnswer()>& make) {
+        try {
+            return make();
+        } catch (const std::exception&) {
+            engine::log::Error(
+                fmt::format("server: request {} failed with an exception", LoggedPath(path_)));
+            return server_.handler.Refusal(500);
+        }
     }
 
     // Answers what the transport cannot serve and closes the connection after the answer:

@@ -57,20 +57,32 @@ struct HttpAnswer {
     std::string allow;  // the Allow header, sent when not empty
 };
 
-// What a handler makes of a request: its answer now, or a wait after which `later` makes it.
+// Hands the answer of a request that was handed elsewhere (HttpReply::Elsewhere) back to the
+// transport. Called exactly once, from any thread; `make` runs on the connection's own thread,
+// so the answer is formatted there, and the answer is sent when it returns.
+using HttpResume = std::function<void(std::function<HttpAnswer()> make)>;
+
+// What a handler makes of a request: its answer now, a wait after which `later` makes it, or
+// work handed to other threads (`elsewhere`), which answers through the HttpResume it is given.
+// While a request waits the connection reads nothing more, so its answers stay in order.
 struct HttpReply {
     HttpAnswer answer;
     std::chrono::milliseconds delay{0};
     std::function<HttpAnswer()> later;
+    std::function<void(HttpResume)> elsewhere;
 
-    static HttpReply Now(HttpAnswer answer) { return HttpReply{std::move(answer), {}, {}}; }
+    static HttpReply Now(HttpAnswer answer) { return HttpReply{std::move(answer), {}, {}, {}}; }
     static HttpReply After(std::chrono::milliseconds delay, std::function<HttpAnswer()> later) {
-        return HttpReply{{}, delay, std::move(later)};
+        return HttpReply{{}, delay, std::move(later), {}};
+    }
+    static HttpReply Elsewhere(std::function<void(HttpResume)> start) {
+        return HttpReply{{}, {}, {}, std::move(start)};
     }
 };
 
 // The application behind the transport. Called on the serving threads, any number of calls at
-// once; a call may block briefly (a store query) but not wait for other requests.
+// once. A call must not wait (for a store, for other requests): each serving thread serves many
+// connections, and a wait holds them all; work that waits goes elsewhere (HttpReply::Elsewhere).
 class HttpHandler {
   public:
     virtual ~HttpHandler() = default;

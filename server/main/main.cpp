@@ -79,6 +79,9 @@ int main(int argc, char** argv) {
     app.add_option("--db", options.database,
                    "Store: a postgresql:// URL shared by several servers (default: the SQLite "
                    "file in the data folder)");
+    app.add_option("--db-connections", options.storeConnections,
+                   "Connections to the --db database at most (default: one per serving thread)")
+        ->check(CLI::Range(1u, 1024u));
     app.add_option("--cert", cert, "Certificate file (PEM) instead of the self-signed one");
     app.add_option("--key", key, "Private key file (PEM) of --cert");
     app.add_option("--fault", fault,

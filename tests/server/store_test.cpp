@@ -40,7 +40,7 @@ class StoreTest : public ::testing::TestWithParam<Engine> {
             schema_ = "store_test_" + std::to_string(getpid()) + "_" + std::to_string(++counter);
             Raw("CREATE SCHEMA " + schema_);
             location_ = baseUrl_ + (baseUrl_.find('?') == std::string::npos ? "?" : "&") +
-                        "options=-csearch_path%3D" + schema_;
+                        "options=-csearch_path%3D" + schema_ + "&application_name=" + schema_;
         } else {
             ASSERT_TRUE(dir_.Ok());
             location_ = (dir_.path() / "server.sqlite3").string();
@@ -263,6 +263,63 @@ TEST_P(StoreTest, TwoSyncsOfOnePlayerAtOnceLoseNeitherUpdate) {
     spin.join();
     EXPECT_EQ(failures.load(), 0);
     EXPECT_EQ(lostRounds, 0) << "of " << kRounds << " rounds";
+}
+
+// Calls made in one group are stored together: after the group the reopened store holds every
+// one of them (an SQLite group left open would be rolled back when the store closes).
+TEST_P(StoreTest, CallsInOneGroupAreStoredWhenItEnds) {
+    constexpr int kPlayers = 30;
+    std::vector<std::int64_t> ids;
+    const bool stored = store_->InOneTransaction([&] {
+        for (int i = 0; i < kPlayers; ++i) {
+            const auto player = store_->Identify("group-" + std::to_string(i), kNowSeconds);
+            ASSERT_TRUE(player);
+            ASSERT_TRUE(store_->SyncAccount(player->id, {i, 0.5, i + 1, 9, kNowSeconds}));
+            ids.push_back(player->id);
+        }
+    });
+    EXPECT_TRUE(stored);
+    ASSERT_EQ(ids.size(), static_cast<std::size_t>(kPlayers));
+    store_.reset();
+    auto reopened = Open();
+    ASSERT_TRUE(reopened);
+    EXPECT_EQ(reopened->PlayerCount(), kPlayers);
+    for (int i = 0; i < kPlayers; ++i) {
+        const auto account = reopened->LoadAccount(ids[static_cast<std::size_t>(i)]);
+        ASSERT_TRUE(account) << i;
+        EXPECT_EQ(account->moneyBalance, i);
+        EXPECT_EQ(account->spinBalance, i + 1);
+        // A known token is the same player again, from the reopened store too.
+        const auto again = reopened->Identify("group-" + std::to_string(i), kNowSeconds);
+        ASSERT_TRUE(again);
+        EXPECT_FALSE(again->created);
+        EXPECT_EQ(again->id, ids[static_cast<std::size_t>(i)]);
+    }
+}
+
+// The database ends every connection of the store (a restart, an administrator): the next
+// calls are made again on new connections instead of failing.
+TEST_P(StoreTest, CallsAfterTheDatabaseDroppedItsConnectionsSucceed) {
+    if (GetParam() != Engine::kPostgres) {
+        GTEST_SKIP() << "the SQLite engine has no connection to lose";
+    }
+    const auto player = store_->Identify("dropped", kNowSeconds);
+    ASSERT_TRUE(player);
+    ASSERT_TRUE(store_->SyncAccount(player->id, {1, 1.0, 1, 1, kNowSeconds}));
+    std::vector<std::thread> callers;
+    for (int i = 0; i < 4; ++i) {  // several connections in the pool
+        callers.emplace_back([&] { EXPECT_TRUE(store_->LoadAccount(player->id)); });
+    }
+    for (std::thread& caller : callers) {
+        caller.join();
+    }
+    Raw("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE application_name = '" +
+        schema_ + "'");
+    EXPECT_TRUE(store_->SyncAccount(player->id, {2, 1.0, 2, 2, kNowSeconds}));
+    const auto account = store_->LoadAccount(player->id);
+    ASSERT_TRUE(account);
+    EXPECT_EQ(account->moneyBalance, 2);
+    EXPECT_EQ(store_->PlayerCount(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, StoreTest, ::testing::Values(Engine::kSqlite, Engine::kPostgres),
