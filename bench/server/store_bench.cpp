@@ -121,7 +121,7 @@ void BM_QueuedAccountSync(benchmark::State& state) {
         Job(server::ApiCall call, std::atomic<std::int64_t>& done)
             : call_(std::move(call)), done_(done) {}
         void Run() override { call_.Run(); }
-        void Done(bool stored) override {
+        void Done(std::unique_ptr<server::StoreJob>, bool stored) override {
             benchmark::DoNotOptimize(call_.Finish(stored));
             done_.fetch_add(1, std::memory_order_release);
             done_.notify_one();

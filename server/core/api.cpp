@@ -124,7 +124,10 @@ struct Context {
 struct Outcome {
     std::int32_t code = kOk;
     std::string msg;
-    Json data = Json::object();
+    Json data;  // null: an empty record
+    // An account record, made into `data` by ApiCall::Finish: on the thread that answers rather
+    // than the store's.
+    std::optional<Account> account;
     int status = 200;
 };
 
@@ -221,7 +224,7 @@ Outcome AccountSync(Context& context, BodyReader& body) {
         return StoreFailure();
     }
     Outcome outcome;
-    outcome.data = AccountRecord(*account);
+    outcome.account = account;
     return outcome;
 }
 
@@ -231,7 +234,7 @@ Outcome AccountInfo(Context& context, BodyReader&) {
         return StoreFailure();
     }
     Outcome outcome;
-    outcome.data = AccountRecord(*account);
+    outcome.account = account;
     return outcome;
 }
 
@@ -455,9 +458,9 @@ bool Api::IsKnownPath(std::string_view rawPath) {
     return FindEndpoint(NormalizePath(rawPath)) != nullptr;
 }
 
-std::string Api::Envelope(const Json& data) {
+std::string Api::Envelope(Json data) {
     Json envelope = Json::object();
-    envelope["data"] = data;
+    envelope["data"] = std::move(data);
     envelope["error_code"] = static_cast<std::int32_t>(kOk);
     envelope["msg"] = "ok";
     return envelope.dump();
@@ -555,6 +558,7 @@ void ApiCall::RunEndpoint(std::int64_t playerId) {
     }
     Answer(outcome.status, outcome.code, std::move(outcome.msg));
     data_ = std::move(outcome.data);
+    account_ = outcome.account;
 }
 
 ApiResponse ApiCall::Finish(bool stored) const {
@@ -564,7 +568,10 @@ ApiResponse ApiCall::Finish(bool stored) const {
     if (code_ != kOk) {
         return ApiResponse{status_, Api::ErrorEnvelope(code_, msg_)};
     }
-    return ApiResponse{status_, Api::Envelope(data_)};
+    if (account_) {
+        return ApiResponse{status_, Api::Envelope(AccountRecord(*account_))};
+    }
+    return ApiResponse{status_, Api::Envelope(data_.is_null() ? Json::object() : data_)};
 }
 
 }  // namespace server

@@ -86,6 +86,7 @@ class ApiCall {
     std::int32_t code_ = 0;
     std::string msg_;
     Json data_;
+    std::optional<Account> account_;  // the record, when it is an account
 };
 
 // The game's endpoints over the store, without HTTP: one call per request. Every answer is the
@@ -114,7 +115,7 @@ class Api {
     [[nodiscard]] static std::string_view NormalizePath(std::string_view rawPath);
     [[nodiscard]] static bool IsKnownPath(std::string_view rawPath);
 
-    [[nodiscard]] static std::string Envelope(const Json& data);
+    [[nodiscard]] static std::string Envelope(Json data);
     [[nodiscard]] static std::string ErrorEnvelope(std::int32_t code, std::string_view msg);
 
     // Bodies nested deeper than this are refused before parsing.

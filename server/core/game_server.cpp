@@ -60,24 +60,29 @@ http::HttpAnswer JsonAnswer(int status, std::string body) {
     return answer;
 }
 
-// A request's store work on the store queue; its answer is made and sent on the connection's
-// serving thread once the work's group committed.
-class RequestJob final : public StoreJob {
+// A request's store work on the store queue. Once its group committed it goes back to its
+// connection's serving thread, which makes and sends the answer and destroys it: the queue's
+// thread allocates and frees nothing of it.
+class RequestJob final : public StoreJob, public http::HttpWork {
   public:
     RequestJob(ApiCall call, http::HttpResume resume)
         : call_(std::move(call)), resume_(std::move(resume)) {}
 
     void Run() override { call_.Run(); }
-    void Done(bool stored) override {
-        resume_([call = std::move(call_), stored] {
-            ApiResponse answer = call.Finish(stored);
-            return JsonAnswer(answer.status, std::move(answer.body));
-        });
+    void Done(std::unique_ptr<StoreJob> self, bool stored) override {
+        stored_ = stored;
+        const http::HttpResume resume = resume_;
+        resume(std::unique_ptr<http::HttpWork>(static_cast<RequestJob*>(self.release())));
+    }
+    http::HttpAnswer Answer() override {
+        ApiResponse answer = call_.Finish(stored_);
+        return JsonAnswer(answer.status, std::move(answer.body));
     }
 
   private:
     ApiCall call_;
     http::HttpResume resume_;
+    bool stored_ = false;
 };
 
 unsigned StoreConnections(const ServerOptions& options) {

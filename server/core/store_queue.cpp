@@ -1,5 +1,6 @@
 #include "server/core/store_queue.hpp"
 
+#include <pthread.h>
 #include <spdlog/fmt/fmt.h>
 
 #include <algorithm>
@@ -14,7 +15,11 @@ StoreQueue::StoreQueue(Store& store)
     const unsigned count = std::max(1u, store.BestParallelism().callers);
     threads_.reserve(count);
     for (unsigned i = 0; i < count; ++i) {
-        threads_.emplace_back([this] { Serve(); });
+        threads_.emplace_back([this] {
+            // Named, so that `top -H` and the load test tell the store's threads apart.
+            pthread_setname_np(pthread_self(), "store");
+            Serve();
+        });
     }
 }
 
@@ -27,6 +32,7 @@ void StoreQueue::Submit(std::unique_ptr<StoreJob> job) {
         std::unique_lock lock(mutex_);
         if (!stopping_) {
             jobs_.push_back(std::move(job));
+            queuedCount_.store(jobs_.size(), std::memory_order_relaxed);
             if (waiting_ > 0) {
                 lock.unlock();
                 queued_.notify_one();
@@ -57,6 +63,7 @@ void StoreQueue::Serve() {
     std::vector<std::unique_ptr<StoreJob>> group;
     group.reserve(groupSize_);
     for (;;) {
+        AwaitJobs();
         {
             std::unique_lock lock(mutex_);
             ++waiting_;
@@ -70,9 +77,19 @@ void StoreQueue::Serve() {
                 group.push_back(std::move(jobs_.front()));
                 jobs_.pop_front();
             }
+            queuedCount_.store(jobs_.size(), std::memory_order_relaxed);
         }
         RunGroup(group);
         group.clear();
+    }
+}
+
+void StoreQueue::AwaitJobs() const {
+    // Under load the next job comes within microseconds; sleeping and being woken for it costs
+    // the thread more than this look, and the wake-up waits for a free core on a busy machine.
+    constexpr int kLooks = 4000;
+    for (int i = 0; i < kLooks && queuedCount_.load(std::memory_order_relaxed) == 0; ++i) {
+        __builtin_ia32_pause();
     }
 }
 
@@ -95,7 +112,8 @@ void StoreQueue::RunGroup(std::vector<std::unique_ptr<StoreJob>>& group) {
     }
     for (std::size_t i = 0; i < group.size(); ++i) {
         try {
-            group[i]->Done(stored && !threw[i]);
+            StoreJob& job = *group[i];
+            job.Done(std::move(group[i]), stored && !threw[i]);
         } catch (const std::exception& failure) {
             engine::log::Error(
                 fmt::format("store: answering a request failed: {}", failure.what()));

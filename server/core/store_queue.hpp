@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -19,8 +20,10 @@ class StoreJob {
     // The store calls, on a thread of the queue, inside the transaction of the job's group.
     virtual void Run() = 0;
     // After the group ended, on the same thread: `stored` when what Run wrote is stored (its
-    // group committed, and Run did not throw). Only now may the job's answer go out.
-    virtual void Done(bool stored) = 0;
+    // group committed, and Run did not throw). Only now may the job's answer go out. `self` is
+    // the job itself, so that it can pass itself on, to be answered and destroyed on the thread
+    // that made it, instead of being freed here.
+    virtual void Done(std::unique_ptr<StoreJob> self, bool stored) = 0;
 };
 
 // Runs store work on threads of its own, so that the serving threads never wait on the store:
@@ -44,6 +47,8 @@ class StoreQueue {
 
   private:
     void Serve();
+    // Returns when a job is queued or after a short look.
+    void AwaitJobs() const;
     void RunGroup(std::vector<std::unique_ptr<StoreJob>>& group);
 
     Store& store_;
@@ -51,7 +56,8 @@ class StoreQueue {
     std::mutex mutex_;
     std::condition_variable queued_;
     std::deque<std::unique_ptr<StoreJob>> jobs_;
-    unsigned waiting_ = 0;  // threads asleep on queued_
+    std::atomic<std::size_t> queuedCount_{0};  // jobs_.size(), read without the lock
+    unsigned waiting_ = 0;                     // threads asleep on queued_
     bool stopping_ = false;
     std::vector<std::thread> threads_;
 };

@@ -95,7 +95,7 @@ namespace {
 // One client connection: the TLS handshake, then requests read and answered one at a time until
 // the client closes, asks to close, breaks a limit or stays idle too long. Every step runs on the
 // connection's event loop, one thread; the object lives as long as an operation of it is pending.
-class Connection : public std::enable_shared_from_this<Connection> {
+class Connection final : public HttpResumeTarget, public std::enable_shared_from_this<Connection> {
   public:
     Connection(HttpsServer::Impl& server, tcp::socket socket)
         : server_(server),
@@ -114,6 +114,12 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
     void Run() {
         asio::dispatch(stream_.get_executor(), [self = shared_from_this()] { self->Handshake(); });
+    }
+
+    void Resume(std::unique_ptr<HttpWork> work) override {
+        asio::post(stream_.get_executor(), [self = shared_from_this(), work = std::move(work)] {
+            self->Send(self->Made([&] { return work->Answer(); }));
+        });
     }
 
   private:
@@ -231,12 +237,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
             reply = HttpReply::Now(server_.handler.Refusal(500));
         }
         if (reply.elsewhere) {
-            reply.elsewhere([self = shared_from_this()](std::function<HttpAnswer()> make) {
-                auto executor = self->stream_.get_executor();
-                asio::post(executor, [self = std::move(self), make = std::move(make)] {
-                    self->Send(self->Made(make));
-                });
-            });
+            reply.elsewhere(HttpResume(shared_from_this()));
             return;
         }
         if (!reply.later) {
@@ -249,7 +250,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
     }
 
     // The answer `make` gives, or the 500 refusal when it throws.
-    HttpAnswer Made(const std::function<HttpAnswer()>& make) {
+    template <typename Make>
+    HttpAnswer Made(const Make& make) {
         try {
             return make();
         } catch (const std::exception&) {

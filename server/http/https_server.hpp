@@ -57,13 +57,36 @@ struct HttpAnswer {
     std::string allow;  // the Allow header, sent when not empty
 };
 
-// Hands the answer of a request that was handed elsewhere (HttpReply::Elsewhere) back to the
-// transport. Called exactly once, from any thread; `make` runs on the connection's own thread,
-// so the answer is formatted there, and the answer is sent when it returns.
-using HttpResume = std::function<void(std::function<HttpAnswer()> make)>;
+// A request's work handed elsewhere (HttpReply::Elsewhere), given back to the transport through
+// its HttpResume when done: the transport asks it for the answer on the connection's own thread,
+// and destroys it there, so that what the work allocated on its way is freed where it began.
+class HttpWork {
+  public:
+    virtual ~HttpWork() = default;
+    virtual HttpAnswer Answer() = 0;
+};
+
+// Where a connection takes back the work it handed elsewhere.
+class HttpResumeTarget {
+  public:
+    virtual ~HttpResumeTarget() = default;
+    virtual void Resume(std::unique_ptr<HttpWork> work) = 0;
+};
+
+// Gives a request's finished work back to its connection, which sends its answer. Called once,
+// from any thread; it keeps the connection alive until then.
+class HttpResume {
+  public:
+    explicit HttpResume(std::shared_ptr<HttpResumeTarget> target) : target_(std::move(target)) {}
+    void operator()(std::unique_ptr<HttpWork> work) const { target_->Resume(std::move(work)); }
+
+  private:
+    std::shared_ptr<HttpResumeTarget> target_;
+};
 
 // What a handler makes of a request: its answer now, a wait after which `later` makes it, or
-// work handed to other threads (`elsewhere`), which answers through the HttpResume it is given.
+// work handed to other threads (`elsewhere`), which ends by giving an HttpWork to the HttpResume
+// it is given.
 // While a request waits the connection reads nothing more, so its answers stay in order.
 struct HttpReply {
     HttpAnswer answer;

@@ -101,7 +101,8 @@ class SyncJob : public server::StoreJob {
             throw std::runtime_error("job failed");
         }
     }
-    void Done(bool stored) override {
+    void Done(std::unique_ptr<server::StoreJob> self, bool stored) override {
+        EXPECT_EQ(self.get(), this);
         seen_.commitsAtDone = store_.Commits();
         seen_.doneOn = std::this_thread::get_id();
         seen_.stored = stored;
