@@ -27,6 +27,7 @@
 #include "game/scene/scene_looks.hpp"
 #include "game/scene/scene_settings.hpp"
 #include "game/scene/shop_screens.hpp"
+#include "game/scene/task_screens.hpp"
 #include "game/ui/localization.hpp"
 #include "game/ui/ui_kit.hpp"
 
@@ -313,6 +314,7 @@ void BuildMain(GameObject& root) {
     BuildBoxButton(root);
     BuildTrash(root);
     BuildShopButtons(root);
+    BuildTaskButtons(root);
     BuildDragLayer(root, manager);
     BuildBoosts(root);
 
@@ -327,6 +329,7 @@ void BuildMain(GameObject& root) {
     BuildExtraSlotDialog(root);
     BuildGainGold(root, cash);
     BuildShopScreens(root);
+    BuildTaskScreens(root);
     // Coins fly from the middle of the board to the coin counter.
     GameObject& burst = root.CreateChild("CoinBurst", {0.5f, 0.5f}, {0, -40}, {10, 10});
     burst.AddComponent<CoinParticle>().coinIcon = root.Find("TopBar/CoinIcon");
@@ -338,6 +341,7 @@ void RegisterMainSceneTemplates(engine::Scene& scene) {
     scene.RegisterTemplate(std::string(kHouseTemplate), BuildHouse);
     scene.RegisterTemplate(std::string(kMainTemplate), BuildMain);
     RegisterShopTemplates(scene);
+    RegisterTaskTemplates(scene);
 }
 
 engine::GameObject& BuildMainScene(engine::Scene& scene) {

@@ -11,6 +11,7 @@
 #include "game/scene/main_scene.hpp"
 #include "game/scene/scene_console.hpp"
 #include "game/scene/shop_screens.hpp"
+#include "game/scene/task_screens.hpp"
 #include "game/services/game_context.hpp"
 #include "game/ui/settings_page.hpp"
 #include "game/ui/sound_pieces.hpp"
@@ -42,6 +43,7 @@ void InstallScene(GameContext& context) {
         context.Keep(std::move(screen));
     }
     context.Keep(RegisterShopScreen(home));
+    context.Keep(RegisterTaskScreen(home));
 
     auto& commands = context.commands();
     commands.AddStateProvider(AddBoardState);

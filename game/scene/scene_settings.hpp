@@ -46,6 +46,9 @@ inline constexpr engine::Vec2 kTvPosition{70.0f, 236.0f};
 // that opens the shop page, below the settings (from the top-right corner).
 inline constexpr engine::Vec2 kQuickBuyButton{-215.0f, -170.0f};
 inline constexpr engine::Vec2 kShopButton{-62.0f, 340.0f};
+// The button that opens the daily task page, below the auto-merge button (from the bottom-right
+// corner).
+inline constexpr engine::Vec2 kTaskButtonPosition{-90.0f, -110.0f};
 
 // Object names the console and the tests look for.
 inline constexpr std::string_view kRootName = "MainScene";

@@ -62,8 +62,8 @@ void BuildQuickBuy(GameObject& root) {
 }
 
 void BuildShopButton(GameObject& root) {
-    GameObject& object = ui::AddPanel(root, "OpenShop", {1, 0}, kShopButton, {110, 110},
-                                      sprites::kButtonBlue, kFrameLook);
+    GameObject& object = ui::AddPanel(root, std::string(kShopButtonName), {1, 0}, kShopButton,
+                                      {110, 110}, sprites::kButtonBlue, kFrameLook);
     ui::AddPanel(object, "Icon", {0.5f, 0.5f}, {0, -12}, {64, 64}, sprites::kGiftBox, kDecoration);
     GameObject& caption = object.CreateChild("Text", {0.5f, 1}, {0, -20}, {104, 34});
     ui::AddLabel(caption, "Shop", Fixed(24));

@@ -15,6 +15,7 @@ namespace wumble::scene {
 
 inline constexpr std::string_view kShopRowTemplate = "MonoShopItem";
 inline constexpr std::string_view kShopScreenId = "MonoShopManager";
+inline constexpr std::string_view kShopButtonName = "OpenShop";
 
 // Registers the shop page built in the main scene `home` as the router's screen
 // kShopScreenId; the registration ends with the answer.

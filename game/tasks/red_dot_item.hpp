@@ -44,13 +44,15 @@ class RedDotItem : public engine::Component {
 
     engine::WeakObject redDot;
     RedDotType redDotType;
-    engine::WeakObject redDotBg;
-    engine::WeakRef<engine::Text> redDotText;  // not used
+    // The dot's backdrop, its text (not used) and the phone entrance's parts: only a phone
+    // entrance's dot has them.
+    engine::WeakObject redDotBg{engine::kOptionalReference};
+    engine::WeakRef<engine::Text> redDotText{engine::kOptionalReference};
     float doubleIncomeShowTime = 0.0f;
     float shopShowTime = 0.0f;
     bool isShowIn3Second = false;
-    engine::WeakObject phoneSmallRedDot;
-    engine::WeakObject phoneSelf;
+    engine::WeakObject phoneSmallRedDot{engine::kOptionalReference};
+    engine::WeakObject phoneSelf{engine::kOptionalReference};
 
     void Start() override;
     // double_income, once discoverRebuild > 4: while no double income runs, counts frame time;

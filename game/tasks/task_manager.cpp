@@ -144,8 +144,13 @@ void TaskManager::Init(std::span<const TaskSData* const> rows) {
         }
         tasks_.push_back({*type, row});
     }
-    IsDateChange();
+    // Set first: the day check below, and every operation after it, finds the list and the
+    // stored day in place.
     isInited = true;
+    if (!IsDateChange()) {
+        // The same day as the stored counters: what waits is what they say.
+        RefreshRewardState();
+    }
 }
 
 const std::vector<DailyTask>& TaskManager::GetTasks() {
@@ -229,6 +234,11 @@ bool TaskManager::CheckDoubleRewardShow() {
 }
 
 bool TaskManager::IsDateChange() {
+    if (!isInited) {
+        // Before the stored day is read every day would look new and wipe today's counters.
+        Init();
+        return dateChange;
+    }
     const std::string today = Today();
     if (today == lastDate) {
         return false;

@@ -72,8 +72,9 @@ class TaskManager {
     bool isInited = false;
     bool dateChange = false;
 
-    // Once: reads the stored day, takes the game's task table and runs the day check. Later
-    // calls do nothing.
+    // Once: reads the stored day, takes the game's task table and runs the day check; on the
+    // stored day it recounts couldReward from the stored counters. Later calls do nothing. Every
+    // operation below runs it first when it has not run.
     void Init();
     // As Init over `rows` (a table of the test's own). A row whose type is no TaskType name, or
     // names a type an earlier row took, is left out with a log line.

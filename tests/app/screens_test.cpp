@@ -125,6 +125,11 @@ const std::vector<Screen>& Screens() {
              wumble::RouterManager::Open("UserGroupPanel");
              return Root(s, "UserGroupPanel");
          }},
+        {"TaskUI",
+         [](engine::Scene& s) {
+             wumble::RouterManager::Open(wumble::RouterManager::ScreenIds::Task);
+             return Root(s, "MainScene/TaskUI");
+         }},
         {"MonoShopManager",
          [](engine::Scene& s) {
              wumble::RouterManager::Open("MonoShopManager");

@@ -60,6 +60,9 @@ class ExperimentsDouble final : public Experiments::Null {
     UserGroup group = UserGroup::D;
     bool homeAd = false;
     bool crazyModeLimit = true;
+    std::int32_t userDimen = 2;
+    bool cLevelStrategy = false;
+    bool newTaskMode = false;
 
     bool IsMoreSlotTipsExp() override { return moreSlotTips; }
     std::int32_t GetNoSlotTipType() override { return noSlotTipType; }
@@ -76,6 +79,9 @@ class ExperimentsDouble final : public Experiments::Null {
     std::string_view GetUserGroupName() override { return UserGroupName(group); }
     bool HasHomeAd() override { return homeAd; }
     bool HasCrazyModeLimit() override { return crazyModeLimit; }
+    std::int32_t GetUserDimen() override { return userDimen; }
+    bool HasCLevelStrategy() override { return cLevelStrategy; }
+    bool UseNewTaskMode() override { return newTaskMode; }
 };
 
 class FortuneCreatureDouble final : public FortuneCreature::Null {

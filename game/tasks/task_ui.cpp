@@ -1,0 +1,162 @@
+#include "game/tasks/task_ui.hpp"
+
+#include "engine/scene/game_object.hpp"
+#include "engine/scene/scene.hpp"
+#include "engine/ui/layout.hpp"
+#include "game/analytics/usage_analytics.hpp"
+#include "game/analytics/usage_const.hpp"
+#include "game/board/city_manager.hpp"
+#include "game/core/saturating.hpp"
+#include "game/data/static_data_extensions.hpp"
+#include "game/services/ads.hpp"
+#include "game/services/coin_ledger.hpp"
+#include "game/services/experiments.hpp"
+#include "game/services/service.hpp"
+#include "game/ui/router_manager.hpp"
+
+namespace wumble {
+
+namespace {
+
+void SetShown(const engine::WeakObject& object, bool shown) {
+    if (engine::GameObject* o = object.get()) {
+        o->SetActive(shown);
+    }
+}
+
+}  // namespace
+
+void TaskItem::SetItem(const DailyTask& task) {
+    task_ = task;
+    RefreshUI();
+}
+
+void TaskItem::RefreshUI() {
+    const TaskManager* manager = TaskManager::instance;
+    if (!task_ || manager == nullptr) {
+        return;
+    }
+    const TaskSData& data = *task_->data;
+    const std::int32_t current = manager->GetProgressByType(task_->type);
+    if (CustomProgress* bar = progressBar.get()) {
+        bar->SetMax(data.target);
+        bar->SetCurrent(current);
+    }
+    if (engine::Text* title = titleText.get()) {
+        title->text(GetTitle(data));
+    }
+    if (engine::Image* picture = icon.get()) {
+        if (const engine::Sprite* sprite = GetIconSprite(data)) {
+            picture->sprite(*sprite);
+        }
+    }
+    const bool claimed = manager->IsTaskGotToday(data);
+    if (engine::Button* button = claimButton.get()) {
+        button->gameObject().SetActive(!claimed);
+        button->interactable(current >= data.target);
+    }
+    SetShown(completedMark, claimed);
+    if (engine::Text* reward = rewardText.get()) {
+        reward->text(Service<CoinLedger>::Get().GetSuffix(
+            SaturatingMul(std::max(data.reward, 0), TaskUI::increase)));
+    }
+}
+
+void TaskItem::OnClick() {
+    TaskManager* manager = TaskManager::instance;
+    if (!task_ || manager == nullptr || manager->IsTaskGotToday(*task_->data)) {
+        return;
+    }
+    UsageAnalytics::Record(UsageConst::Velmora_DailyTaskPage_Claim_Click, task_->data->id);
+    if (manager->GetReward(*task_->data)) {
+        RefreshUI();
+    }
+}
+
+void TaskUI::Awake() {
+    instance = this;
+    if (engine::GameObject* frame = panel.get()) {
+        panelSize_ = frame->transform().size();
+    }
+}
+
+void TaskUI::OnDestroy() {
+    if (instance == this) {
+        instance = nullptr;
+    }
+}
+
+void TaskUI::OnOpenBtnClick() {
+    UsageAnalytics::RecordEvent(UsageConst::Velmora_DailyTask_click);
+    OnOpen();
+}
+
+void TaskUI::OnOpen() {
+    if (Service<Experiments>::Get().UseNewTaskMode()) {
+        (void)RouterManager::Open(kQuestScreenId);
+        return;
+    }
+    // Over everything its screen holds, also what was added to the screen after the page.
+    gameObject().SetAsLastSibling();
+    SetShown(page, true);
+    showing_ = true;
+    InitUI();
+    UsageAnalytics::RecordEvent(UsageConst::Velmora_DailyTaskPage_Show);
+    UsageAnalytics::AdjustRecord(UsageConst::dailytask_page_Show);
+}
+
+void TaskUI::InitUI() {
+    if (engine::GameObject* frame = panel.get()) {
+        frame->transform().size({panelSize_.x, panelSize_.y - kPanelHeightCut});
+    }
+    increase = BoardCity().GetIncrease();
+    DestroyRows();
+    TaskManager* manager = TaskManager::instance;
+    engine::GameObject* list = content.get();
+    if (manager == nullptr || list == nullptr || itemTemplate.empty()) {
+        return;
+    }
+    engine::Scene& scene = gameObject().scene();
+    for (const DailyTask& task : manager->GetTasks()) {
+        engine::GameObject* row = scene.Instantiate(itemTemplate, list);
+        if (row == nullptr) {
+            return;
+        }
+        row->name(itemTemplate + "_" + std::to_string(task.data->id));
+        row->transform().localScale({1, 1});
+        row->transform().size({list->transform().RectSize().x, rowHeight});
+        if (auto* item = row->GetComponent<TaskItem>()) {
+            item->SetItem(task);
+            rows_.emplace_back(item);
+        }
+    }
+    const auto count = static_cast<float>(rows_.size());
+    engine::RectTransform& rt = list->transform();
+    rt.size({rt.size().x, count > 0 ? count * rowHeight + (count - 1) * rowSpacing : 0.0f});
+    if (auto* layout = list->GetComponent<engine::LayoutGroup>()) {
+        layout->Apply(true);
+    }
+    if (engine::ScrollRect* scroll = scrollRect.get()) {
+        scroll->verticalNormalizedPosition(1.0f);
+    }
+}
+
+void TaskUI::OnClose() {
+    SetShown(page, false);
+    showing_ = false;
+    DestroyRows();
+    Service<Ads>::Get().TryShowAfterDialogClose();
+}
+
+void TaskUI::DestroyRows() {
+    for (const auto& row : rows_) {
+        if (TaskItem* item = row.get()) {
+            // Out of the layout at once; the object itself goes at the end of the frame.
+            item->gameObject().SetActive(false);
+            engine::Destroy(item->gameObject());
+        }
+    }
+    rows_.clear();
+}
+
+}  // namespace wumble
