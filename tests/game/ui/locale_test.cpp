@@ -13,8 +13,7 @@
 #include "game/data/static_data_getter.hpp"
 #include "game/data/static_data_manager.hpp"
 #include "game/ui/localization.hpp"
-#include "platform/android/android_side.hpp"
-#include "platform/android/fake_android_side.hpp"
+#include "tests/support/fake_android.hpp"
 
 namespace wumble {
 namespace {
@@ -27,9 +26,6 @@ class LocaleTest : public ::testing::Test {
         engine::Time::Instance().Reset();
         UseTranslationRegistry(nullptr);
         before_ = Registry().CurrentLanguage();
-        auto fake = std::make_unique<platform::FakeAndroidSide>();
-        android_ = fake.get();
-        previousSide_ = platform::SetAndroidSide(std::move(fake));
         engine::RuntimeOptions options;
         options.virtualClock = true;
         runtime_ = std::make_unique<engine::Runtime>(options);
@@ -38,7 +34,6 @@ class LocaleTest : public ::testing::Test {
         runtime_.reset();
         Registry().CurrentLanguage(before_);
         UseTranslationRegistry(nullptr);
-        platform::SetAndroidSide(std::move(previousSide_));
     }
 
     static WumbleStaticDataManager& Registry() { return WumbleStaticDataManager::Instance(); }
@@ -54,8 +49,7 @@ class LocaleTest : public ::testing::Test {
         return label;
     }
 
-    platform::FakeAndroidSide* android_ = nullptr;
-    std::unique_ptr<platform::AndroidSide> previousSide_;
+    test::FakeAndroid android_;
     std::unique_ptr<engine::Runtime> runtime_;
     Lang before_ = Lang::en;
 };

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "engine/core/time.hpp"
-#include "engine/prefs/memory_pref_store.hpp"
 #include "engine/prefs/pref_store.hpp"
 #include "engine/runtime/runtime.hpp"
 #include "engine/scene/game_object.hpp"
@@ -21,9 +20,9 @@
 #include "game/ui/settings_page.hpp"
 #include "game/ui/settings_ui.hpp"
 #include "game/ui/sound_manager.hpp"
-#include "platform/android/android_side.hpp"
-#include "platform/android/fake_android_side.hpp"
+#include "tests/support/fake_android.hpp"
 #include "tests/support/game_world.hpp"
+#include "tests/support/memory_prefs.hpp"
 #include "tests/support/service_doubles.hpp"
 
 namespace wumble {
@@ -34,18 +33,12 @@ namespace {
 class SettingsTest : public ::testing::Test {
   protected:
     SettingsTest() {
-        previousPrefs_ = engine::SetPrefStore(std::make_unique<engine::MemoryPrefStore>());
-        auto fake = std::make_unique<platform::FakeAndroidSide>();
-        android_ = fake.get();
-        previousSide_ = platform::SetAndroidSide(std::move(fake));
         languageBefore_ = WumbleStaticDataManager::Instance().CurrentLanguage();
         Start();
     }
     ~SettingsTest() override {
         runtime_.reset();
         WumbleStaticDataManager::Instance().CurrentLanguage(languageBefore_);
-        platform::SetAndroidSide(std::move(previousSide_));
-        engine::SetPrefStore(std::move(previousPrefs_));
     }
 
     // A start of the game: the managers' object, the page and its gear on a home screen.
@@ -100,9 +93,8 @@ class SettingsTest : public ::testing::Test {
         return names;
     }
 
-    std::unique_ptr<engine::PrefStore> previousPrefs_;
-    platform::FakeAndroidSide* android_ = nullptr;
-    std::unique_ptr<platform::AndroidSide> previousSide_;
+    test::MemoryPrefs prefs_;
+    test::FakeAndroid android_;
     std::unique_ptr<engine::Runtime> runtime_;
     SettingsUI* page_ = nullptr;
     engine::GameObject* gear_ = nullptr;

@@ -12,7 +12,7 @@
 #include "game/ui/toast_utils.hpp"
 #include "platform/android/android_side.hpp"
 #include "platform/android/desktop_android_side.hpp"
-#include "platform/android/fake_android_side.hpp"
+#include "tests/support/fake_android.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace wumble {
@@ -22,18 +22,12 @@ class ToastTest : public ::testing::Test {
   protected:
     ToastTest() {
         engine::Time::Instance().Reset();
-        auto fake = std::make_unique<platform::FakeAndroidSide>();
-        android_ = fake.get();
-        previousSide_ = platform::SetAndroidSide(std::move(fake));
         engine::RuntimeOptions options;
         options.virtualClock = true;
         runtime_ = std::make_unique<engine::Runtime>(options);
         (void)ToastUtils::TakeShown();
     }
-    ~ToastTest() override {
-        runtime_.reset();
-        platform::SetAndroidSide(std::move(previousSide_));
-    }
+    ~ToastTest() override { runtime_.reset(); }
 
     void Frames(int n) {
         for (int i = 0; i < n; ++i) {
@@ -42,8 +36,7 @@ class ToastTest : public ::testing::Test {
     }
     static int FramesFor(float seconds) { return static_cast<int>(seconds * 60.0f); }
 
-    platform::FakeAndroidSide* android_ = nullptr;
-    std::unique_ptr<platform::AndroidSide> previousSide_;
+    test::FakeAndroid android_;
     std::unique_ptr<engine::Runtime> runtime_;
 };
 
