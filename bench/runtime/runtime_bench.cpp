@@ -19,10 +19,7 @@ using wumble::bench::Spinner;
 using wumble::bench::Waiter;
 
 void BM_SteadyFrame(benchmark::State& state) {
-    engine::RuntimeOptions options;
-    options.virtualClock = true;
-    options.virtualStartUtcMs = 631152000000;
-    engine::Runtime runtime(options);
+    engine::Runtime runtime(wumble::bench::EngineOnlyOptions());
     engine::Scene& scene = runtime.scene();
     engine::GameObject& root = scene.CreateObject("Root");
     std::vector<float> values(kTweens, 0.0f);

@@ -19,10 +19,7 @@ using wumble::bench::Waiter;
 
 void BM_IdleObjectsUnderActiveOnes(benchmark::State& state) {
     const auto idle = static_cast<int>(state.range(0));
-    engine::RuntimeOptions options;
-    options.virtualClock = true;
-    options.virtualStartUtcMs = 631152000000;
-    engine::Runtime runtime(options);
+    engine::Runtime runtime(wumble::bench::EngineOnlyOptions());
     engine::Scene& scene = runtime.scene();
     engine::GameObject& root = scene.CreateObject("Root");
     for (int i = 0; i < kActiveObjects; ++i) {

@@ -8,10 +8,18 @@
 #include "engine/runtime/runtime.hpp"
 #include "tests/support/alloc_counter.hpp"
 
-// Pieces of the steady-frame benchmarks: typical behaviours to fill a scene with, and the timed
-// loop that counts what a steady frame allocates. A program using the loop links
-// wumble_test_alloc.
+// Pieces of the steady-frame benchmarks: the engine's runtime alone, typical behaviours to fill
+// its scene with, and the timed loop that counts what a steady frame allocates. A program using the
+// loop links wumble_test_alloc.
 namespace wumble::bench {
+
+// The engine's runtime on the virtual clock from 1990-01-01 UTC, with nothing of the game in it.
+inline engine::RuntimeOptions EngineOnlyOptions() {
+    engine::RuntimeOptions options;
+    options.virtualClock = true;
+    options.virtualStartUtcMs = 631152000000;
+    return options;
+}
 
 // A typical small behaviour: some per-frame arithmetic on its own state.
 class Spinner final : public engine::Component {
