@@ -149,6 +149,10 @@ std::vector<std::string> AllSpritePaths() {
     for (const auto path : sprites::kCountryCash) {
         out.emplace_back(path);
     }
+    for (const auto path : sprites::kTaskIcons) {
+        out.emplace_back(path);
+    }
+    out.emplace_back(sprites::kTaskList);
     return out;
 }
 
@@ -170,7 +174,9 @@ std::optional<engine::Sprite> DrawSprite(std::string_view path, float scale) {
     }
     const auto isUi = [path](std::string_view uiPath) { return uiPath == path; };
     if (std::any_of(kUiPaths.begin(), kUiPaths.end(), isUi) ||
-        std::any_of(sprites::kCountryCash.begin(), sprites::kCountryCash.end(), isUi)) {
+        std::any_of(sprites::kCountryCash.begin(), sprites::kCountryCash.end(), isUi) ||
+        std::any_of(sprites::kTaskIcons.begin(), sprites::kTaskIcons.end(), isUi) ||
+        path == sprites::kTaskList) {
         UiArt art = DrawUi(LastPart(path), scale);
         return Make(path, std::move(art.bitmap), art.border, scale);
     }

@@ -58,6 +58,15 @@ inline constexpr std::string_view kTv = "Sprites/UI/tv";
 inline constexpr std::string_view kAutoMerge = "Sprites/UI/auto_merge";
 inline constexpr std::string_view kFinger = "Sprites/UI/finger";
 
+// The daily tasks' icons (the task table names them under "Sprites/Task/") and the task
+// button's picture.
+inline constexpr std::array<std::string_view, 8> kTaskIcons = {
+    "Sprites/Task/task_video",      "Sprites/Task/task_buy",     "Sprites/Task/task_merge",
+    "Sprites/Task/task_box",        "Sprites/Task/task_mystery", "Sprites/Task/task_daily",
+    "Sprites/Task/task_mystery_up", "Sprites/Task/task_shop",
+};
+inline constexpr std::string_view kTaskList = "Sprites/Task/task_list";
+
 // "Sprites/Buildings/<10000 + level>".
 [[nodiscard]] inline std::string CreaturePath(int level) {
     return std::string(kBuildingPrefix) + std::to_string(kFirstBuildingId - 1 + level);

@@ -554,6 +554,141 @@ UiArt Background(float scale) {
     return {std::move(c.bitmap), {}};
 }
 
+// The daily tasks' icons, on a 96-unit square: each shows what its task counts.
+
+// A round creature of the board, seen from the front.
+void Blob(Painter& p, Vec2 at, float r, Color top, Color bottom) {
+    p.FillCircle({at.x, at.y + r * 0.1f}, r, Paint::Solid(Shade(bottom, -0.45f)));
+    p.FillCircle(at, r, Paint::Linear({0, at.y - r}, {0, at.y + r}, top, bottom));
+    p.FillCircle({at.x - r * 0.32f, at.y - r * 0.15f}, r * 0.17f,
+                 Paint::Solid(Color::Hex(0x22303C)));
+    p.FillCircle({at.x + r * 0.32f, at.y - r * 0.15f}, r * 0.17f,
+                 Paint::Solid(Color::Hex(0x22303C)));
+    p.FillEllipse({at.x - r * 0.35f, at.y - r * 0.6f}, r * 0.28f, r * 0.12f,
+                  Paint::Solid(Color::Hex(0xFFFFFF, 0.55f)));
+}
+
+// A thick arrow pointing up, its tip at `tip`.
+void UpArrow(Painter& p, Vec2 tip, float s, Color fill, Color rim) {
+    const std::vector<Vec2> arrow = {{tip.x, tip.y},
+                                     {tip.x + s * 0.5f, tip.y + s * 0.5f},
+                                     {tip.x + s * 0.2f, tip.y + s * 0.5f},
+                                     {tip.x + s * 0.2f, tip.y + s},
+                                     {tip.x - s * 0.2f, tip.y + s},
+                                     {tip.x - s * 0.2f, tip.y + s * 0.5f},
+                                     {tip.x - s * 0.5f, tip.y + s * 0.5f}};
+    art::FillOutlined(p, arrow, Paint::Solid(fill), rim, s * 0.07f);
+}
+
+// A box with a bow whose wood and ribbon take the given hues.
+void TaskBox(Painter& p, Vec2 c, float s, float woodHue, float ribbonHue) {
+    const Color wood = Hsv(woodHue, 0.5f, 0.92f);
+    p.FillRoundedRect({c.x - s * 0.5f, c.y - s * 0.3f, s, s * 0.75f}, s * 0.08f,
+                      Paint::Solid(Hsv(woodHue, 0.7f, 0.38f)));
+    p.FillRoundedRect({c.x - s * 0.45f, c.y - s * 0.12f, s * 0.9f, s * 0.52f}, s * 0.06f,
+                      Paint::Linear({0, c.y}, {0, c.y + s * 0.4f}, wood, Shade(wood, -0.2f)));
+    p.FillRoundedRect({c.x - s * 0.47f, c.y - s * 0.28f, s * 0.94f, s * 0.14f}, s * 0.05f,
+                      Paint::Solid(Shade(wood, 0.15f)));
+    p.FillRoundedRect({c.x - s * 0.07f, c.y - s * 0.3f, s * 0.14f, s * 0.72f}, 0,
+                      Paint::Solid(Hsv(ribbonHue, 0.7f, 0.9f)));
+}
+
+UiArt TaskVideo(float scale) {
+    Canvas c(96, 96, scale);
+    auto& p = c.painter;
+    p.FillRoundedRect({8, 22, 80, 58}, 14, Paint::Solid(Color::Hex(0x7A2E8E)));
+    p.FillRoundedRect({8, 18, 80, 58}, 14,
+                      Paint::Linear({0, 18}, {0, 76}, Color::Hex(0xD58BFF), Color::Hex(0x9B4DDB)));
+    PlayTriangle(p, {50, 47}, 19, Color::White());
+    p.FillEllipse({26, 26}, 10, 3.5f, Paint::Solid(Color::Hex(0xFFFFFF, 0.4f)));
+    return {std::move(c.bitmap), {}};
+}
+
+UiArt TaskBuy(float scale) {
+    Canvas c(96, 96, scale);
+    auto& p = c.painter;
+    Blob(p, {40, 56}, 28, Color::Hex(0x9FE3FF), Color::Hex(0x3A9BE0));
+    CoinAt(p, {70, 28}, 18);
+    return {std::move(c.bitmap), {}};
+}
+
+UiArt TaskMerge(float scale) {
+    Canvas c(96, 96, scale);
+    auto& p = c.painter;
+    Blob(p, {26, 60}, 20, Color::Hex(0xB8F5A0), Color::Hex(0x4CB84A));
+    Blob(p, {70, 60}, 20, Color::Hex(0xB8F5A0), Color::Hex(0x4CB84A));
+    // A plus between them and the bigger one it makes above.
+    p.StrokeLine({48, 52}, {48, 72}, 6, Paint::Solid(Color::Hex(0xF58A2A)));
+    p.StrokeLine({38, 62}, {58, 62}, 6, Paint::Solid(Color::Hex(0xF58A2A)));
+    Blob(p, {48, 24}, 18, Color::Hex(0xFFE08A), Color::Hex(0xF5A623));
+    return {std::move(c.bitmap), {}};
+}
+
+UiArt TaskBoxIcon(float scale) {
+    Canvas c(96, 96, scale);
+    TaskBox(c.painter, {48, 48}, 76, 32, 355);
+    return {std::move(c.bitmap), {}};
+}
+
+UiArt TaskMystery(float scale) {
+    Canvas c(96, 96, scale);
+    auto& p = c.painter;
+    TaskBox(p, {48, 52}, 72, 275, 50);
+    art::Sparkle(p, {74, 18}, 12, Color::Hex(0xFFE066));
+    art::Sparkle(p, {20, 22}, 8, Color::Hex(0xFFFFFF));
+    return {std::move(c.bitmap), {}};
+}
+
+UiArt TaskDaily(float scale) {
+    Canvas c(96, 96, scale);
+    auto& p = c.painter;
+    p.FillRoundedRect({12, 16, 72, 70}, 10, Paint::Solid(Color::Hex(0x9AA7B8)));
+    p.FillRoundedRect({12, 14, 72, 68}, 10, Paint::Solid(Color::Hex(0xFFFFFF)));
+    p.FillRoundedRect({12, 14, 72, 20}, 10, Paint::Solid(Color::Hex(0xE53945)));
+    p.FillRoundedRect({12, 26, 72, 8}, 0, Paint::Solid(Color::Hex(0xE53945)));
+    p.FillRoundedRect({28, 8, 8, 16}, 4, Paint::Solid(Color::Hex(0x4A5E78)));
+    p.FillRoundedRect({60, 8, 8, 16}, 4, Paint::Solid(Color::Hex(0x4A5E78)));
+    const std::vector<Vec2> check = {{30, 58}, {43, 70}, {66, 44}};
+    p.StrokePolyline(check, 9, Paint::Solid(Color::Hex(0x3FB24A)), false);
+    return {std::move(c.bitmap), {}};
+}
+
+UiArt TaskMysteryUp(float scale) {
+    Canvas c(96, 96, scale);
+    auto& p = c.painter;
+    TaskBox(p, {40, 58}, 62, 275, 50);
+    UpArrow(p, {72, 8}, 40, Color::Hex(0x8EE36A), Color::Hex(0x2A7A33));
+    return {std::move(c.bitmap), {}};
+}
+
+UiArt TaskShop(float scale) {
+    Canvas c(96, 96, scale);
+    auto& p = c.painter;
+    const std::vector<Vec2> handle = art::ArcPoints({48, 34}, 16, 18, 180, 360);
+    p.StrokePolyline(handle, 6, Paint::Solid(Color::Hex(0x8E1F2A)), false);
+    p.FillRoundedRect({16, 34, 64, 54}, 10, Paint::Solid(Color::Hex(0x8E1F2A)));
+    p.FillRoundedRect({16, 32, 64, 54}, 10,
+                      Paint::Linear({0, 32}, {0, 86}, Color::Hex(0xFF8A80), Color::Hex(0xE53945)));
+    p.FillPolygon(art::StarPoints({48, 58}, 14, 6), Paint::Solid(Color::Hex(0xFFE066)));
+    return {std::move(c.bitmap), {}};
+}
+
+// The task button's picture: a clipboard of ticked lines.
+UiArt TaskList(float scale) {
+    Canvas c(96, 96, scale);
+    auto& p = c.painter;
+    p.FillRoundedRect({16, 12, 64, 78}, 10, Paint::Solid(Color::Hex(0x8A5A3C)));
+    p.FillRoundedRect({22, 20, 52, 64}, 6, Paint::Solid(Color::Hex(0xFFF8E8)));
+    p.FillRoundedRect({34, 6, 28, 14}, 6, Paint::Solid(Color::Hex(0x4A5E78)));
+    for (int i = 0; i < 3; ++i) {
+        const float y = 36.0f + 16.0f * static_cast<float>(i);
+        const std::vector<Vec2> tick = {{28, y}, {32, y + 4}, {39, y - 4}};
+        p.StrokePolyline(tick, 3.5f, Paint::Solid(Color::Hex(0x3FB24A)), false);
+        p.StrokeLine({44, y}, {66, y}, 4, Paint::Solid(Color::Hex(0xB8A48C)));
+    }
+    return {std::move(c.bitmap), {}};
+}
+
 struct Entry {
     std::string_view name;
     std::function<UiArt(float)> draw;
@@ -602,6 +737,15 @@ const std::vector<Entry>& Entries() {
         {"tv", Tv},
         {"auto_merge", AutoMergeIcon},
         {"finger", Finger},
+        {"task_video", TaskVideo},
+        {"task_buy", TaskBuy},
+        {"task_merge", TaskMerge},
+        {"task_box", TaskBoxIcon},
+        {"task_mystery", TaskMystery},
+        {"task_daily", TaskDaily},
+        {"task_mystery_up", TaskMysteryUp},
+        {"task_shop", TaskShop},
+        {"task_list", TaskList},
     };
     return entries;
 }

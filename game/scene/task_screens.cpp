@@ -40,7 +40,7 @@ void BuildTaskRow(GameObject& row) {
 
     GameObject& icon = row.CreateChild("icon", {0, 0.5f}, {70, 0}, {100, 100});
     item.icon = &ui::AddImage(
-        icon, "", {.color = Color::White(), .missing = Color::Hex(0xf2c46d), .hits = false});
+        icon, "", {.missing = Color::Hex(0xf2c46d), .preserveAspect = true, .hits = false});
 
     const ui::TextLook left{.size = 28,
                             .alignment = engine::TextAnchor::MiddleLeft,
@@ -127,7 +127,7 @@ void RegisterTaskTemplates(engine::Scene& scene) {
 void BuildTaskButtons(GameObject& root) {
     GameObject& object = ui::AddPanel(root, std::string(kTaskButton), {1, 1}, kTaskButtonPosition,
                                       {110, 110}, sprites::kButtonOrange, kFrameLook);
-    ui::AddPanel(object, "Icon", {0.5f, 0.5f}, {0, -12}, {60, 60}, sprites::kStar, kDecoration);
+    ui::AddPanel(object, "Icon", {0.5f, 0.5f}, {0, -12}, {64, 64}, sprites::kTaskList, kDecoration);
     GameObject& caption = object.CreateChild("Text", {0.5f, 1}, {0, -20}, {104, 34});
     ui::AddLabel(caption, "Tasks", Fixed(24));
     // The page is built later (over the board and its buttons), so the button finds it when
