@@ -6,9 +6,10 @@
 
 namespace engine {
 
-// libcurl, loaded the first time a request is sent or a URL is checked: a run that never talks
-// to a server does not map libcurl and the TLS, Kerberos, LDAP and SSH libraries it brings. The
-// library is initialised (curl_global_init) once, when it is loaded, and stays loaded.
+// libcurl, loaded the first time a transfer starts or a URL needs libcurl's reading (see
+// CheckUrl): a run that never reaches a server does not map libcurl and the TLS, Kerberos, LDAP
+// and SSH libraries it brings. The library is initialised (curl_global_init) once, when it is
+// loaded, and stays loaded (libcrypto and libssl cannot be unloaded).
 struct CurlLibrary {
     decltype(&curl_easy_init) easy_init = nullptr;
     decltype(&curl_easy_cleanup) easy_cleanup = nullptr;

@@ -61,6 +61,11 @@ using HttpCallback = std::function<void(HttpResult)>;
 // engine::MainQueue::Instance().Drain(). Requests refused by the URL policy are answered the same
 // way (on the main thread, never from inside Post).
 //
+// libcurl is loaded by a worker's first transfer. A worker without a transfer yet opens the TCP
+// connection to a host given by its address itself and hands it to libcurl only once it is made,
+// so a request to a server that is not there (no game server running) fails without loading
+// libcurl ("Failed to connect to HOST port PORT: ...", or timedOut).
+//
 // Shutdown (also run by the destructor) aborts transfers in flight, drops queued requests and
 // joins the workers. Callbacks of requests that had not been delivered when Shutdown began are
 // never run, nor are those of requests made after it, so an owner may destroy the client together
@@ -90,6 +95,7 @@ class HttpClient {
         std::string scheme;  // as checked when the request was queued
         std::string host;
         std::string path;
+        int port = 0;
     };
     class Worker;
 

@@ -1,7 +1,12 @@
 #include "engine/http/http_client.hpp"
 
+#include <arpa/inet.h>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -12,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/core/clock.hpp"
 #include "engine/core/main_queue.hpp"
@@ -406,6 +412,118 @@ TEST_F(PlainHttpTest, RefusedRequestAnswersThroughTheMainQueue) {
                 });
     EXPECT_FALSE(called);
     EXPECT_TRUE(DrainMainQueueUntil([&] { return called; }));
+}
+
+// Whether this process has libcurl mapped.
+bool CurlMapped() {
+    void* handle = dlopen("libcurl.so.4", RTLD_NOLOAD | RTLD_LAZY);
+    if (handle != nullptr) {
+        dlclose(handle);
+    }
+    return handle != nullptr;
+}
+
+// A loopback TCP port that nothing listens on, or one whose listener accepts no more
+// connections: its backlog is full, so a new connection waits for an answer that never comes.
+class DeadPort {
+  public:
+    explicit DeadPort(bool listening) {
+        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        EXPECT_EQ(::bind(listener_, reinterpret_cast<sockaddr*>(&address), length), 0);
+        EXPECT_EQ(::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length), 0);
+        port_ = ntohs(address.sin_port);
+        if (!listening) {
+            ::close(listener_);
+            listener_ = -1;
+            return;
+        }
+        EXPECT_EQ(::listen(listener_, 0), 0);
+        for (int i = 0; i < 2; ++i) {
+            const int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            (void)::connect(filler, reinterpret_cast<sockaddr*>(&address), length);
+            fillers_.push_back(filler);
+        }
+    }
+    ~DeadPort() {
+        for (const int fd : fillers_) {
+            ::close(fd);
+        }
+        if (listener_ >= 0) {
+            ::close(listener_);
+        }
+    }
+    DeadPort(const DeadPort&) = delete;
+    DeadPort& operator=(const DeadPort&) = delete;
+
+    [[nodiscard]] int Port() const { return port_; }
+
+  private:
+    int listener_ = -1;
+    int port_ = 0;
+    std::vector<int> fillers_;
+};
+
+struct AbsentServerCase {
+    const char* name;
+    const char* host;
+    bool listening;  // a full listener (the connection times out) instead of none (refused)
+    bool curlLoaded;
+};
+
+class AbsentServerTest : public ::testing::TestWithParam<AbsentServerCase> {};
+
+// In a process of its own (a death-test child), so that no earlier test has loaded libcurl.
+TEST_P(AbsentServerTest, FailsAndLoadsLibcurlOnlyForAHostName) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const AbsentServerCase& c = GetParam();
+    EXPECT_EXIT(
+        {
+            const DeadPort port(c.listening);
+            engine::HttpClient client(engine::HttpSettings{});
+            const auto result = Send(client, {std::string("https://") + c.host + ":" +
+                                                  std::to_string(port.Port()) + "/echo",
+                                              {},
+                                              "{}",
+                                              200ms,
+                                              false});
+            int code = 0;
+            if (!result || result->curlOk || result->refused || result->error.empty()) {
+                code |= 1;
+            }
+            if (result && result->timedOut != c.listening) {
+                code |= 2;
+            }
+            if (CurlMapped() != c.curlLoaded) {
+                code |= 4;
+            }
+            std::exit(code);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AbsentServerTest,
+                         ::testing::Values(AbsentServerCase{"Refused", "127.0.0.1", false, false},
+                                           AbsentServerCase{"TimedOut", "127.0.0.1", true, false},
+                                           AbsentServerCase{"ByName", "localhost", false, true}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+TEST(HttpClientConnect, ShutdownEndsAConnectionBeingOpened) {
+    const DeadPort port(true);
+    auto client = std::make_unique<engine::HttpClient>(engine::HttpSettings{});
+    bool called = false;
+    client->Post(
+        {"https://127.0.0.1:" + std::to_string(port.Port()) + "/echo", {}, "{}", {}, false},
+        [&called](engine::HttpResult) { called = true; });
+    std::this_thread::sleep_for(50ms);  // the worker waits for the connection (no time-out)
+    const double before = engine::SteadySeconds();
+    client.reset();
+    EXPECT_LT(engine::SteadySeconds() - before, 2.0);
+    engine::MainQueue::Instance().Drain();
+    EXPECT_FALSE(called);
 }
 
 }  // namespace
