@@ -85,7 +85,7 @@ std::optional<std::string> PlainPath(std::string_view rest) {
 }
 
 // The plain form read without libcurl (see CheckUrl); none for any other URL. The answer has the
-// scheme, the host (IPv6 in its shortest form, as libcurl writes it), the port and the path.
+// scheme, the host, the port and the path.
 std::optional<UrlCheck> ReadPlainUrl(std::string_view url) {
     const std::size_t separator = url.find("://");
     if (separator == std::string_view::npos) {
@@ -104,13 +104,15 @@ std::optional<UrlCheck> ReadPlainUrl(std::string_view url) {
         if (close == std::string_view::npos || close > INET6_ADDRSTRLEN) {
             return std::nullopt;
         }
+        // Only the shortest form without an embedded IPv4 part, which libcurl keeps as it is.
         const std::string inside(rest.substr(1, close - 1));
-        if (inside.find_first_not_of("0123456789abcdefABCDEF:.") != std::string::npos ||
+        if (inside.find_first_not_of("0123456789abcdef:") != std::string::npos ||
             inet_pton(AF_INET6, inside.c_str(), address.data()) != 1 ||
-            inet_ntop(AF_INET6, address.data(), text.data(), text.size()) == nullptr) {
+            inet_ntop(AF_INET6, address.data(), text.data(), text.size()) == nullptr ||
+            inside != text.data()) {
             return std::nullopt;
         }
-        check.host = text.data();
+        check.host = inside;
         rest.remove_prefix(close + 1);
     } else {
         const std::size_t end = std::min(rest.find_first_of(":/?#"), rest.size());

@@ -18,7 +18,8 @@ struct UrlCheck {
 };
 
 // URLs of the plain form scheme://ADDRESS[:PORT][/path][?query][#fragment], with http or https,
-// an IPv4 address in dotted decimal or an IPv6 address in brackets (no zone), and only the
+// an IPv4 address in dotted decimal or an IPv6 address in brackets (in its shortest lower-case
+// form, no zone, no IPv4 part), and only the
 // characters a URL may hold unescaped (no dot segments, nothing that libcurl would rewrite), are
 // read without libcurl: a request to a game server given by its address (the default one, a
 // local one) loads libcurl only once the server accepts the connection. Every other URL is read
