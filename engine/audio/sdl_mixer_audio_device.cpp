@@ -10,10 +10,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 #include "engine/log/log.hpp"
+#include "engine/shared_library/shared_library.hpp"
 
 namespace engine {
 
@@ -93,38 +93,34 @@ struct MixerLibrary {
 
 // The mixer's functions, or null (and the reason in `error`) when the library cannot be loaded.
 const MixerLibrary* Mixer(std::string* error = nullptr) {
+    static std::string failure;
     static const MixerLibrary* const loaded = []() -> const MixerLibrary* {
-        void* library = SDL_LoadObject("libSDL2_mixer-2.0.so.0");
-        if (library == nullptr) {
+        engine::SharedLibrary library("libSDL2_mixer-2.0.so.0");
+        static MixerLibrary mixer;
+        library.Bind(mixer.OpenAudio, "Mix_OpenAudio");
+        library.Bind(mixer.CloseAudio, "Mix_CloseAudio");
+        library.Bind(mixer.AllocateChannels, "Mix_AllocateChannels");
+        library.Bind(mixer.ReserveChannels, "Mix_ReserveChannels");
+        library.Bind(mixer.GroupChannels, "Mix_GroupChannels");
+        library.Bind(mixer.GroupAvailable, "Mix_GroupAvailable");
+        library.Bind(mixer.GroupOldest, "Mix_GroupOldest");
+        library.Bind(mixer.HaltChannel, "Mix_HaltChannel");
+        library.Bind(mixer.FreeChunk, "Mix_FreeChunk");
+        library.Bind(mixer.LoadWAV_RW, "Mix_LoadWAV_RW");
+        library.Bind(mixer.PlayChannel, "Mix_PlayChannel");
+        library.Bind(mixer.Volume, "Mix_Volume");
+        library.Bind(mixer.Playing, "Mix_Playing");
+        library.Bind(mixer.Paused, "Mix_Paused");
+        library.Bind(mixer.Pause, "Mix_Pause");
+        library.Bind(mixer.Resume, "Mix_Resume");
+        if (!library.Ready()) {
+            failure = "SDL_mixer: " + library.error();
             return nullptr;
         }
-        static MixerLibrary mixer;
-        bool complete = true;
-        const auto bind = [library, &complete](auto& function, const char* name) {
-            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(
-                SDL_LoadFunction(library, name));
-            complete = complete && function != nullptr;
-        };
-        bind(mixer.OpenAudio, "Mix_OpenAudio");
-        bind(mixer.CloseAudio, "Mix_CloseAudio");
-        bind(mixer.AllocateChannels, "Mix_AllocateChannels");
-        bind(mixer.ReserveChannels, "Mix_ReserveChannels");
-        bind(mixer.GroupChannels, "Mix_GroupChannels");
-        bind(mixer.GroupAvailable, "Mix_GroupAvailable");
-        bind(mixer.GroupOldest, "Mix_GroupOldest");
-        bind(mixer.HaltChannel, "Mix_HaltChannel");
-        bind(mixer.FreeChunk, "Mix_FreeChunk");
-        bind(mixer.LoadWAV_RW, "Mix_LoadWAV_RW");
-        bind(mixer.PlayChannel, "Mix_PlayChannel");
-        bind(mixer.Volume, "Mix_Volume");
-        bind(mixer.Playing, "Mix_Playing");
-        bind(mixer.Paused, "Mix_Paused");
-        bind(mixer.Pause, "Mix_Pause");
-        bind(mixer.Resume, "Mix_Resume");
-        return complete ? &mixer : nullptr;
+        return &mixer;
     }();
     if (loaded == nullptr && error != nullptr) {
-        *error = std::string("SDL_mixer cannot be loaded: ") + SDL_GetError();
+        *error = failure;
     }
     return loaded;
 }

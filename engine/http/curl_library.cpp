@@ -1,10 +1,7 @@
 #include "engine/http/curl_library.hpp"
 
-#include <dlfcn.h>
-
-#include <type_traits>
-
 #include "engine/log/log.hpp"
+#include "engine/shared_library/shared_library.hpp"
 
 namespace engine {
 
@@ -18,47 +15,34 @@ struct Loaded {
 
 Loaded Load() {
     Loaded out;
-    void* handle = dlopen(kLibraryName, RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr) {
-        const char* why = dlerror();
-        out.error = std::string("libcurl cannot be loaded: ") + (why != nullptr ? why : "?");
-        return out;
-    }
+    SharedLibrary library(kLibraryName);
     CurlLibrary& c = out.library;
-    bool complete = true;
-    const auto bind = [handle, &complete](auto& function, const char* name) {
-        function =
-            reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(handle, name));
-        complete = complete && function != nullptr;
-    };
     decltype(&curl_global_init) globalInit = nullptr;
-    bind(globalInit, "curl_global_init");
-    bind(c.easy_init, "curl_easy_init");
-    bind(c.easy_cleanup, "curl_easy_cleanup");
-    bind(c.easy_reset, "curl_easy_reset");
-    bind(c.easy_setopt, "curl_easy_setopt");
-    bind(c.easy_getinfo, "curl_easy_getinfo");
-    bind(c.easy_strerror, "curl_easy_strerror");
-    bind(c.multi_init, "curl_multi_init");
-    bind(c.multi_cleanup, "curl_multi_cleanup");
-    bind(c.multi_add_handle, "curl_multi_add_handle");
-    bind(c.multi_remove_handle, "curl_multi_remove_handle");
-    bind(c.multi_perform, "curl_multi_perform");
-    bind(c.multi_info_read, "curl_multi_info_read");
-    bind(c.multi_poll, "curl_multi_poll");
-    bind(c.multi_wakeup, "curl_multi_wakeup");
-    bind(c.slist_append, "curl_slist_append");
-    bind(c.slist_free_all, "curl_slist_free_all");
-    bind(c.url, "curl_url");
-    bind(c.url_cleanup, "curl_url_cleanup");
-    bind(c.url_set, "curl_url_set");
-    bind(c.url_get, "curl_url_get");
-    bind(c.free, "curl_free");
-    if (!complete) {
-        out.error = std::string(kLibraryName) + " lacks functions this program calls";
-        return out;
-    }
-    if (globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
+    library.Bind(globalInit, "curl_global_init");
+    library.Bind(c.easy_init, "curl_easy_init");
+    library.Bind(c.easy_cleanup, "curl_easy_cleanup");
+    library.Bind(c.easy_reset, "curl_easy_reset");
+    library.Bind(c.easy_setopt, "curl_easy_setopt");
+    library.Bind(c.easy_getinfo, "curl_easy_getinfo");
+    library.Bind(c.easy_strerror, "curl_easy_strerror");
+    library.Bind(c.multi_init, "curl_multi_init");
+    library.Bind(c.multi_cleanup, "curl_multi_cleanup");
+    library.Bind(c.multi_add_handle, "curl_multi_add_handle");
+    library.Bind(c.multi_remove_handle, "curl_multi_remove_handle");
+    library.Bind(c.multi_perform, "curl_multi_perform");
+    library.Bind(c.multi_info_read, "curl_multi_info_read");
+    library.Bind(c.multi_poll, "curl_multi_poll");
+    library.Bind(c.multi_wakeup, "curl_multi_wakeup");
+    library.Bind(c.slist_append, "curl_slist_append");
+    library.Bind(c.slist_free_all, "curl_slist_free_all");
+    library.Bind(c.url, "curl_url");
+    library.Bind(c.url_cleanup, "curl_url_cleanup");
+    library.Bind(c.url_set, "curl_url_set");
+    library.Bind(c.url_get, "curl_url_get");
+    library.Bind(c.free, "curl_free");
+    if (!library.Ready()) {
+        out.error = library.error();
+    } else if (globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
         out.error = "libcurl could not be initialised";
     }
     return out;

@@ -1,11 +1,9 @@
 #include "game/services/records.hpp"
 
-#include <dlfcn.h>
 #include <openssl/evp.h>
 
-#include <type_traits>
-
 #include "engine/log/log.hpp"
+#include "engine/shared_library/shared_library.hpp"
 #include "game/core/event_manager.hpp"
 
 namespace wumble {
@@ -25,17 +23,15 @@ struct Sha256Library {
 };
 const Sha256Library* Sha256() {
     static const Sha256Library* const loaded = []() -> const Sha256Library* {
-        void* handle = dlopen("libcrypto.so.3", RTLD_NOW | RTLD_LOCAL);
-        if (handle == nullptr) {
-            const char* why = dlerror();
-            engine::log::Error(std::string("analytics: libcrypto cannot be loaded: ") +
-                               (why != nullptr ? why : "?"));
+        engine::SharedLibrary crypto("libcrypto.so.3");
+        static Sha256Library library;
+        crypto.Bind(library.digest, "EVP_Digest");
+        crypto.Bind(library.sha256, "EVP_sha256");
+        if (!crypto.Ready()) {
+            engine::log::Error("analytics: " + crypto.error());
             return nullptr;
         }
-        static Sha256Library library;
-        library.digest = reinterpret_cast<decltype(&EVP_Digest)>(dlsym(handle, "EVP_Digest"));
-        library.sha256 = reinterpret_cast<decltype(&EVP_sha256)>(dlsym(handle, "EVP_sha256"));
-        return library.digest != nullptr && library.sha256 != nullptr ? &library : nullptr;
+        return &library;
     }();
     return loaded;
 }
