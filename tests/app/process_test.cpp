@@ -368,6 +368,65 @@ EOF
     EXPECT_EQ(answers[20]["ok"], false);
 }
 
+TEST_F(ProcessTest, ADailyTaskIsClaimedOnItsPageThroughTheConsolesPointer) {
+    const Outcome run = Shell(Env() + Script() + R"( <<'EOF'
+advance 1
+find OpenTask/redDot
+tap OpenTask
+frames 2
+state
+events
+tap TaskItem_6/claimButton
+frames 2
+state
+events
+find TaskItem_6/completedMark
+advance 1
+find OpenTask/redDot
+EOF
+)");
+    ASSERT_EQ(run.status, 0);
+    const auto lines = Lines(run.out);
+    ASSERT_EQ(lines.size(), 13u) << run.out;
+    std::vector<json> answers;
+    for (const std::string& line : lines) {
+        answers.push_back(json::parse(line));
+    }
+    const auto task = [](const json& state, int id) {
+        for (const json& t : state["tasks"]) {
+            if (t["id"] == id) {
+                return t;
+            }
+        }
+        return json();
+    };
+    const auto named = [](const json& events, std::string_view name) {
+        json found = json::array();
+        for (const json& e : events["events"]) {
+            if (e["name"] == name) {
+                found.push_back(e);
+            }
+        }
+        return found;
+    };
+    EXPECT_EQ(answers[1]["active"], true) << "the first day's task waits";
+    const json& before = answers[4];
+    EXPECT_EQ(task(before, 6),
+              json({{"id", 6}, {"progress", 1}, {"target", 1}, {"claimed", false}}));
+    EXPECT_EQ(named(answers[5], "Velmora_DailyTaskPage_Show").size(), 1u);
+    const json& after = answers[8];
+    EXPECT_EQ(task(after, 6)["claimed"], true);
+    const std::int64_t income = before["income"].get<std::int64_t>();
+    ASSERT_GT(income, 0);
+    EXPECT_EQ(after["coins"].get<std::int64_t>() - before["coins"].get<std::int64_t>(),
+              30 * income);
+    const json claims = named(answers[9], "Velmora_DailyTaskPage_Claim_Click");
+    ASSERT_EQ(claims.size(), 1u) << lines[9];
+    EXPECT_EQ(claims[0]["params"], json({{"value", "6"}}));
+    EXPECT_EQ(answers[10]["activeInHierarchy"], true);
+    EXPECT_EQ(answers[12]["active"], false) << "nothing waits once it is claimed";
+}
+
 TEST_F(ProcessTest, TheLargestStoredLevelStartsAFullBoardAndKeepsTheSaveAside) {
     const std::string saved =
         R"({"exp":0,"level":2147483647,"maxLevel":2147483647,"buildings":[{"id":10002,"isUnpacked":true,"type":0}]})";

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,9 +14,9 @@
 #include "game/tasks/task_manager.hpp"
 #include "game/tasks/tasks_module.hpp"
 #include "game/tasks/tasks_provider.hpp"
-#include "platform/android/android_side.hpp"
 #include "platform/android/fake_android_side.hpp"
 #include "tests/game/scene/shop_fixture.hpp"
+#include "tests/support/fake_android.hpp"
 
 namespace wumble::testing {
 
@@ -31,9 +32,8 @@ class DailyTaskScene : public ShopScene {
   protected:
     void SetUp() override {
         ShopScene::SetUp();
-        auto fake = std::make_unique<platform::FakeAndroidSide>();
-        android_ = fake.get();
-        previousAndroid_ = platform::SetAndroidSide(std::move(fake));
+        androidSide_.emplace();
+        android_ = &androidSide_->side();
         StartTasks();
     }
     void TearDown() override {
@@ -41,7 +41,8 @@ class DailyTaskScene : public ShopScene {
         tasksInstalled_.End();
         provider_.reset();
         ShopScene::TearDown();
-        platform::SetAndroidSide(std::move(previousAndroid_));
+        android_ = nullptr;
+        androidSide_.reset();
     }
 
     // A new run's tasks over the same store (what the next start finds).
@@ -108,7 +109,7 @@ class DailyTaskScene : public ShopScene {
     platform::FakeAndroidSide* android_ = nullptr;
 
   private:
-    std::unique_ptr<platform::AndroidSide> previousAndroid_;
+    std::optional<test::FakeAndroid> androidSide_;
     std::unique_ptr<TasksProvider> provider_;
     std::vector<ScreenRegistration> screens_;
     ServiceHandle<wumble::Tasks> tasksInstalled_;
