@@ -190,4 +190,13 @@ std::vector<std::uint8_t> EncodeStoredPng(const Bitmap& bitmap);
 std::optional<Bitmap> ReadPng(const std::string& path);
 std::optional<Bitmap> DecodeImage(const std::uint8_t* data, std::size_t size);
 
+// The width and height an encoded picture declares, read from its header without decoding it;
+// nothing when the bytes are not a picture stb_image reads. Lets a reader of outside pictures
+// refuse one too large to decode before its pixels are allocated.
+struct ImageSize {
+    int width = 0;
+    int height = 0;
+};
+[[nodiscard]] std::optional<ImageSize> EncodedImageSize(const std::uint8_t* data, std::size_t size);
+
 }  // namespace engine

@@ -191,6 +191,19 @@ bool WritePng(const Bitmap& bitmap, const std::string& path) {
     return true;
 }
 
+std::optional<ImageSize> EncodedImageSize(const std::uint8_t* data, std::size_t size) {
+    if (data == nullptr || size == 0 || size > static_cast<std::size_t>(INT32_MAX)) {
+        return std::nullopt;
+    }
+    ImageSize found;
+    int channels = 0;
+    if (stbi_info_from_memory(data, static_cast<int>(size), &found.width, &found.height,
+                              &channels) == 0) {
+        return std::nullopt;
+    }
+    return found;
+}
+
 std::optional<Bitmap> DecodeImage(const std::uint8_t* data, std::size_t size) {
     if (data == nullptr || size == 0 || size > static_cast<std::size_t>(INT32_MAX)) {
         return std::nullopt;

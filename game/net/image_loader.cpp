@@ -122,8 +122,15 @@ class PictureRequest final : public IRequest {
 
   private:
     static std::shared_ptr<LoaderResource> Decode(const std::string& bytes, std::string& error) {
-        auto bitmap =
-            engine::DecodeImage(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+        const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+        const auto size = engine::EncodedImageSize(data, bytes.size());
+        if (size && (size->width > ImageLoader::kMaxPictureSide ||
+                     size->height > ImageLoader::kMaxPictureSide)) {
+            error = fmt::format("a picture of {} x {}, larger than {} on a side", size->width,
+                                size->height, ImageLoader::kMaxPictureSide);
+            return nullptr;
+        }
+        auto bitmap = engine::DecodeImage(data, bytes.size());
         if (!bitmap || bitmap->empty()) {
             error = fmt::format("{} bytes that are not a picture", bytes.size());
             return nullptr;

@@ -94,6 +94,9 @@ class ImageLoader : public MonoSingleton<ImageLoader> {
   public:
     static constexpr std::size_t kMemoryEntries = 20;
     static constexpr std::int64_t kFileLifetimeSeconds = 168 * 3600;
+    // Pictures declaring a larger side are refused before they are decoded: a few bytes must not
+    // make the worker allocate gigabytes.
+    static constexpr int kMaxPictureSide = 4096;
 
     ImageLoader();
     ~ImageLoader() override;

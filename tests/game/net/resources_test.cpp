@@ -16,6 +16,7 @@
 #include "engine/json/json.hpp"
 #include "engine/log/log.hpp"
 #include "engine/prefs/pref_store.hpp"
+#include "engine/render/bitmap.hpp"
 #include "engine/scene/game_object.hpp"
 #include "engine/scene/scene.hpp"
 #include "engine/ui/graphic.hpp"
@@ -26,6 +27,7 @@
 #include "game/net/image_loader.hpp"
 #include "game/net/lru_cache.hpp"
 #include "game/net/net_context.hpp"
+#include "game/net/net_settings.hpp"
 #include "game/net/resources_helper.hpp"
 #include "game/net/sha1.hpp"
 #include "game/save/pref_keys.hpp"
@@ -383,6 +385,32 @@ TEST(ResourceInfoReader, AnswersOfTheWrongShapeAreRefusedOrTakenWithDefaults) {
     }
 }
 
+TEST(ContentSettings, HostsAndFolderOfServerJsonAreCheckedLikeTheServersHosts) {
+    struct Folder {
+        const char* folder;
+        bool valid;
+    };
+    const Folder folders[] = {
+        {"", true},          {"wumble", true},   {"wumble/pictures", true},
+        {"a.b-c_d/e", true}, {"/wumble", false}, {"wumble/", false},
+        {"a//b", false},     {"..", false},      {"a/../b", false},
+        {"a/./b", false},    {"a b", false},     {"a?b", false},
+        {"a%2fb", false},    {"a\\b", false},
+    };
+    for (const Folder& c : folders) {
+        EXPECT_EQ(IsValidContentFolder(c.folder), c.valid) << c.folder;
+    }
+    test::TempDir data;
+    std::ofstream(data.path() / "server.json")
+        << R"({"content_host_old":"","content_host":"evil.example/x?","content_folder":"../up"})";
+    engine::log::Capture capture;
+    const NetSettings settings = LoadNetSettings(data.path());
+    EXPECT_EQ(settings.content_host_old, "");
+    EXPECT_EQ(settings.content_host, NetSettings{}.content_host);
+    EXPECT_EQ(settings.content_folder, NetSettings{}.content_folder);
+    EXPECT_EQ(capture.Count(engine::log::Level::Warn), 2u);
+}
+
 TEST(ResourceLanguage, NamesAndCodesMapToTheirFolders) {
     struct Case {
         const char* language;
@@ -628,6 +656,24 @@ TEST_F(ResourcesTest, ADownloadThatIsNotAPictureIsLoggedAndTriedAgainLater) {
     ASSERT_TRUE(test::DrainMainQueueUntil([&] { return loader.RequestingList().empty(); }));
     EXPECT_TRUE(capture.Contains(engine::log::Level::Error, "gave no picture"));
     EXPECT_NE(LoadAndWait(loader, Url("wumble/pictures/prize_2.png")), nullptr);
+}
+
+TEST_F(ResourcesTest, APictureLargerThanTheLimitIsRefusedBeforeItIsDecoded) {
+    test::TempDir content;
+    WriteContent(content.path(), "{}");
+    const int side = ImageLoader::kMaxPictureSide + 1;
+    ASSERT_TRUE(engine::WritePng(engine::Bitmap(side, 1, engine::Pixel{1, 2, 3, 255}),
+                                 (content.path() / "pictures" / "wide.png").string()));
+    ASSERT_TRUE(engine::WritePng(engine::Bitmap(side - 1, 1, engine::Pixel{1, 2, 3, 255}),
+                                 (content.path() / "pictures" / "widest.png").string()));
+    Serve(Options(content.path()));
+    ImageLoader& loader = ImageLoader::Instance();
+    engine::log::Capture capture;
+    EXPECT_EQ(loader.GetImageOrLoad(Url("wumble/pictures/wide.png")), nullptr);
+    ASSERT_TRUE(test::DrainMainQueueUntil([&] { return loader.RequestingList().empty(); }));
+    EXPECT_TRUE(capture.Contains(engine::log::Level::Error, "larger than 4096 on a side"));
+    EXPECT_FALSE(loader.MemoryCache().ContainsKey(Url("wumble/pictures/wide.png")));
+    EXPECT_NE(LoadAndWait(loader, Url("wumble/pictures/widest.png")), nullptr);
 }
 
 TEST_F(ResourcesTest, AnUnreadableCachedFileIsReplacedByTheNextDownload) {
