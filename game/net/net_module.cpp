@@ -1,5 +1,6 @@
 #include "game/net/net_module.hpp"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <utility>
@@ -61,6 +62,27 @@ void AddResourcesState(engine::json::Json& state) {
     state["resources"] = std::move(resources);
 }
 
+// `picture URL`: asks the picture loader for URL as a screen would (a fetch starts unless one
+// runs) and tells what it holds: the testers' view of the memory and file caches.
+Reply PictureCommand(const CommandLine& line) {
+    if (line.args.size() != 1) {
+        return Reply::Error("usage: picture URL");
+    }
+    ImageLoader& loader = ImageLoader::Instance();
+    const std::string url = ImageLoader::RewriteUrl(line.args[0]);
+    const auto* picture = dynamic_cast<const TextureResource*>(loader.GetImageOrLoad(url));
+    const auto& cached = loader.LocalCacheList();
+    engine::json::Json fields = engine::json::Json::object();
+    fields["held"] = picture != nullptr;
+    fields["fetching"] = loader.RequestingList().contains(url);
+    fields["cached"] = std::find(cached.begin(), cached.end(), url) != cached.end();
+    fields["downloads"] = static_cast<std::int64_t>(loader.DownloadsStarted());
+    if (picture != nullptr) {
+        fields["size"] = {picture->texture->width(), picture->texture->height()};
+    }
+    return Reply::Ok(std::move(fields));
+}
+
 }  // namespace
 
 void InstallNet(GameContext& context) {
@@ -104,6 +126,7 @@ void InstallNet(GameContext& context) {
     ResourcesHelper::ResetForRun();
     context.Provide<RemoteResources>(std::make_unique<ResourcesHelperService>());
     context.commands().AddStateProvider(AddResourcesState);
+    context.commands().Register("picture", PictureCommand);
 
     context.commands().Register("android", [](const CommandLine& line) -> Reply {
         if (line.args.empty()) {

@@ -10,8 +10,9 @@ class GameContext;
 // settings (refused when a command-line override is not usable), the bridge's scene object
 // ("GameRoot"), the server time (BaseConfigTool), the picture loader (ImageLoader, over the cache
 // folder and the content hosts of the settings), the resource information as the RemoteResources
-// service, the console command `android` (a message from the Android side), the `state` member
-// "resources", and the stop of the server access when the run ends.
+// service, the console commands `android` (a message from the Android side) and `picture` (the
+// loader asked for a URL), the `state` member "resources", and the stop of the server access
+// when the run ends.
 void InstallNet(GameContext& context);
 
 }  // namespace wumble

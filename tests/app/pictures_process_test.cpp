@@ -1,0 +1,92 @@
+// The program's picture loader against the game server on loopback: a picture asked for by the
+// console is downloaded once into the cache folder of the data folder, and the next start reads
+// it from there without asking the server.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/log/log.hpp"
+#include "game/net/sha1.hpp"
+#include "tests/support/loopback_server.hpp"
+#include "tests/support/temp_dir.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+std::vector<json> RunScript(const std::string& command) {
+    std::vector<json> answers;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return answers;
+    }
+    std::string out;
+    char buf[4096];
+    for (std::size_t n = 0; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) {
+        out.append(buf, n);
+    }
+    const int status = ::pclose(pipe);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+        answers.push_back(json::parse(line, nullptr, false));
+    }
+    return answers;
+}
+
+std::size_t PictureRequestsSeen(const engine::log::Capture& capture, const std::string& path) {
+    std::size_t seen = 0;
+    for (const auto& entry : capture.Entries()) {
+        if (entry.message.find("GET /" + path) != std::string::npos) {
+            ++seen;
+        }
+    }
+    return seen;
+}
+
+TEST(PictureProcess, APictureIsDownloadedOnceAndTheNextStartReadsItFromTheCacheFolder) {
+    wumble::test::TempDir root;
+    wumble::test::LoopbackServer server;
+    ASSERT_TRUE(server.Ok()) << server.Error();
+    engine::log::Capture capture;
+    const std::string path = "wumble/pictures/fragment_2.png";
+    const std::string url = server.BaseUrl() + path;
+    const std::string program = "XDG_STATE_HOME='" + (root.path() / "state").string() + "' " +
+                                WUMBLE_BINARY + " --script - --data-dir '" +
+                                (root.path() / "data").string() + "' --server-host-us " +
+                                server.Host() + " --server-host-ap " + server.Host() +
+                                " --ca-file '" + server.CaFile() + "' 2>/dev/null";
+    // The fetch ends on workers (the download, then the decoding and the file): each pause lets
+    // one of them end before the next frames take its result.
+    const std::string script = "{ echo 'picture " + url +
+                               "'; sleep 1; echo 'advance 0.1'; sleep 1; printf 'advance 0.1\\n" +
+                               "picture " + url + "\\n'; } | ";
+
+    const auto first = RunScript(script + program);
+    ASSERT_EQ(first.size(), 4u);
+    EXPECT_EQ(first[0]["held"], false);
+    EXPECT_EQ(first[0]["fetching"], true);
+    EXPECT_EQ(first[3]["held"], true);
+    EXPECT_EQ(first[3]["size"], json::parse("[128,128]"));
+    EXPECT_EQ(first[3]["downloads"], 1);
+    EXPECT_EQ(first[3]["cached"], true);
+    EXPECT_TRUE(fs::is_regular_file(root.path() / "data" / "cache" / wumble::Sha1Hex(url)));
+    EXPECT_EQ(PictureRequestsSeen(capture, path), 1u);
+
+    const auto second = RunScript(script + program);
+    ASSERT_EQ(second.size(), 4u);
+    EXPECT_EQ(second[0]["held"], false);  // read from the file in the background
+    EXPECT_EQ(second[0]["cached"], true);
+    EXPECT_EQ(second[3]["held"], true);
+    EXPECT_EQ(second[3]["downloads"], 0);
+    EXPECT_EQ(PictureRequestsSeen(capture, path), 1u);
+}
+
+}  // namespace
