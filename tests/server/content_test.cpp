@@ -145,23 +145,33 @@ TEST(ServedContent, TheServerServesItsPicturesAndRefusesEveryOtherPath) {
     }
 }
 
-TEST(ServedContent, TheResourceInformationNamesTheServersPictureAddress) {
+TEST(ServedContent, TheResourceInformationNamesTheServersPictureAddressOrTheOneGiven) {
     ContentFolder folder;
-    server::ServerOptions options;
-    options.contentDir = folder.Path();
-    LoopbackServer running(options);
-    ASSERT_TRUE(running.Ok()) << running.Error();
-    engine::HttpSettings settings;
-    settings.caFile = running.CaFile();
-    engine::HttpClient client(settings);
-    const engine::HttpResult result =
-        PostAndWait(client, running.BaseUrl() + "a/zint/orchel/resources/info",
-                    "auth_token=tok-content-1", R"({"time_zone":"GMT+00:00","version":3})");
-    ASSERT_TRUE(result.Succeeded()) << result.error << result.status;
-    const std::string picture = running.BaseUrl() + "wumble/pictures/good.png";
-    EXPECT_NE(result.body.find(R"("entrance":[")" + picture + "\"]"), std::string::npos)
-        << result.body;
-    EXPECT_NE(result.body.find(R"("url":")" + picture + "\""), std::string::npos) << result.body;
+    struct Case {
+        const char* contentUrl;  // "": the server's own picture address
+    };
+    const Case cases[] = {{""}, {"https://cdn.example/wumble/"}};
+    for (const Case& c : cases) {
+        server::ServerOptions options;
+        options.contentDir = folder.Path();
+        options.contentUrl = c.contentUrl;
+        LoopbackServer running(options);
+        ASSERT_TRUE(running.Ok()) << running.Error();
+        engine::HttpSettings settings;
+        settings.caFile = running.CaFile();
+        engine::HttpClient client(settings);
+        const engine::HttpResult result =
+            PostAndWait(client, running.BaseUrl() + "a/zint/orchel/resources/info",
+                        "auth_token=tok-content-1", R"({"time_zone":"GMT+00:00","version":3})");
+        ASSERT_TRUE(result.Succeeded()) << result.error << result.status;
+        const std::string base =
+            *c.contentUrl == '\0' ? running.BaseUrl() + "wumble/pictures/" : c.contentUrl;
+        const std::string picture = base + "good.png";
+        EXPECT_NE(result.body.find(R"("entrance":[")" + picture + "\"]"), std::string::npos)
+            << result.body;
+        EXPECT_NE(result.body.find(R"("url":")" + picture + "\""), std::string::npos)
+            << result.body;
+    }
 }
 
 }  // namespace

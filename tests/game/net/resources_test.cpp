@@ -692,6 +692,33 @@ TEST_F(ResourcesTest, AnUnreadableCachedFileIsReplacedByTheNextDownload) {
     EXPECT_EQ(next.DownloadsStarted(), 0u);
 }
 
+TEST_F(ResourcesTest, ACachedVideoIsAnnouncedAsALocalFileAndScreenImagesIgnoreIt) {
+    Serve();
+    const std::string url = Url("wumble/videos/intro.mp4");
+    const fs::path file = ImageLoader::CachePath(url, ".mp4");
+    EXPECT_EQ(file.filename().string(), Sha1Hex(url) + ".mp4");
+    fs::create_directories(file.parent_path());
+    std::ofstream(file) << "video bytes";
+    UserPrefs::SetCollection(prefkeys::LOCAL_IMAGE_CACHE, std::vector<std::string>{url});
+    const VideoResource* announced = nullptr;
+    struct Listener {
+        const VideoResource** seen;
+        void On(void*, const ImageLoadedArgs* args) {
+            EXPECT_EQ(args->resource, nullptr);
+            *seen = args->video;
+        }
+    } listener{&announced};
+    EventConnection connection = EventManager::Instance().Connect(
+        EventDefine::ImageLoaded, EventHandler::Bind<&Listener::On>(listener));
+    ImageLoader& loader = ImageLoader::Instance();
+    const auto* video = dynamic_cast<const VideoResource*>(LoadAndWait(loader, url));
+    ASSERT_NE(video, nullptr);
+    EXPECT_EQ(announced, video);
+    EXPECT_TRUE(video->isLocal);
+    EXPECT_EQ(video->VideoUrl(), file.string());
+    EXPECT_EQ(loader.DownloadsStarted(), 0u);
+}
+
 TEST_F(ResourcesTest, AddressesTheListCannotHoldStayInMemoryOnly) {
     Serve();
     const std::string listed = Url("wumble/pictures/prize_3.png");
