@@ -67,12 +67,18 @@ std::int64_t UtcSecondsOf(fs::file_time_type time) {
     return std::chrono::duration_cast<std::chrono::seconds>(system.time_since_epoch()).count();
 }
 
-// Writes `bytes` as the cache file unless one is there, stamped with `writtenAtMs`.
+// Writes `bytes` as the cache file unless one is there, stamped with `writtenAtMs`. Anything
+// but a regular file in its place (a folder, a link) is left alone and not taken as the file.
 bool WriteCacheFile(const fs::path& path, std::string_view bytes, std::int64_t writtenAtMs,
                     std::string& error) {
     std::error_code ec;
-    if (fs::exists(path, ec)) {
+    const fs::file_type kind = fs::symlink_status(path, ec).type();
+    if (kind == fs::file_type::regular) {
         return true;
+    }
+    if (kind != fs::file_type::not_found) {
+        error = path.string() + " is not a file";
+        return false;
     }
     const auto written = engine::paths::WritePrivateFileAtomic(path, bytes);
     if (!written) {

@@ -692,6 +692,22 @@ TEST_F(ResourcesTest, AnUnreadableCachedFileIsReplacedByTheNextDownload) {
     EXPECT_EQ(next.DownloadsStarted(), 0u);
 }
 
+TEST_F(ResourcesTest, AFolderInTheCacheFilesPlaceKeepsThePictureInMemoryOnly) {
+    Serve();
+    const std::string url = Url("wumble/pictures/bubble_3.png");
+    const fs::path file = ImageLoader::CachePath(url, "");
+    fs::create_directories(file / "inside");
+    UserPrefs::SetCollection(prefkeys::LOCAL_IMAGE_CACHE, std::vector<std::string>{url});
+    ImageLoader& loader = ImageLoader::Instance();
+    engine::log::Capture capture;
+    ASSERT_NE(LoadAndWait(loader, url), nullptr);
+    EXPECT_TRUE(capture.Contains(engine::log::Level::Error, "cannot read preloaded image"));
+    EXPECT_TRUE(capture.Contains(engine::log::Level::Warn, "is not a file"));
+    EXPECT_EQ(loader.DownloadsStarted(), 1u);
+    EXPECT_TRUE(UserPrefs::GetCollectionAsList(prefkeys::LOCAL_IMAGE_CACHE).empty());
+    EXPECT_TRUE(fs::is_directory(file / "inside"));
+}
+
 TEST_F(ResourcesTest, ACachedVideoIsAnnouncedAsALocalFileAndScreenImagesIgnoreIt) {
     Serve();
     const std::string url = Url("wumble/videos/intro.mp4");
