@@ -240,12 +240,17 @@ void GameObject::SetParent(GameObject* parent) {
     }
 }
 
+std::string_view GameObject::TakeName(std::string_view& path) {
+    const auto slash = path.find('/');
+    const std::string_view name = path.substr(0, slash);
+    path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    return name;
+}
+
 GameObject* GameObject::Find(std::string_view path) const {
     const GameObject* current = this;
     while (!path.empty()) {
-        const auto slash = path.find('/');
-        const std::string_view segment = path.substr(0, slash);
-        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+        const std::string_view segment = TakeName(path);
         if (segment.empty()) {
             continue;
         }
@@ -265,14 +270,19 @@ GameObject* GameObject::Find(std::string_view path) const {
 }
 
 GameObject* GameObject::FindDeep(std::string_view name) const {
-    for (const auto& child : children_) {
-        if (child->destroyed_) {
+    return FindDeepAmong(children_, name);
+}
+
+GameObject* GameObject::FindDeepAmong(const std::vector<std::unique_ptr<GameObject>>& objects,
+                                      std::string_view name) {
+    for (const auto& object : objects) {
+        if (object->destroyed_) {
             continue;
         }
-        if (child->name_ == name) {
-            return child.get();
+        if (object->name_ == name) {
+            return object.get();
         }
-        if (GameObject* found = child->FindDeep(name)) {
+        if (GameObject* found = FindDeepAmong(object->children_, name)) {
             return found;
         }
     }

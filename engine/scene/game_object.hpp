@@ -197,6 +197,13 @@ class GameObject {
         void Claim(Component& component, const char* begin, std::size_t size) const;
     };
 
+    // The first name of a slash path; `path` then holds what follows that name's slash (nothing
+    // after the last name). A doubled, leading or trailing slash gives an empty name.
+    [[nodiscard]] static std::string_view TakeName(std::string_view& path);
+    // The first object named `name` among `objects` and below them, depth first, each before
+    // its children; destroyed objects and what lies below them are left out.
+    [[nodiscard]] static GameObject* FindDeepAmong(
+        const std::vector<std::unique_ptr<GameObject>>& objects, std::string_view name);
     void Attach(std::unique_ptr<Component> component);
     // Sets activeInHierarchy_ of the subtree from its parent's; objects that become active list
     // their components with the scene. No hook runs.

@@ -55,18 +55,7 @@ GameObject* Scene::Find(std::string_view pathOrName) const {
         }
         return nullptr;
     }
-    for (const auto& root : roots_) {
-        if (root->destroyed_) {
-            continue;
-        }
-        if (root->name_ == pathOrName) {
-            return root.get();
-        }
-        if (GameObject* found = root->FindDeep(pathOrName)) {
-            return found;
-        }
-    }
-    return nullptr;
+    return GameObject::FindDeepAmong(roots_, pathOrName);
 }
 
 std::vector<GameObject*> Scene::FindAll(std::string_view path) const {
@@ -75,9 +64,7 @@ std::vector<GameObject*> Scene::FindAll(std::string_view path) const {
     std::vector<GameObject*> matches;
     bool first = true;
     while (!path.empty()) {
-        const auto slash = path.find('/');
-        const std::string_view segment = path.substr(0, slash);
-        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+        const std::string_view segment = GameObject::TakeName(path);
         if (segment.empty()) {
             continue;
         }
