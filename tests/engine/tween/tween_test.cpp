@@ -47,6 +47,12 @@ struct Prop {
 
 constexpr float kTol = 1e-5f;
 
+// The value a looping tween or sequence is expected to show once `time` seconds have run.
+struct Check {
+    float time;
+    float value;
+};
+
 TEST(EaseTest, ClosedFormCheckpoints) {
     struct Case {
         Ease ease;
@@ -175,10 +181,6 @@ TEST_F(TweenTest, RelativeEndIsAnOffsetFromTheStart) {
 }
 
 TEST_F(TweenTest, LoopsRestartAndYoyoAcrossBoundaries) {
-    struct Check {
-        float time;
-        float value;
-    };
     struct Case {
         const char* name;
         int loops;
@@ -436,10 +438,6 @@ TEST_F(TweenTest, SequenceChainsTweensIntervalsAndCallbacks) {
 }
 
 TEST_F(TweenTest, SequenceLoops) {
-    struct Check {
-        float time;
-        float value;
-    };
     struct Case {
         const char* name;
         int loops;
