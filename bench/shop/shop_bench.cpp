@@ -8,16 +8,14 @@
 #include <memory>
 
 #include "bench/support/board_world.hpp"
+#include "bench/support/steady_frames.hpp"
 #include "engine/core/clock.hpp"
-#include "engine/scene/scene.hpp"
-#include "game/board/house_spawner.hpp"
 #include "game/economy/economy_module.hpp"
 #include "game/economy/mono_shop_manager.hpp"
 #include "game/economy/shop_manager.hpp"
 #include "game/services/coin_ledger.hpp"
 #include "game/services/service.hpp"
 #include "game/services/shop.hpp"
-#include "tests/support/alloc_counter.hpp"
 
 namespace {
 
@@ -33,13 +31,9 @@ class ShopScene {
         wumble::ShopManager::Instance().ShopNextGiftTime(
             engine::Clock::Instance().NowUtcMilliseconds() + 7'200'000);
         world_.Frames(120);
-        // Only the page is measured: no boxes arrive, the idle hints stay away, and the coin
-        // ledger only counts (what it does with coins is its own).
-        wumble::HouseSpawner::instance->timeToSpawnNewChest = 1.0e9f;
-        wumble::HouseSpawner::instance->timer = 1.0e9f;
-        if (engine::GameObject* hints = world_.runtime().scene().Find("AFKTips")) {
-            hints->SetActive(false);
-        }
+        // Only the page is measured: the board holds still and the coin ledger only counts (what
+        // it does with coins is its own).
+        world_.HoldBoardStill();
         ledgerInstalled_.Reset(ledger_);
     }
     ~ShopScene() {
@@ -94,20 +88,9 @@ void RunFrames(benchmark::State& state, bool open) {
     // Two minutes first: the scene's own one-off work of its first minutes (with the page open
     // or closed alike) is not the page's.
     scene.Frames(7200);
-    // A minute of frames counted on their own, so the benchmark's own bookkeeping between
-    // iterations does not count: the gift's count-down changes its text 60 times in it.
-    constexpr int kCountedFrames = 3600;
-    std::size_t allocations = 0;
-    {
-        const wumble::test::AllocationScope counted;
-        scene.Frames(kCountedFrames);
-        allocations = counted.Count();
-    }
-    for (auto _ : state) {
-        scene.runtime().StepVirtualFrame();
-    }
-    state.counters["allocations_per_frame"] =
-        static_cast<double>(allocations) / static_cast<double>(kCountedFrames);
+    // A minute of frames counted on their own: the gift's count-down changes its text 60 times
+    // in it.
+    wumble::bench::StepFramesCountedApart(state, scene.runtime(), 3600);
     state.counters["rows"] = static_cast<double>(ShopScene::page().rows().size());
     state.counters["counting_down"] = ShopScene::page().isCountDown() ? 1.0 : 0.0;
 }

@@ -5,7 +5,9 @@
 #include "engine/core/random.hpp"
 #include "engine/log/log.hpp"
 #include "engine/prefs/memory_pref_store.hpp"
+#include "engine/scene/scene.hpp"
 #include "game/board/building.hpp"
+#include "game/board/house_spawner.hpp"
 #include "game/board/level_progress.hpp"
 #include "game/scene/main_scene.hpp"
 #include "tests/support/manual_time.hpp"
@@ -74,6 +76,14 @@ void BoardWorld::OpenFullBoard(int pieces, int levels) {
 
 void BoardWorld::BuildScene() {
     scene::BuildMainScene(runtime_->scene());
+}
+
+void BoardWorld::HoldBoardStill() {
+    HouseSpawner::instance->timeToSpawnNewChest = 1.0e9f;
+    HouseSpawner::instance->timer = 1.0e9f;
+    if (engine::GameObject* hints = runtime_->scene().Find("AFKTips")) {
+        hints->SetActive(false);
+    }
 }
 
 void BoardWorld::Frames(int count) {

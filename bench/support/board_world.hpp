@@ -40,6 +40,9 @@ class BoardWorld {
     void OpenFullBoard(int pieces, int levels);
     // Builds the main scene on the city.
     void BuildScene();
+    // Keeps the board as it is while something else is measured: no box arrives and the idle
+    // hints stay away. After BuildScene.
+    void HoldBoardStill();
     // Steps `count` frames of 1/60 s.
     void Frames(int count);
     // Ends the scene before the destructor does, for a benchmark whose own installed services

@@ -2,6 +2,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/routine/routine.hpp"
@@ -54,6 +55,26 @@ inline void StepFramesCountingAllocations(benchmark::State& state, engine::Runti
     }
     state.counters["allocations_per_frame"] =
         static_cast<double>(allocations.Count()) / static_cast<double>(frames);
+}
+
+// Steps `countedFrames` frames on their own and counts their heap allocations, so that the
+// benchmark's bookkeeping between iterations does not count, then steps one virtual frame per
+// iteration of `state`; sets "allocations_per_frame" from the counted frames.
+inline void StepFramesCountedApart(benchmark::State& state, engine::Runtime& runtime,
+                                   int countedFrames) {
+    std::size_t allocations = 0;
+    {
+        const test::AllocationScope counted;
+        for (int i = 0; i < countedFrames; ++i) {
+            runtime.StepVirtualFrame();
+        }
+        allocations = counted.Count();
+    }
+    for (auto _ : state) {
+        runtime.StepVirtualFrame();
+    }
+    state.counters["allocations_per_frame"] =
+        static_cast<double>(allocations) / static_cast<double>(countedFrames);
 }
 
 }  // namespace wumble::bench

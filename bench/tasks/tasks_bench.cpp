@@ -10,8 +10,8 @@
 #include <optional>
 
 #include "bench/support/board_world.hpp"
+#include "bench/support/steady_frames.hpp"
 #include "engine/scene/scene.hpp"
-#include "game/board/house_spawner.hpp"
 #include "game/services/service.hpp"
 #include "game/services/tasks.hpp"
 #include "game/tasks/red_dot_item.hpp"
@@ -31,12 +31,8 @@ class TaskScene {
         }
         world_.BuildScene();
         world_.Frames(120);
-        // Only the tasks are measured: no boxes arrive and the idle hints stay away.
-        wumble::HouseSpawner::instance->timeToSpawnNewChest = 1.0e9f;
-        wumble::HouseSpawner::instance->timer = 1.0e9f;
-        if (engine::GameObject* hints = world_.runtime().scene().Find("AFKTips")) {
-            hints->SetActive(false);
-        }
+        // Only the tasks are measured.
+        world_.HoldBoardStill();
     }
     ~TaskScene() {
         world_.EndScene();
@@ -100,18 +96,7 @@ void RunClosedFrames(benchmark::State& state, bool tasks) {
     // A minute first: the scene's own one-off work of its first frames is not the tasks'.
     scene.Frames(3600);
     // A minute of frames counted on their own: 60 polls of each dot fall in it.
-    constexpr int kCountedFrames = 3600;
-    std::size_t allocations = 0;
-    {
-        const wumble::test::AllocationScope counted;
-        scene.Frames(kCountedFrames);
-        allocations = counted.Count();
-    }
-    for (auto _ : state) {
-        scene.runtime().StepVirtualFrame();
-    }
-    state.counters["allocations_per_frame"] =
-        static_cast<double>(allocations) / static_cast<double>(kCountedFrames);
+    wumble::bench::StepFramesCountedApart(state, scene.runtime(), 3600);
 }
 void BM_TaskPageClosedFrame(benchmark::State& state) {
     RunClosedFrames(state, true);
