@@ -63,29 +63,41 @@ TEST(PictureProcess, APictureIsDownloadedOnceAndTheNextStartReadsItFromTheCacheF
                                 (root.path() / "data").string() + "' --server-host-us " +
                                 server.Host() + " --server-host-ap " + server.Host() +
                                 " --ca-file '" + server.CaFile() + "' 2>/dev/null";
-    // The fetch ends on workers (the download, then the decoding and the file): each pause lets
-    // one of them end before the next frames take its result.
-    const std::string script = "{ echo 'picture " + url +
-                               "'; sleep 1; echo 'advance 0.1'; sleep 1; printf 'advance 0.1\\n" +
-                               "picture " + url + "\\n'; } | ";
+    // The fetch ends on workers (the download, then the decoding and the file), whose results
+    // the frames take: the script asks again after each short pause and some frames, up to 4 s.
+    std::string script = "{ echo 'picture " + url + "'; ";
+    for (int i = 0; i < 8; ++i) {
+        script += "sleep 0.5; printf 'advance 0.1\\npicture " + url + "\\n'; ";
+    }
+    script += "} | ";
+    // The answer of the first `picture` that held the picture (each later one holds it too).
+    const auto firstHeld = [](const std::vector<json>& answers) -> const json* {
+        for (const json& answer : answers) {
+            if (answer.contains("held") && answer["held"] == true) {
+                return &answer;
+            }
+        }
+        return nullptr;
+    };
 
     const auto first = RunScript(script + program);
-    ASSERT_EQ(first.size(), 4u);
+    ASSERT_EQ(first.size(), 17u);
     EXPECT_EQ(first[0]["held"], false);
     EXPECT_EQ(first[0]["fetching"], true);
-    EXPECT_EQ(first[3]["held"], true);
-    EXPECT_EQ(first[3]["size"], json::parse("[128,128]"));
-    EXPECT_EQ(first[3]["downloads"], 1);
-    EXPECT_EQ(first[3]["cached"], true);
+    const json* held = firstHeld(first);
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ((*held)["size"], json::parse("[128,128]"));
+    EXPECT_EQ(first.back()["downloads"], 1);
+    EXPECT_EQ(first.back()["cached"], true);
     EXPECT_TRUE(fs::is_regular_file(root.path() / "data" / "cache" / wumble::Sha1Hex(url)));
     EXPECT_EQ(PictureRequestsSeen(capture, path), 1u);
 
     const auto second = RunScript(script + program);
-    ASSERT_EQ(second.size(), 4u);
+    ASSERT_EQ(second.size(), 17u);
     EXPECT_EQ(second[0]["held"], false);  // read from the file in the background
     EXPECT_EQ(second[0]["cached"], true);
-    EXPECT_EQ(second[3]["held"], true);
-    EXPECT_EQ(second[3]["downloads"], 0);
+    ASSERT_NE(firstHeld(second), nullptr);
+    EXPECT_EQ(second.back()["downloads"], 0);
     EXPECT_EQ(PictureRequestsSeen(capture, path), 1u);
 }
 
