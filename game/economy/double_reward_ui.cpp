@@ -28,6 +28,9 @@ void DoubleRewardUI::Open(std::int64_t coin, std::int32_t sourceKind) {
     if (engine::GameObject* take = getBtn.get()) {
         take->SetActive(false);
     }
+    // Over everything its screen holds: it opens from pages drawn over the board (the daily
+    // tasks' claim).
+    gameObject().SetAsLastSibling();
     gameObject().SetActive(true);
     StopRoutine(take_);
     take_ = StartRoutine(ShowTakeLater());

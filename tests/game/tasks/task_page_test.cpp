@@ -184,6 +184,13 @@ TEST_P(DoubleRewardOffer, AfterAClaimByGroup) {
     EXPECT_EQ(coinsAdded, (std::vector<std::int64_t>{30 * income}));  // paid in every case
     ASSERT_NE(Object("DoubleRewardUI"), nullptr);
     EXPECT_EQ(Shown("DoubleRewardUI"), c.offered);
+    if (c.offered) {
+        // Over the task page: its video pays the same amount once more.
+        ads.videoPays = true;
+        TapObject("DoubleRewardUI/DoubleReward");
+        EXPECT_EQ(ads.placements, (std::vector<std::string>{"orchel_dailytask_double_claim_R"}));
+        EXPECT_EQ(coinsAdded, (std::vector<std::int64_t>{30 * income, 30 * income}));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
