@@ -141,6 +141,19 @@ TEST_F(DailyTaskScene, TheCompletionEventNamesTheCountedTypeWhenTheClaimableCoun
     EXPECT_EQ(engine::Prefs().GetInt("CouldGetRewardCount"), 2);
 }
 
+TEST_F(DailyTaskScene, ACityChangeSwitchesEveryKeyAndRecountsWhatWaits) {
+    Build();
+    ASSERT_TRUE(daily().couldReward);  // Shanghai's one-day task
+    city().ChangeCity("Guangzhou");
+    // Guangzhou's counters are its own, and nothing of it is complete.
+    EXPECT_FALSE(daily().couldReward);
+    daily().OnTaskIncrease(TaskType::MergeHouse);
+    EXPECT_EQ(engine::Prefs().GetInt("TASK_MERGE_HOUSEGuangzhou"), 1);
+    EXPECT_EQ(engine::Prefs().GetInt("TASK_MERGE_HOUSEShanghai"), 0);
+    city().ChangeCity("Shanghai");
+    EXPECT_TRUE(daily().couldReward);
+}
+
 TEST_F(DailyTaskScene, AnUnreadableCounterReadsZeroWithALogLine) {
     Build();
     engine::log::Capture capture;
