@@ -63,7 +63,9 @@ void StoreQueue::Serve() {
     std::vector<std::unique_ptr<StoreJob>> group;
     group.reserve(groupSize_);
     for (;;) {
-        AwaitJobs();
+        if (threads_.size() == 1) {
+            AwaitJobs();
+        }
         {
             std::unique_lock lock(mutex_);
             ++waiting_;
@@ -87,6 +89,8 @@ void StoreQueue::Serve() {
 void StoreQueue::AwaitJobs() const {
     // Under load the next job comes within microseconds; sleeping and being woken for it costs
     // the thread more than this look, and the wake-up waits for a free core on a busy machine.
+    // Only a lone thread looks: many threads that wait on database round trips would spend
+    // cores looking.
     constexpr int kLooks = 4000;
     for (int i = 0; i < kLooks && queuedCount_.load(std::memory_order_relaxed) == 0; ++i) {
         __builtin_ia32_pause();
