@@ -17,6 +17,7 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
 #include <exception>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <utility>
@@ -55,6 +56,18 @@ std::string LoggedPath(std::string_view path) {
                                          : std::string(path.substr(0, kMaxLoggedPath)) + "...";
 }
 
+class Connection;
+
+// Work that other threads give back to the connections of one loop (HttpResume). Only the
+// first of a run of deliveries posts the loop's drain, so a group of answers finished together
+// wakes each loop once, and the two lists swap, so steady delivery allocates nothing.
+struct Inbox {
+    using Delivery = std::pair<std::shared_ptr<Connection>, std::unique_ptr<HttpWork>>;
+    std::mutex mutex;
+    std::vector<Delivery> arrived;   // under the mutex
+    std::vector<Delivery> draining;  // the loop's own
+};
+
 }  // namespace
 
 class HttpsServer::Impl {
@@ -71,6 +84,11 @@ class HttpsServer::Impl {
     // goes back to the system (the allocator keeps freed heap pages otherwise, so RSS would stay
     // at its peak after a burst of connections or large requests).
     void TrimLater();
+    // Any thread: `work` goes back to `connection`, which lives on loop `loop`.
+    void Deliver(std::size_t loop, std::shared_ptr<Connection> connection,
+                 std::unique_ptr<HttpWork> work);
+    // On loop `loop`: answers what was delivered to it.
+    void Drain(std::size_t loop);
 
     HttpsSettings settings;
     HttpHandler& handler;
@@ -78,6 +96,7 @@ class HttpsServer::Impl {
     // One event loop per serving thread, so that threads never contend for one queue; each
     // connection stays on the loop it was accepted onto. The acceptor lives on the first.
     std::vector<std::unique_ptr<asio::io_context>> loops;
+    std::vector<std::unique_ptr<Inbox>> inboxes;  // one per loop
     std::size_t nextLoop = 0;
     std::optional<tcp::acceptor> acceptor;
     std::optional<asio::steady_timer> acceptRetry;
@@ -97,8 +116,9 @@ namespace {
 // connection's event loop, one thread; the object lives as long as an operation of it is pending.
 class Connection final : public HttpResumeTarget, public std::enable_shared_from_this<Connection> {
   public:
-    Connection(HttpsServer::Impl& server, tcp::socket socket)
+    Connection(HttpsServer::Impl& server, std::size_t loop, tcp::socket socket)
         : server_(server),
+          loop_(loop),
           limits_(server.settings.limits),
           stream_(std::move(socket), server.tls),
           buffer_(limits_.maxHeaderBytes + kFirstReadBytes),
@@ -117,9 +137,12 @@ class Connection final : public HttpResumeTarget, public std::enable_shared_from
     }
 
     void Resume(std::unique_ptr<HttpWork> work) override {
-        asio::post(stream_.get_executor(), [self = shared_from_this(), work = std::move(work)] {
-            self->Send(self->Made([&] { return work->Answer(); }));
-        });
+        server_.Deliver(loop_, shared_from_this(), std::move(work));
+    }
+
+    // On the connection's loop: sends the answer of work it handed elsewhere.
+    void Finish(std::unique_ptr<HttpWork> work) {
+        Send(Made([&] { return work->Answer(); }));
     }
 
   private:
@@ -347,6 +370,7 @@ class Connection final : public HttpResumeTarget, public std::enable_shared_from
     }
 
     HttpsServer::Impl& server_;
+    const std::size_t loop_;  // index of the loop it lives on
     const HttpLimits& limits_;
     beast::ssl_stream<beast::tcp_stream> stream_;
     beast::flat_buffer buffer_;
@@ -365,10 +389,37 @@ class Connection final : public HttpResumeTarget, public std::enable_shared_from
 
 }  // namespace
 
+void HttpsServer::Impl::Deliver(std::size_t loop, std::shared_ptr<Connection> connection,
+                                std::unique_ptr<HttpWork> work) {
+    Inbox& inbox = *inboxes[loop];
+    bool first = false;
+    {
+        std::lock_guard lock(inbox.mutex);
+        first = inbox.arrived.empty();
+        inbox.arrived.emplace_back(std::move(connection), std::move(work));
+    }
+    if (first) {
+        asio::post(*loops[loop], [this, loop] { Drain(loop); });
+    }
+}
+
+void HttpsServer::Impl::Drain(std::size_t loop) {
+    Inbox& inbox = *inboxes[loop];
+    {
+        std::lock_guard lock(inbox.mutex);
+        std::swap(inbox.arrived, inbox.draining);
+    }
+    for (auto& [connection, work] : inbox.draining) {
+        connection->Finish(std::move(work));
+    }
+    inbox.draining.clear();
+}
+
 void HttpsServer::Impl::Accept() {
-    asio::io_context& loop = *loops[nextLoop];
+    const std::size_t index = nextLoop;
+    asio::io_context& loop = *loops[index];
     nextLoop = (nextLoop + 1) % loops.size();
-    acceptor->async_accept(loop, [this](const ErrorCode& ec, tcp::socket socket) {
+    acceptor->async_accept(loop, [this, index](const ErrorCode& ec, tcp::socket socket) {
         if (ec == asio::error::operation_aborted) {
             return;
         }
@@ -395,7 +446,7 @@ void HttpsServer::Impl::Accept() {
         } else {
             // Small answers on a kept-alive connection must not wait for the peer's delayed ACK.
             socket.set_option(tcp::no_delay(true), ignored);
-            std::make_shared<Connection>(*this, std::move(socket))->Run();
+            std::make_shared<Connection>(*this, index, std::move(socket))->Run();
         }
         Accept();
     });
@@ -465,6 +516,7 @@ bool HttpsServer::Start(std::string& error) {
     }
     for (unsigned i = 0; i < s.settings.threads; ++i) {
         s.loops.push_back(std::make_unique<asio::io_context>(1));
+        s.inboxes.push_back(std::make_unique<Inbox>());
     }
     asio::io_context& first = *s.loops.front();
     const std::string where =
@@ -477,6 +529,7 @@ bool HttpsServer::Start(std::string& error) {
     if (ec) {
         error = where + ": " + ec.message();
         s.loops.clear();
+        s.inboxes.clear();
         return false;
     }
     for (const auto& entry : endpoints) {
@@ -493,6 +546,7 @@ bool HttpsServer::Start(std::string& error) {
     if (!s.acceptor) {
         error = where + (ec ? ": " + ec.message() : std::string());
         s.loops.clear();
+        s.inboxes.clear();
         return false;
     }
     port_ = s.acceptor->local_endpoint().port();
@@ -535,8 +589,14 @@ void HttpsServer::Stop() {
     s.acceptRetry.reset();
     s.trim.reset();
     s.acceptor.reset();
+    // Connections still in an inbox end while their loop exists.
+    for (const auto& inbox : s.inboxes) {
+        inbox->arrived.clear();
+        inbox->draining.clear();
+    }
     // Destroys every connection still open along with its pending operations.
     s.loops.clear();
+    s.inboxes.clear();
 }
 
 }  // namespace server::http

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -174,6 +175,66 @@ TEST(ServerLimits, AnswersPipelinedRequestsInOrderAndAnInterimContinue) {
     ASSERT_TRUE(synced.has_value());
     EXPECT_EQ(synced->status, 200);
     EXPECT_EQ(nlohmann::json::parse(synced->body, nullptr, false)["data"]["cash_balance"], 4.0);
+}
+
+// Many connections sync at once, so that their store work shares groups and their answers come
+// back to the serving threads together: each connection reads its own player's balance, in
+// order, and every pipelined second request waits for the first one's answer.
+TEST(ServerLimits, SyncsArrivingTogetherAreEachAnsweredToTheirOwnConnection) {
+    constexpr int kSenders = 4;
+    constexpr int kConnectionsEach = 8;
+    constexpr int kRounds = 15;
+    Limited running({}, 3);
+    std::atomic<int> mismatches{0};
+    std::atomic<int> unanswered{0};
+    std::vector<std::thread> senders;
+    for (int t = 0; t < kSenders; ++t) {
+        senders.emplace_back([&, t] {
+            RawTlsKit kit;
+            std::vector<std::unique_ptr<RawTlsClient>> clients;
+            for (int c = 0; c < kConnectionsEach; ++c) {
+                clients.push_back(std::make_unique<RawTlsClient>(kit, running.Port()));
+                if (!clients.back()->Connected()) {
+                    ++unanswered;
+                    return;
+                }
+            }
+            for (int round = 1; round <= kRounds; ++round) {
+                for (int c = 0; c < kConnectionsEach; ++c) {
+                    const int money = (t * kConnectionsEach + c) * 1000 + round;
+                    const std::string cookie =
+                        "auth_token=together-" + std::to_string(t * kConnectionsEach + c);
+                    const auto sync = [&](int value) {
+                        return GamePost(kSync, cookie,
+                                        R"({"cash_balance":1.0,"money_balance":)" +
+                                            std::to_string(value) + "}");
+                    };
+                    if (!clients[c]->Send(sync(money) + sync(-money))) {
+                        ++unanswered;
+                    }
+                }
+                for (int c = 0; c < kConnectionsEach; ++c) {
+                    const int money = (t * kConnectionsEach + c) * 1000 + round;
+                    for (const int expected : {money, -money}) {
+                        const auto answer = clients[c]->Read();
+                        if (!answer || answer->status != 200) {
+                            ++unanswered;
+                            continue;
+                        }
+                        const auto envelope = nlohmann::json::parse(answer->body, nullptr, false);
+                        if (envelope["data"]["money_balance"] != expected) {
+                            ++mismatches;
+                        }
+                    }
+                }
+            }
+        });
+    }
+    for (std::thread& sender : senders) {
+        sender.join();
+    }
+    EXPECT_EQ(unanswered.load(), 0);
+    EXPECT_EQ(mismatches.load(), 0);
 }
 
 TEST(ServerLimits, ASlowRequestIsCutAtItsTimeLimitWhileItsBytesStillArrive) {
