@@ -93,7 +93,11 @@ void StoreQueue::AwaitJobs() const {
     // cores looking.
     constexpr int kLooks = 4000;
     for (int i = 0; i < kLooks && queuedCount_.load(std::memory_order_relaxed) == 0; ++i) {
+#if defined(__x86_64__) || defined(__i386__)
         __builtin_ia32_pause();
+#elif defined(__aarch64__)
+        __asm__ __volatile__("yield");
+#endif
     }
 }
 
