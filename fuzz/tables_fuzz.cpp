@@ -14,11 +14,12 @@
 namespace {
 
 // New tables go at the end: the corpus chooses its table by index.
-constexpr std::array<std::string_view, 8> kTables = {
+constexpr std::array<std::string_view, 9> kTables = {
     wumble::WumbleStaticDataManager::kAchievement, wumble::WumbleStaticDataManager::kBuilding,
     wumble::WumbleStaticDataManager::kTask,        wumble::WumbleStaticDataManager::kMystery,
     wumble::WumbleStaticDataManager::kLanguage,    wumble::WumbleStaticDataManager::kCountry,
     wumble::WumbleStaticDataManager::kBuff,        wumble::WumbleStaticDataManager::kABTest,
+    wumble::WumbleStaticDataManager::kQuest,
 };
 
 std::size_t LineCount(std::string_view text) {

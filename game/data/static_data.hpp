@@ -117,6 +117,26 @@ struct TaskSData : StaticData {
     }
 };
 
+// One step of the quest chain. The title is shown as it stands (not translated), with {0} =
+// target.
+struct QuestSData : StaticData {
+    std::int32_t id = 0;
+    std::string title;
+    std::string type;         // member name of the quest type enumeration
+    std::string icon;         // not used
+    std::int32_t reward = 0;  // coin multiplier of the income per second
+    std::int32_t target = 0;
+    std::int32_t next = 0;  // id of the following quest; 0 ends the chain
+
+    static constexpr auto Fields() {
+        using S = QuestSData;
+        return std::tuple{Field("id", &S::id),         Field("title", &S::title),
+                          Field("type", &S::type),     Field("icon", &S::icon),
+                          Field("reward", &S::reward), Field("target", &S::target),
+                          Field("next", &S::next)};
+    }
+};
+
 // One experiment as the testers' panel lists it: the preference `key` its group is stored
 // under, and `group_count` groups, each cell "value-description" (group1 … group5).
 struct ABTestSData : StaticData {

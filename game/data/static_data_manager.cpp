@@ -173,6 +173,9 @@ bool WumbleStaticDataManager::Init() {
     if (LoadCSV<ABTestSData>(kABTest)) {
         CheckHasRows(kABTest);
     }
+    if (LoadCSV<QuestSData>(kQuest)) {
+        CheckHasRows(kQuest);
+    }
     GroupMysteryRewards();
     return true;
 }

@@ -152,7 +152,7 @@ struct WrapMysteryRewards {
     std::int32_t allWeights = 0;
 };
 
-// The game's registry: loads the eight tables of the game and groups the mystery rewards.
+// The game's registry: loads the nine tables of the game and groups the mystery rewards.
 class WumbleStaticDataManager : public StaticDataManager {
   public:
     // Path ids in load order.
@@ -164,6 +164,7 @@ class WumbleStaticDataManager : public StaticDataManager {
     static constexpr std::string_view kCountry = "korvalConfig/LocalLanguageConfig";
     static constexpr std::string_view kBuff = "buff";
     static constexpr std::string_view kABTest = "abtest";
+    static constexpr std::string_view kQuest = "quest";
 
     // The game's registry, created and initialised on first access (main thread).
     static WumbleStaticDataManager& Instance();
@@ -171,7 +172,7 @@ class WumbleStaticDataManager : public StaticDataManager {
     // A registry of its own (tests, tools); nothing is loaded until Init.
     WumbleStaticDataManager() = default;
 
-    // Base Init; on the first call also loads the eight tables in order and groups the mystery
+    // Base Init; on the first call also loads the nine tables in order and groups the mystery
     // rewards. Answers what the base answers: a failed table (unreadable, no data rows, or a
     // creature ladder that does not climb to a top) shows in LoadFailures().
     bool Init() override;

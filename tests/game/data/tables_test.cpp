@@ -30,14 +30,15 @@ class ShippedTables : public ::testing::Test {
     }
 };
 
-TEST_F(ShippedTables, AllEightLoad) {
+TEST_F(ShippedTables, AllNineLoad) {
     for (const auto& failure : Registry().LoadFailures()) {
         ADD_FAILURE() << failure.Message();
     }
     for (auto path : {WumbleStaticDataManager::kAchievement, WumbleStaticDataManager::kBuilding,
                       WumbleStaticDataManager::kTask, WumbleStaticDataManager::kMystery,
                       WumbleStaticDataManager::kLanguage, WumbleStaticDataManager::kCountry,
-                      WumbleStaticDataManager::kBuff, WumbleStaticDataManager::kABTest}) {
+                      WumbleStaticDataManager::kBuff, WumbleStaticDataManager::kABTest,
+                      WumbleStaticDataManager::kQuest}) {
         EXPECT_GT(Registry().getDictCount(path), 0) << path;
     }
 }
@@ -153,6 +154,50 @@ TEST_F(ShippedTables, AchievementTiersChainWithinTheirType) {
             EXPECT_GT(next->target, row->target);
         }
     }
+}
+
+// The quest chain starts at its first row (which a lost current id falls back to as id 1),
+// visits every row once and ends; each step counts one of the five quest kinds.
+TEST_F(ShippedTables, QuestsFormOneChainThroughEveryRow) {
+    const std::set<std::string> questTypes = {"AD", "BuyBuilding", "MergeHouse", "OpenNormal",
+                                              "OpenMystery"};
+    const auto* table = Registry().getDict<QuestSData>();
+    ASSERT_NE(table, nullptr);
+    ASSERT_GT(table->Count(), 0u);
+    const QuestSData* first = table->Rows().front();
+    EXPECT_EQ(first->id, 1);
+    std::set<std::int32_t> visited;
+    for (const QuestSData* step = first; step != nullptr;
+         step = step->next == 0 ? nullptr : table->Find(step->next)) {
+        ASSERT_TRUE(visited.insert(step->id).second) << "the chain comes back to " << step->id;
+        EXPECT_EQ(questTypes.count(step->type), 1u) << step->type;
+        EXPECT_NE(step->title.find("{0}"), std::string::npos) << step->title;
+        EXPECT_GT(step->target, 0) << step->id;
+        EXPECT_GT(step->reward, 0) << step->id;
+        if (step->next != 0) {
+            EXPECT_NE(table->Find(step->next), nullptr) << step->id << " leads to no quest";
+        }
+    }
+    EXPECT_EQ(visited.size(), table->Count()) << "rows the chain never reaches";
+}
+
+// The chain is the first hour's line of play. A timed box comes every 10 seconds; a quest counts
+// only while it is the current one, so its boxes, and the pieces its merges use up, arrive after
+// it was taken. With pieces also bought, boxes and merges alone must fill between half an hour
+// and the hour; and the chain keeps to a couple of videos and mystery boxes.
+TEST_F(ShippedTables, TheQuestChainLastsAboutTheFirstHour) {
+    constexpr double kBoxSeconds = 10.0;
+    std::map<std::string, std::int64_t> totals;
+    for (const QuestSData* row : Registry().getDict<QuestSData>()->Rows()) {
+        totals[row->type] += row->target;
+    }
+    const double boxMinutes =
+        static_cast<double>(totals["OpenNormal"] + totals["MergeHouse"]) * kBoxSeconds / 60.0;
+    EXPECT_GE(boxMinutes, 30.0);
+    EXPECT_LE(boxMinutes, 60.0);
+    EXPECT_GE(totals["BuyBuilding"], 1);
+    EXPECT_LE(totals["AD"], 5);
+    EXPECT_LE(totals["OpenMystery"], 5);
 }
 
 TEST_F(ShippedTables, MysteryGroupsOfTheStrategyInForceCoverEveryReachableLevel) {
