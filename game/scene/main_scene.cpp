@@ -23,6 +23,7 @@
 #include "game/economy/currency_manager.hpp"
 #include "game/economy/currency_text.hpp"
 #include "game/economy/gain_gold_ui.hpp"
+#include "game/scene/achievement_screens.hpp"
 #include "game/scene/boost_screens.hpp"
 #include "game/scene/scene_looks.hpp"
 #include "game/scene/scene_settings.hpp"
@@ -315,6 +316,7 @@ void BuildMain(GameObject& root) {
     BuildTrash(root);
     BuildShopButtons(root);
     BuildTaskButtons(root);
+    BuildAchievementButtons(root);
     BuildDragLayer(root, manager);
     BuildBoosts(root);
 
@@ -330,6 +332,7 @@ void BuildMain(GameObject& root) {
     BuildGainGold(root, cash);
     BuildShopScreens(root);
     BuildTaskScreens(root);
+    BuildAchievementScreens(root);
     // Coins fly from the middle of the board to the coin counter.
     GameObject& burst = root.CreateChild("CoinBurst", {0.5f, 0.5f}, {0, -40}, {10, 10});
     burst.AddComponent<CoinParticle>().coinIcon = root.Find("TopBar/CoinIcon");
@@ -342,6 +345,7 @@ void RegisterMainSceneTemplates(engine::Scene& scene) {
     scene.RegisterTemplate(std::string(kMainTemplate), BuildMain);
     RegisterShopTemplates(scene);
     RegisterTaskTemplates(scene);
+    RegisterAchievementTemplates(scene);
 }
 
 engine::GameObject& BuildMainScene(engine::Scene& scene) {

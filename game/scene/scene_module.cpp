@@ -7,6 +7,7 @@
 #include "engine/scene/scene.hpp"
 #include "game/analytics/exception_logger.hpp"
 #include "game/art/art.hpp"
+#include "game/scene/achievement_screens.hpp"
 #include "game/scene/boost_screens.hpp"
 #include "game/scene/main_scene.hpp"
 #include "game/scene/scene_console.hpp"
@@ -44,6 +45,7 @@ void InstallScene(GameContext& context) {
     }
     context.Keep(RegisterShopScreen(home));
     context.Keep(RegisterTaskScreen(home));
+    context.Keep(RegisterAchievementScreen(home));
 
     auto& commands = context.commands();
     commands.AddStateProvider(AddBoardState);

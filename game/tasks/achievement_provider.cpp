@@ -1,15 +1,20 @@
+#include "game/tasks/achievement_manager.hpp"
+#include "game/tasks/quest_manager.hpp"
 #include "game/tasks/tasks_provider.hpp"
 
-// The Tasks service's achievements and quests. Until they exist they answer as the null service
-// does: nothing to reset, no red dot.
+// The Tasks service's achievements and quests: the run's managers answer.
 namespace wumble {
 
-void TasksProvider::ResetAchi() {}
-
-bool TasksProvider::AchievementRedDot() {
-    return false;
+void TasksProvider::ResetAchi() {
+    AchievementManager::Instance().ResetAchi();
 }
 
-void TasksProvider::ResetQuest() {}
+bool TasksProvider::AchievementRedDot() {
+    return AchievementManager::Instance().shouldDisplayRedDot();
+}
+
+void TasksProvider::ResetQuest() {
+    QuestManager::Instance().ResetQuest();
+}
 
 }  // namespace wumble

@@ -7,6 +7,7 @@
 #include "engine/runtime/runtime.hpp"
 #include "game/services/game_context.hpp"
 #include "game/services/notices.hpp"
+#include "game/tasks/achievement_state.hpp"
 #include "game/tasks/notice_ui.hpp"
 #include "game/tasks/tasks_provider.hpp"
 
@@ -57,6 +58,7 @@ void InstallTasks(GameContext& context) {
     context.Provide<Tasks>(std::make_unique<TasksProvider>());
     context.commands().AddStateProvider(AddTasksState);
     RegisterNoticeUITemplate(context.runtime().scene());
+    InstallAchievementsAndQuests(context);
 }
 
 }  // namespace wumble

@@ -33,6 +33,7 @@
 #include "game/economy/offline_earning.hpp"
 #include "game/scene/scene_settings.hpp"
 #include "game/tasks/notice_ui.hpp"
+#include "game/tasks/quest_ui.hpp"
 #include "game/ui/router_manager.hpp"
 #include "game/ui/settings_ui.hpp"
 #include "tests/support/temp_dir.hpp"
@@ -135,6 +136,21 @@ const std::vector<Screen>& Screens() {
              wumble::RouterManager::Open("MonoShopManager");
              return Root(s, "MonoShopManager");
          }},
+        {"AchievementUI",
+         [](engine::Scene& s) {
+             wumble::RouterManager::Open(wumble::RouterManager::ScreenIds::Achievement);
+             return Root(s, "AchievementUI");
+         }},
+        {"AchievementItem",
+         [](engine::Scene& s) {
+             return s.Instantiate("AchievementItem", s.Find("AchievementUI/Content"));
+         }},
+        {"QuestUI",
+         [](engine::Scene& s) {
+             wumble::QuestUI::instance->OnOpen();
+             return Root(s, "QuestUI");
+         }},
+        {"QuestTipUI", [](engine::Scene& s) { return Root(s, "QuestTipUI"); }},
         {"OfflineEarning",
          [](engine::Scene& s) {
              wumble::OfflineEarning::instance->window->SetActive(true);

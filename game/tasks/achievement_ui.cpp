@@ -1,0 +1,251 @@
+#include "game/tasks/achievement_ui.hpp"
+
+#include <algorithm>
+
+#include "engine/format/format.hpp"
+#include "engine/scene/game_object.hpp"
+#include "engine/scene/scene.hpp"
+#include "game/analytics/usage_analytics.hpp"
+#include "game/analytics/usage_const.hpp"
+#include "game/board/city_manager.hpp"
+#include "game/core/event_define.hpp"
+#include "game/data/static_data_extensions.hpp"
+#include "game/data/static_data_manager.hpp"
+#include "game/services/ads.hpp"
+#include "game/services/coin_ledger.hpp"
+#include "game/services/service.hpp"
+#include "game/services/tutorial.hpp"
+
+namespace wumble {
+
+namespace {
+
+constexpr std::string_view kSpawnLevelText = "Spawn level {0} fish";
+
+void SetShown(engine::WeakObject& object, bool shown) {
+    if (engine::GameObject* o = object.get()) {
+        o->SetActive(shown);
+    }
+}
+
+void SetText(engine::WeakRef<engine::Text>& text, std::string value) {
+    if (engine::Text* t = text.get()) {
+        t->text(std::move(value));
+    }
+}
+
+// The button shown and clickable as the card says, or hidden.
+void SetButton(engine::WeakRef<engine::Button>& button, bool shown, bool clickable) {
+    if (engine::Button* b = button.get()) {
+        b->gameObject().SetActive(shown);
+        if (shown) {
+            b->interactable(clickable);
+        }
+    }
+}
+
+std::string Translated(std::string_view key) {
+    return WumbleStaticDataManager::Instance().getDictDataByStr<LanguageSData>(key).value_or(
+        std::string(key));
+}
+
+void RecordTier(std::string_view event, const AchievementSData& row) {
+    UsageAnalytics::Record(event, UsageAnalytics::Map{{"num", row.id}, {"times", row.level}});
+}
+
+}  // namespace
+
+std::int32_t AchievementItem::ClaimedTiers() const {
+    if (achievement_.row == nullptr) {
+        return 0;
+    }
+    return achievement_.isGet ? achievement_.row->level : achievement_.row->level - 1;
+}
+
+bool AchievementItem::SetItem(const Achievement& achievement) {
+    achievement_ = achievement;
+    RefreshUI();
+    const engine::Button* coin = rewardBtn.get();
+    const bool clickable = coin != nullptr && coin->interactable();
+    if (clickable && achievement_.row != nullptr) {
+        RecordTier(UsageConst::Velmora_Achievementpage_Claim_Show, *achievement_.row);
+    }
+    return clickable;
+}
+
+void AchievementItem::RefreshUI() {
+    const AchievementSData* row = achievement_.row;
+    if (row == nullptr) {
+        return;
+    }
+    const AchievementType type = achievement_.type();
+    const std::int32_t progress = AchievementManager::GetAchiProgressByType(type);
+    const std::int32_t claimed = ClaimedTiers();
+    for (std::size_t i = 0; i < stars.size(); ++i) {
+        SetShown(stars[i], claimed > static_cast<std::int32_t>(i));
+    }
+    const bool video = type == AchievementType::WatchADs;
+    SetShown(videoIcon, video);
+    SetShown(icon, !video);
+    SetShown(starGroup, !video);
+    SetText(iconText, std::to_string(claimed));
+
+    SetText(titleText, GetTitle(*row));
+    if (engine::Image* fill = progressFill.get()) {
+        const float ratio =
+            row->target > 0 ? static_cast<float>(progress) / static_cast<float>(row->target) : 1.0f;
+        fill->fillAmount(std::clamp(ratio, 0.0f, 1.0f));
+    }
+    SetText(progressText, std::to_string(progress) + "/" + std::to_string(row->target));
+
+    const bool ready = progress >= row->target && !achievement_.isGet;
+    if (row->rewardType == AchievementManager::kCoinReward) {
+        SetButton(rewardBtn, true, ready);
+        SetText(rewardText, Service<CoinLedger>::Get().GetSuffix(
+                                AchievementManager::CoinReward(*row, AchievementUI::increase)));
+        SetButton(rewardADBtn, false, false);
+    } else {
+        SetButton(rewardADBtn, true, ready);
+        SetText(rewardADText,
+                engine::format::Composite(Translated(kSpawnLevelText), {row->reward}));
+        SetButton(rewardBtn, false, false);
+    }
+}
+
+void AchievementItem::OnClick() {
+    if (achievement_.row == nullptr || achievement_.isGet) {
+        return;
+    }
+    const AchievementSData& row = *achievement_.row;
+    RecordTier(UsageConst::Velmora_Achievementpage_Claim_Click, row);
+    const bool video = achievement_.type() == AchievementType::WatchADs;
+    const bool coins = row.rewardType == AchievementManager::kCoinReward;
+    if (AchievementManager::Instance().AchievementGet(achievement_, AchievementUI::increase)) {
+        Upgrade();
+    } else {
+        RefreshUI();
+    }
+    if (video) {
+        EventManager::Instance().DispatchEvent(EventDefine::AchievementVideoItemUpdate, this);
+    }
+    if (coins && AchievementUI::isFromTutorial && AchievementUI::instance != nullptr) {
+        AchievementUI::instance->OnClose();
+    }
+}
+
+void AchievementItem::Upgrade() {
+    const AchievementSData* row = achievement_.row;
+    if (row != nullptr && row->next > 0) {
+        if (const AchievementSData* next = AchievementManager::Instance().Row(row->next)) {
+            achievement_ = Achievement{next->id, AchievementManager::IsClaimed(next->id), next};
+            RecordTier(UsageConst::Velmora_Achievementpage_Claim_Show, *next);
+        }
+    }
+    RefreshUI();
+}
+
+void AchievementUI::Awake() {
+    instance = this;
+}
+
+void AchievementUI::OnDestroy() {
+    if (instance == this) {
+        instance = nullptr;
+    }
+}
+
+bool AchievementUI::isOpen() const {
+    const engine::GameObject* shown = panel.get();
+    return shown != nullptr && shown->activeSelf();
+}
+
+void AchievementUI::OnOpenBtnClick() {
+    UsageAnalytics::RecordEvent(UsageConst::Velmora_Achievement_Click);
+    OnOpen();
+}
+
+void AchievementUI::OnOpen() {
+    isFromTutorial = Service<Tutorial>::Get().isInTutorial();
+    UsageAnalytics::RecordEvent(UsageConst::Velmora_Achievementpage_Show);
+    InitUI();
+    // Over everything its screen holds, also what was added to the screen after the page.
+    gameObject().SetAsLastSibling();
+    SetShown(panel, true);
+    if (engine::ScrollRect* scroll = scrollRect.get()) {
+        scroll->vertical(!isFromTutorial);
+        if (isFromTutorial) {
+            scroll->verticalNormalizedPosition(1.0f);
+        }
+    }
+    videoItemUpdate_ = EventManager::Instance().Connect(
+        EventDefine::AchievementVideoItemUpdate,
+        EventHandler::Bind<&AchievementUI::OnVideoItemUpdate>(*this));
+}
+
+void AchievementUI::InitUI() {
+    DestroyItems();
+    increase = BoardCity().GetIncrease();
+    engine::GameObject* list = content.get();
+    if (list == nullptr || itemTemplate.empty()) {
+        return;
+    }
+    std::vector<Achievement> cards = AchievementManager::Instance().GetCurrentAchiList();
+    std::stable_sort(cards.begin(), cards.end(), [](const Achievement& a, const Achievement& b) {
+        return AchievementManager::Priority(a) < AchievementManager::Priority(b);
+    });
+    engine::Scene& scene = gameObject().scene();
+    const float width = list->transform().RectSize().x;
+    for (const Achievement& card : cards) {
+        engine::GameObject* object = scene.Instantiate(itemTemplate, list);
+        if (object == nullptr) {
+            return;
+        }
+        object->name(itemTemplate + "_" + std::to_string(static_cast<std::int32_t>(card.type())));
+        object->transform().size({width, itemHeight});
+        object->transform().localScale({1, 1});
+        auto* item = object->GetComponent<AchievementItem>();
+        if (item == nullptr) {
+            continue;
+        }
+        items_.emplace_back(item);
+        if (item->SetItem(card)) {
+            object->SetAsFirstSibling();
+        }
+    }
+}
+
+void AchievementUI::OnClose() {
+    SetShown(panel, false);
+    DestroyItems();
+    videoItemUpdate_.Disconnect();
+    Service<Ads>::Get().TryShowAfterDialogClose();
+}
+
+void AchievementUI::DestroyItems() {
+    for (const auto& item : items_) {
+        if (AchievementItem* card = item.get()) {
+            card->gameObject().SetActive(false);
+            engine::Destroy(card->gameObject());
+        }
+    }
+    items_.clear();
+}
+
+std::vector<AchievementItem*> AchievementUI::items() const {
+    std::vector<AchievementItem*> shown;
+    if (const engine::GameObject* list = content.get()) {
+        for (const auto& child : list->children()) {
+            if (!child->activeSelf()) {
+                continue;
+            }
+            if (auto* item = child->GetComponent<AchievementItem>()) {
+                shown.push_back(item);
+            }
+        }
+    }
+    return shown;
+}
+
+void AchievementUI::OnVideoItemUpdate(void* /*sender*/, const EventArgs* /*args*/) {}
+
+}  // namespace wumble
