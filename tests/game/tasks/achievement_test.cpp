@@ -250,6 +250,44 @@ TEST_F(AchievementPage, AClaimTheCoinsCannotHoldPaysUpToTheCapAndIsCountedOnce) 
     EXPECT_EQ(coinsAdded.size(), payments);
 }
 
+TEST_F(AchievementPage, TheRedDotLightsWithinASecondOfAClaimableTierAndGoesWithItsClaim) {
+    PlacePieces(2, 1);
+    record().discoverRebuild = 4;
+    Start();
+    Advance(1.5);
+    EXPECT_FALSE(Shown("OpenAchi/redDot"));
+    record().discoverRebuild = 5;
+    Advance(1.0);
+    EXPECT_TRUE(Shown("OpenAchi/redDot"));
+    Tap(kOpen);
+    Tap("AchievementItem_1/rewardBtn");
+    Tap("AchievementUI/Close");
+    Advance(1.0);
+    EXPECT_FALSE(Shown("OpenAchi/redDot"));
+}
+
+TEST_F(AchievementPage, ARebuildUnclaimsTheCurrentTiersOnlyAndRestartsTheQuests) {
+    PlacePieces(2, 1);
+    for (const std::int32_t id : {1001, 5001, 5002, 5003, 5004}) {
+        engine::Prefs().SetInt("Shanghai_achi_" + std::to_string(id), 1);
+    }
+    engine::Prefs().SetInt("QUEST_CURRENT_IDShanghai", 5);
+    engine::Prefs().SetInt("QUEST_CURRENT_PERCENTShanghai", 4);
+    Start();
+    ASSERT_EQ(Card(State(), "OpenNormal")["tier"], 5004);
+    city().Rebuild();
+    // The shown last tier is open again; every lower tier keeps its claim.
+    EXPECT_EQ(Claim(5004), 0);
+    for (const std::int32_t id : {1001, 5001, 5002, 5003}) {
+        EXPECT_EQ(Claim(id), 1) << id;
+    }
+    const json state = State();
+    EXPECT_EQ(Card(state, "Discover")["tier"], 1002);
+    EXPECT_EQ(Card(state, "OpenNormal")["tier"], 5004);
+    EXPECT_EQ(Card(state, "OpenNormal")["claimable"], false);
+    EXPECT_EQ(state["quest"], json({{"id", 1}, {"percent", 0}}));
+}
+
 TEST(AchievementReward, CoinsSaturateAndANegativeRewardOrBasePaysNothing) {
     constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
     struct Case {
