@@ -1,6 +1,7 @@
 #include "game/scene/achievement_screens.hpp"
 
 #include <string>
+#include <vector>
 
 #include "engine/render/color.hpp"
 #include "engine/ui/canvas.hpp"
@@ -9,9 +10,11 @@
 #include "game/art/sprite_paths.hpp"
 #include "game/scene/scene_looks.hpp"
 #include "game/scene/scene_settings.hpp"
+#include "game/scene/task_screens.hpp"
 #include "game/tasks/achievement_ui.hpp"
 #include "game/tasks/quest_ui.hpp"
 #include "game/tasks/red_dot_item.hpp"
+#include "game/tasks/task_ui.hpp"
 #include "game/ui/ui_kit.hpp"
 
 namespace wumble::scene {
@@ -22,7 +25,8 @@ using engine::Color;
 using engine::GameObject;
 using engine::Vec2;
 
-constexpr std::string_view kScreenId = "AchievementUI";
+constexpr std::string_view kScreenId = RouterManager::ScreenIds::Achievement;
+constexpr std::string_view kQuestScreenId = TaskUI::kQuestScreenId;
 
 // The achievement page's frame, its list and the cards.
 constexpr Vec2 kPageFrameSize{660.0f, 1040.0f};
@@ -136,7 +140,7 @@ void BuildPage(GameObject& root) {
 }
 
 void BuildQuestPanel(GameObject& root) {
-    GameObject& object = ui::Fill(root, "QuestUI");
+    GameObject& object = ui::Fill(root, std::string(kQuestScreenId));
     GameObject& panel = ui::Fill(object, "panel");
     GameObject& frame = DialogFrame(panel, "Quest", {580, 560});
     // Inactive while its references are set, so that its Awake sees them and hides the panel.
@@ -209,10 +213,10 @@ void BuildQuestTips(GameObject& root) {
         area, "questPanel", {0, -65}, sprites::kGiftBox, tips, tips.questBorder, tips.questIcon);
 }
 
-// The button, like the shop's, is named after the router's opener of its page ("OpenAchi"); the
-// settings' button already takes the name of the pages' own opener.
+// The button, like the shop's and the task page's, is named after the router's opener of its page
+// ("OpenAchi"); the settings' button already takes the name of the pages' own opener.
 void BuildAchievementButton(GameObject& root) {
-    GameObject& object = ui::AddPanel(root, "OpenAchi", {0, 0}, kAchievementButton, {110, 110},
+    GameObject& object = ui::AddPanel(root, "OpenAchi", {1, 1}, kAchievementButton, {110, 110},
                                       sprites::kButtonBlue, kFrameLook);
     ui::AddPanel(object, "Icon", {0.5f, 0.5f}, {0, -12}, {60, 60}, sprites::kStar, kDecoration);
     GameObject& caption = object.CreateChild("Text", {0.5f, 1}, {0, -20}, {104, 34});
@@ -227,30 +231,34 @@ void BuildAchievementButton(GameObject& root) {
             }
         },
         object.GetComponent<engine::Image>());
-    GameObject& dot = object.CreateChild("redDot", {1, 0}, {-14, 14}, {30, 30});
-    GameObject& background =
-        ui::AddPanel(dot, "redDotBg", {0.5f, 0.5f}, {0, 0}, {30, 30}, sprites::kPanel,
-                     {.color = Color::Hex(0xe53935), .hits = false});
-    engine::Text& count = ui::AddText(ui::Fill(dot, "redDotText"), "", Bold(18));
-    dot.SetActive(false);
-    auto& badge = object.AddComponent<RedDotItem>(RedDotItem::RedDotType::achi);
-    badge.redDotBg = &background;
-    badge.redDotText = &count;
-    badge.redDot = &dot;
+    AddRedDot(object, RedDotItem::RedDotType::achi);
 }
 
 }  // namespace
 
-ScreenRegistration RegisterAchievementScreen(GameObject& home) {
+std::vector<ScreenRegistration> RegisterAchievementScreens(GameObject& home) {
     engine::WeakRef<AchievementUI> page;
     if (GameObject* object = home.FindDeep(kScreenId)) {
         page.Reset(object->GetComponent<AchievementUI>());
     }
-    return RouterManager::RegisterScreen(std::string(kScreenId), [page](const ScreenArgs&) {
-        if (AchievementUI* shown = page.get()) {
-            shown->OnOpen();
-        }
-    });
+    engine::WeakRef<QuestUI> quest;
+    if (GameObject* object = home.FindDeep(kQuestScreenId)) {
+        quest.Reset(object->GetComponent<QuestUI>());
+    }
+    std::vector<ScreenRegistration> screens;
+    screens.push_back(
+        RouterManager::RegisterScreen(std::string(kScreenId), [page](const ScreenArgs&) {
+            if (AchievementUI* shown = page.get()) {
+                shown->OnOpen();
+            }
+        }));
+    screens.push_back(
+        RouterManager::RegisterScreen(std::string(kQuestScreenId), [quest](const ScreenArgs&) {
+            if (QuestUI* shown = quest.get()) {
+                shown->OnOpen();
+            }
+        }));
+    return screens;
 }
 
 void RegisterAchievementTemplates(engine::Scene& scene) {

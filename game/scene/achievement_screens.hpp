@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 #include "engine/scene/game_object.hpp"
 #include "engine/scene/scene.hpp"
@@ -12,9 +13,10 @@ namespace wumble::scene {
 
 inline constexpr std::string_view kAchievementItemTemplate = "AchievementItem";
 
-// Registers the achievement page built in the main scene `home` as the router's screen
-// "AchievementUI" (opened by RouterManager::OpenAchi); the registration ends with the answer.
-[[nodiscard]] ScreenRegistration RegisterAchievementScreen(engine::GameObject& home);
+// Registers the achievement page and the quest panel built in the main scene `home` as the
+// router's screens "AchievementUI" (opened by RouterManager::OpenAchi) and "QuestUI" (opened by
+// the task page in the new task mode); the registrations end with the answer.
+[[nodiscard]] std::vector<ScreenRegistration> RegisterAchievementScreens(engine::GameObject& home);
 
 // Registers the card template of the achievement page.
 void RegisterAchievementTemplates(engine::Scene& scene);

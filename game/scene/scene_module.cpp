@@ -45,7 +45,9 @@ void InstallScene(GameContext& context) {
     }
     context.Keep(RegisterShopScreen(home));
     context.Keep(RegisterTaskScreen(home));
-    context.Keep(RegisterAchievementScreen(home));
+    for (ScreenRegistration& screen : RegisterAchievementScreens(home)) {
+        context.Keep(std::move(screen));
+    }
 
     auto& commands = context.commands();
     commands.AddStateProvider(AddBoardState);

@@ -49,9 +49,9 @@ inline constexpr engine::Vec2 kShopButton{-62.0f, 340.0f};
 // The button that opens the daily task page, below the auto-merge button (from the bottom-right
 // corner).
 inline constexpr engine::Vec2 kTaskButtonPosition{-90.0f, -110.0f};
-// The achievement button, at the left edge across from the shop button (from the top-left
-// corner), and the quest tip area, above the trash (from the bottom-left corner).
-inline constexpr engine::Vec2 kAchievementButton{62.0f, 340.0f};
+// The achievement button, left of the task button (from the bottom-right corner), and the quest
+// tip area, above the trash (from the bottom-left corner).
+inline constexpr engine::Vec2 kAchievementButton{-215.0f, -110.0f};
 inline constexpr engine::Vec2 kQuestTipArea{62.0f, -420.0f};
 
 // Object names the console and the tests look for.

@@ -51,7 +51,6 @@ class RedDotItem : public engine::Component {
     float doubleIncomeShowTime = 0.0f;
     float shopShowTime = 0.0f;
     bool isShowIn3Second = false;
-    // The phone entrance's parts: only a promotion_phone dot has them.
     engine::WeakObject phoneSmallRedDot{engine::kOptionalReference};
     engine::WeakObject phoneSelf{engine::kOptionalReference};
 

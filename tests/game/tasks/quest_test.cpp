@@ -197,12 +197,13 @@ TEST_F(QuestTips, AFinishedQuestPopsUpItsTipWhoseTapOpensThePanelThatPaysIt) {
     EXPECT_FALSE(Shown("QuestTipUI/questPanel"));
 }
 
-TEST_F(QuestTips, AnUnfinishedQuestShowsItsCurrentMarkAndNoClaim) {
+TEST_F(QuestTips, InTheNewTaskModeTheTaskButtonOpensTheQuestPanel) {
     PlacePieces(2, 1);
     StoreQuest(4, 3);  // "Open 10 boxes"
     StartInNewTaskMode();
-    ASSERT_NE(QuestUI::instance, nullptr);
-    QuestUI::instance->OnOpen();
+    Tap("OpenTask");
+    ASSERT_TRUE(Shown("QuestUI/panel"));
+    EXPECT_FALSE(Shown("TaskUI/page"));
     EXPECT_EQ(TextOf("QuestUI/text"), "Open 10 boxes");
     EXPECT_EQ(TextOf("QuestUI/progressText"), "3/10");
     EXPECT_FALSE(Shown("QuestUI/claimBtn"));
