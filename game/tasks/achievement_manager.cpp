@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "engine/log/log.hpp"
+#include "engine/prefs/pref_store.hpp"
 #include "game/board/city.hpp"
 #include "game/board/city_manager.hpp"
 #include "game/core/saturating.hpp"
@@ -97,13 +98,6 @@ std::int32_t GotBuildingLevel(AchievementType type) {
     return 0;
 }
 
-AchievementType Achievement::type() const {
-    if (row == nullptr) {
-        return AchievementType::None;
-    }
-    return ParseAchievementType(row->type).value_or(AchievementType::None);
-}
-
 AchievementManager::AchievementManager() {
     if (const auto* table = WumbleStaticDataManager::Instance().getDict<AchievementSData>()) {
         UseTable(table->Rows());
@@ -114,6 +108,9 @@ AchievementManager::AchievementManager() {
 
 void AchievementManager::UseTable(const std::vector<const AchievementSData*>& table) {
     rows_.clear();
+    types_.clear();
+    claimKeys_.clear();
+    keysCity_.clear();
     std::set<std::string> endedTypes;
     std::string currentType;
     for (const AchievementSData* row : table) {
@@ -130,6 +127,7 @@ void AchievementManager::UseTable(const std::vector<const AchievementSData*>& ta
             currentType = row->type;
         }
         rows_.push_back(row);
+        types_.push_back(*ParseAchievementType(row->type));
     }
 }
 
@@ -145,23 +143,47 @@ std::string AchievementManager::ClaimKey(std::int32_t id) {
 }
 
 bool AchievementManager::IsClaimed(std::int32_t id) {
-    return PersistenDataHelper::GetInt(ClaimKey(id)) == 1;
+    return engine::Prefs().GetInt(ClaimKey(id), 0) == 1;
+}
+
+const std::string& AchievementManager::ClaimKeyOf(std::size_t index) const {
+    const std::string& city = BoardCity().currentCityName();
+    if (keysCity_ != city || claimKeys_.size() != rows_.size()) {
+        keysCity_ = city;
+        claimKeys_.clear();
+        for (const AchievementSData* row : rows_) {
+            claimKeys_.push_back(city + std::string(prefkeys::kAchievementInfix) +
+                                 std::to_string(row->id));
+        }
+    }
+    return claimKeys_[index];
+}
+
+template <class Visit>
+void AchievementManager::WalkCurrent(Visit&& visit) const {
+    AchievementType lastType = AchievementType::None;
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        if (types_[i] == lastType) {
+            continue;
+        }
+        const AchievementSData* row = rows_[i];
+        const bool claimed = engine::Prefs().GetInt(ClaimKeyOf(i), 0) == 1;
+        if (claimed && row->next != 0) {
+            continue;
+        }
+        if (!visit(Achievement{row->id, claimed, row, types_[i]})) {
+            return;
+        }
+        lastType = types_[i];
+    }
 }
 
 std::vector<Achievement> AchievementManager::GetCurrentAchiList() const {
     std::vector<Achievement> list;
-    std::string lastType = kLeadingNames[0].data();
-    for (const AchievementSData* row : rows_) {
-        if (row->type == lastType) {
-            continue;
-        }
-        const bool claimed = IsClaimed(row->id);
-        if (claimed && row->next != 0) {
-            continue;
-        }
-        list.push_back({row->id, claimed, row});
-        lastType = row->type;
-    }
+    WalkCurrent([&list](const Achievement& card) {
+        list.push_back(card);
+        return true;
+    });
     return list;
 }
 
@@ -226,8 +248,12 @@ bool AchievementManager::IsClaimable(const Achievement& achievement) {
 }
 
 bool AchievementManager::shouldDisplayRedDot() const {
-    const std::vector<Achievement> list = GetCurrentAchiList();
-    return std::any_of(list.begin(), list.end(), IsClaimable);
+    bool claimable = false;
+    WalkCurrent([&claimable](const Achievement& card) {
+        claimable = IsClaimable(card);
+        return !claimable;
+    });
+    return claimable;
 }
 
 void AchievementManager::ResetAchi() {

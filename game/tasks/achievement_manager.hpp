@@ -60,8 +60,12 @@ struct Achievement {
     std::int32_t id = 0;
     bool isGet = false;
     const AchievementSData* row = nullptr;
+    AchievementType kind = AchievementType::None;  // the row's type
 
-    [[nodiscard]] AchievementType type() const;
+    // The row's kind; None without a row.
+    [[nodiscard]] AchievementType type() const {
+        return row == nullptr ? AchievementType::None : kind;
+    }
 };
 
 // The achievement rules over the current city (AchievementManager): which tier of each kind is
@@ -122,8 +126,17 @@ class AchievementManager : public Singleton<AchievementManager> {
 
   private:
     AchievementManager();
+    // Calls `visit` with each card of the current list in turn until it answers false.
+    template <class Visit>
+    void WalkCurrent(Visit&& visit) const;
+    // The claim key of row `index` in the current city. The red dot asks once a second, so the
+    // keys are made once per city.
+    [[nodiscard]] const std::string& ClaimKeyOf(std::size_t index) const;
 
     std::vector<const AchievementSData*> rows_;
+    std::vector<AchievementType> types_;  // of rows_, parsed once
+    mutable std::string keysCity_;
+    mutable std::vector<std::string> claimKeys_;
 };
 
 }  // namespace wumble

@@ -137,7 +137,9 @@ void AchievementItem::Upgrade() {
     const AchievementSData* row = achievement_.row;
     if (row != nullptr && row->next > 0) {
         if (const AchievementSData* next = AchievementManager::Instance().Row(row->next)) {
-            achievement_ = Achievement{next->id, AchievementManager::IsClaimed(next->id), next};
+            achievement_ =
+                Achievement{next->id, AchievementManager::IsClaimed(next->id), next,
+                            ParseAchievementType(next->type).value_or(AchievementType::None)};
             RecordTier(UsageConst::Velmora_Achievementpage_Claim_Show, *next);
         }
     }
