@@ -288,6 +288,37 @@ TEST_F(AchievementPage, ARebuildUnclaimsTheCurrentTiersOnlyAndRestartsTheQuests)
     EXPECT_EQ(state["quest"], json({{"id", 1}, {"percent", 0}}));
 }
 
+TEST_F(AchievementPage, OpeningAndClaimingRecordTheirEventsWithTheTiersIdAndLevel) {
+    PlacePieces(2, 1);
+    record().discoverRebuild = 5;
+    Start();
+    Run("events");
+    // The analytics events since the last call: each name, with "num" and "times" when given.
+    const auto events = [this] {
+        std::vector<std::string> seen;
+        const json answer = Run("events");
+        for (const json& event : answer["events"]) {
+            if (event["kind"] != "analytics") {
+                continue;
+            }
+            std::string line = event["name"].get<std::string>();
+            const json& params = event["params"];
+            if (params.contains("num")) {
+                line += " " + params["num"].dump() + "/" + params["times"].dump();
+            }
+            seen.push_back(line);
+        }
+        return seen;
+    };
+    Tap(kOpen);
+    EXPECT_EQ(events(),
+              (std::vector<std::string>{"Velmora_Achievement_Click", "Velmora_Achievementpage_Show",
+                                        "Velmora_Achievementpage_Claim_Show 1001/1"}));
+    Tap("AchievementItem_1/rewardBtn");
+    EXPECT_EQ(events(), (std::vector<std::string>{"Velmora_Achievementpage_Claim_Click 1001/1",
+                                                  "Velmora_Achievementpage_Claim_Show 1002/2"}));
+}
+
 TEST(AchievementReward, CoinsSaturateAndANegativeRewardOrBasePaysNothing) {
     constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
     struct Case {
