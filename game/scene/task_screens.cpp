@@ -51,7 +51,7 @@ void BuildTaskRow(GameObject& row) {
 
     GameObject& bar = ui::AddPanel(row, "progressBar", {0, 0.5f}, {265, 6}, kTaskBarSize,
                                    sprites::kExpBarBack, kFrameDecoration);
-    GameObject& fill = bar.CreateChild("progress", {0, 0.5f}, {0, 0}, kTaskBarSize);
+    GameObject& fill = bar.CreateChild("progressRectTransform", {0, 0.5f}, {0, 0}, kTaskBarSize);
     fill.transform().pivot({0, 0.5f});
     ui::AddImage(fill, sprites::kExpBarFill, kFrameDecoration);
     auto& progress = bar.AddComponent<CustomProgress>();
