@@ -93,4 +93,11 @@ void WebPages::Null::OpenWebView(std::string_view url) {
     engine::log::Info("web page (no web view yet): " + std::string(url));
 }
 
+// Without a browser the link reaches testers through the log.
+void WebPages::Null::OpenLink(WebLink link) {
+    constexpr const char* kNames[] = {"privacy policy", "user agreement", "feedback"};
+    engine::log::Info(std::string("browser link (no browser): ") +
+                      kNames[static_cast<std::size_t>(link)]);
+}
+
 }  // namespace wumble

@@ -4,6 +4,9 @@
 
 namespace wumble {
 
+// The game's pages that open in the system browser, each at an address of the settings.
+enum class WebLink { PrivacyPolicy, UserAgreement, Feedback };
+
 // The web view's pages and the system's address handler.
 class WebPages {
   public:
@@ -21,6 +24,8 @@ class WebPages {
     virtual void OpenWebView(std::string_view url) = 0;
     // Opens an address with the system's handler (mail, browser): Application.OpenURL.
     virtual void OpenURL(std::string_view url) = 0;
+    // Opens the configured address of `link` with the system's handler.
+    virtual void OpenLink(WebLink link) = 0;
 
   protected:
     WebPages() = default;
@@ -36,6 +41,7 @@ class WebPages::Null : public WebPages {
     void OpenFortuneDogUrl() override {}
     void OpenWebView(std::string_view url) override;
     void OpenURL(std::string_view /*url*/) override {}
+    void OpenLink(WebLink link) override;
 };
 
 }  // namespace wumble

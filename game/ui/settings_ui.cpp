@@ -174,16 +174,16 @@ void SettingsUI::OnHapticClick() {
 
 void SettingsUI::OpenPrivacyPolicy() {
     UsageAnalytics::Record(UsageConst::Velmora_Settingpage_Privacy_Click);
-    Service<WebPages>::Get().OpenURL(SettingsLinks::privacyPolicyUrl);
+    Service<WebPages>::Get().OpenLink(WebLink::PrivacyPolicy);
 }
 
 void SettingsUI::OpenUserAgreement() {
     UsageAnalytics::Record(UsageConst::Velmora_Settingpage_User_Click);
-    Service<WebPages>::Get().OpenURL(SettingsLinks::userAgreementUrl);
+    Service<WebPages>::Get().OpenLink(WebLink::UserAgreement);
 }
 
 void SettingsUI::OnFeedbackClick() {
-    Service<WebPages>::Get().OpenWebView(SettingsLinks::feedbackUrl);
+    Service<WebPages>::Get().OpenLink(WebLink::Feedback);
     UsageAnalytics::Record(UsageConst::Velmora_Settingpage_Feedback_Click);
 }
 

@@ -36,16 +36,9 @@ class Switch : public engine::Component {
     bool on_ = false;
 };
 
-// Addresses of the pages the settings page opens: the legal pages with the system's handler, the
-// feedback page in the web view (WebPages; without one the address is only logged).
-struct SettingsLinks {
-    static constexpr std::string_view privacyPolicyUrl = "https://wumble.example/legal/privacy";
-    static constexpr std::string_view userAgreementUrl = "https://wumble.example/legal/terms";
-    static constexpr std::string_view feedbackUrl = "https://wumble.example/feedback";
-};
-
 // The settings page: switches for effects, music and haptics (the sound and haptic managers'
-// switches, kept in their preferences), the version text and the legal and feedback links.
+// switches, kept in their preferences), the version text and the legal and feedback links, which
+// open their configured addresses in the system browser (WebPages).
 // The page is hidden until opened; its switches are read when it first starts and after every
 // tap, so they always show the stored state.
 class SettingsUI : public engine::Component {

@@ -100,6 +100,7 @@ class SettingsTest : public ::testing::Test {
     engine::GameObject* gear_ = nullptr;
     std::vector<std::string> opened_;
     std::vector<std::string> webView_;
+    std::vector<WebLink> links_;
     Lang languageBefore_ = Lang::en;
     test::ExperimentsDouble experiments_;
 
@@ -110,6 +111,7 @@ class SettingsTest : public ::testing::Test {
         explicit Pages(SettingsTest& t) : test(t) {}
         void OpenURL(std::string_view url) override { test.opened_.emplace_back(url); }
         void OpenWebView(std::string_view url) override { test.webView_.emplace_back(url); }
+        void OpenLink(WebLink link) override { test.links_.push_back(link); }
     };
     test::ServicesReset services_;
     Pages pages_{*this};
@@ -250,9 +252,11 @@ TEST_F(SettingsTest, LinksOpenTheirPages) {
     Tap(PageObject("Panel/OpenPrivacyPolicy"));
     Tap(PageObject("Panel/OpenUserAgreement"));
     Tap(PageObject("Panel/Feedback"));
-    EXPECT_EQ(opened_, (std::vector<std::string>{std::string(SettingsLinks::privacyPolicyUrl),
-                                                 std::string(SettingsLinks::userAgreementUrl)}));
-    EXPECT_EQ(webView_, std::vector<std::string>{std::string(SettingsLinks::feedbackUrl)});
+    // Each entry opens its configured address in the system browser, none in the web view.
+    EXPECT_EQ(links_, (std::vector<WebLink>{WebLink::PrivacyPolicy, WebLink::UserAgreement,
+                                            WebLink::Feedback}));
+    EXPECT_TRUE(opened_.empty());
+    EXPECT_TRUE(webView_.empty());
 }
 
 TEST_F(SettingsTest, CountryRowOpensTheChooser) {
