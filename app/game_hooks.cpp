@@ -13,6 +13,7 @@
 #include "game/debug/debug_module.hpp"
 #include "game/economy/boosts_module.hpp"
 #include "game/economy/economy_module.hpp"
+#include "game/launch/launch_module.hpp"
 #include "game/net/net_module.hpp"
 #include "game/scene/scene_module.hpp"
 #include "game/services/game_context.hpp"
@@ -26,11 +27,11 @@ namespace {
 
 // The game folders' entry points, lowest folder first (see GameContext).
 constexpr EntryPoint kEntryPoints[] = {
-    &wumble::InstallServices,  &wumble::InstallNet,    &wumble::InstallData,
-    &wumble::InstallAnalytics, &wumble::InstallConfig, &wumble::InstallBoard,
-    &wumble::InstallEconomy,   &wumble::InstallUI,     &wumble::InstallTasks,
-    &wumble::InstallBoosts,    &wumble::InstallAds,    &wumble::scene::InstallScene,
-    &wumble::InstallDebug,
+    &wumble::InstallServices,     &wumble::InstallNet,    &wumble::InstallData,
+    &wumble::InstallAnalytics,    &wumble::InstallConfig, &wumble::InstallBoard,
+    &wumble::InstallEconomy,      &wumble::InstallUI,     &wumble::InstallTasks,
+    &wumble::InstallBoosts,       &wumble::InstallAds,    &wumble::InstallLaunch,
+    &wumble::scene::InstallScene, &wumble::InstallDebug,
 };
 
 wumble::LaunchSettings Launch(engine::Runtime& runtime, const HookContext& context) {

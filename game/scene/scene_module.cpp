@@ -9,6 +9,7 @@
 #include "game/art/art.hpp"
 #include "game/scene/achievement_screens.hpp"
 #include "game/scene/boost_screens.hpp"
+#include "game/scene/launch_screen.hpp"
 #include "game/scene/main_scene.hpp"
 #include "game/scene/scene_console.hpp"
 #include "game/scene/shop_screens.hpp"
@@ -48,6 +49,8 @@ void InstallScene(GameContext& context) {
     for (ScreenRegistration& screen : RegisterAchievementScreens(home)) {
         context.Keep(std::move(screen));
     }
+    // Over the board from the first frame; it switches the ledgers' object on when it ends.
+    BuildLaunchPage(scene, &home);
 
     auto& commands = context.commands();
     commands.AddStateProvider(AddBoardState);

@@ -54,6 +54,15 @@ inline constexpr engine::Vec2 kTaskButtonPosition{-90.0f, -110.0f};
 inline constexpr engine::Vec2 kAchievementButton{-215.0f, -110.0f};
 inline constexpr engine::Vec2 kQuestTipArea{62.0f, -420.0f};
 
+// The launch page: drawn over the board and its dialogs (and below the testers' panels, the
+// interstitial and the toasts); its progress bar's width at 100 % and where the bar and the
+// consent sit (from the screen's bottom centre).
+inline constexpr int kLaunchPageSortingOrder = 800;
+inline constexpr float kLaunchBarLength = 520.0f;
+inline constexpr engine::Vec2 kLaunchBarPosition{0.0f, -220.0f};
+inline constexpr engine::Vec2 kPlayButtonPosition{0.0f, -320.0f};
+inline constexpr engine::Vec2 kConsentPosition{0.0f, -135.0f};
+
 // Object names the console and the tests look for.
 inline constexpr std::string_view kRootName = "MainScene";
 inline constexpr std::string_view kHouseTemplate = "MergeHouse";
@@ -63,5 +72,6 @@ inline constexpr std::string_view kBoxButton = "BoxButton";
 inline constexpr std::string_view kTrash = "Trash";
 inline constexpr std::string_view kGrid = "Grid";
 inline constexpr std::string_view kDragLayer = "DragLayer";
+inline constexpr std::string_view kLaunchTemplate = "LaunchPage";
 
 }  // namespace wumble::scene

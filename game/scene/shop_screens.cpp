@@ -8,8 +8,6 @@
 #include "engine/ui/selectable.hpp"
 #include "game/art/sprite_paths.hpp"
 #include "game/board/merge_house.hpp"
-#include "game/core/event_define.hpp"
-#include "game/core/event_manager.hpp"
 #include "game/economy/mono_shop_manager.hpp"
 #include "game/economy/offline_earning.hpp"
 #include "game/economy/quik_shop.hpp"
@@ -228,15 +226,6 @@ void BuildOfflineWindow(GameObject& root) {
 
 }  // namespace
 
-void LaunchPageFinishStandIn::Update() {
-    if (raised_) {
-        return;
-    }
-    raised_ = true;
-    EventManager::Instance().DispatchEvent(EventDefine::LaunchPageFinish, this, nullptr);
-    enabled(false);
-}
-
 ScreenRegistration RegisterShopScreen(GameObject& home) {
     engine::WeakRef<MonoShopManager> page;
     if (GameObject* object = home.FindDeep(kShopScreenId)) {
@@ -261,7 +250,6 @@ void BuildShopButtons(GameObject& root) {
 void BuildShopScreens(GameObject& root) {
     BuildShopPage(root);
     BuildOfflineWindow(root);
-    root.AddComponent<LaunchPageFinishStandIn>();
 }
 
 }  // namespace wumble::scene

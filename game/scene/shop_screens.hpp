@@ -4,7 +4,6 @@
 
 #include "game/ui/router_manager.hpp"
 
-#include "engine/scene/component.hpp"
 #include "engine/scene/game_object.hpp"
 #include "engine/scene/scene.hpp"
 
@@ -27,18 +26,7 @@ void RegisterShopTemplates(engine::Scene& scene);
 // (before the drag layer, so a lifted piece is drawn over them).
 void BuildShopButtons(engine::GameObject& root);
 // Builds the shop page and the offline window on the main scene's root (after the board, so they
-// are drawn over it), and the stand-in that ends the launch page.
+// are drawn over it).
 void BuildShopScreens(engine::GameObject& root);
-
-// Until the launch page exists: raises "LaunchPageFinish" once, in the first frame after the
-// board's objects have started, so that what waits for the launch page's end (the quick-buy
-// offer) starts.
-class LaunchPageFinishStandIn : public engine::Component {
-  public:
-    void Update() override;
-
-  private:
-    bool raised_ = false;
-};
 
 }  // namespace wumble::scene

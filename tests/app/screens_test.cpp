@@ -84,6 +84,7 @@ engine::GameObject* Root(engine::Scene& scene, std::string_view path) {
 const std::vector<Screen>& Screens() {
     static const std::vector<Screen> screens = {
         {"MainScene", [](engine::Scene& s) { return Root(s, wumble::scene::kRootName); }},
+        {"LaunchPage", [](engine::Scene& s) { return Root(s, wumble::scene::kLaunchTemplate); }},
         {"MergeHouse",
          [](engine::Scene& s) {
              return s.Instantiate(wumble::scene::kHouseTemplate, s.Find(wumble::scene::kDragLayer));
