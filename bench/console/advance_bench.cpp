@@ -50,14 +50,15 @@ std::optional<std::string> RunGame(const fs::path& root, const std::string& scri
     return out;
 }
 
-// A folder of its own whose store holds a full board: a first run makes the player's store,
-// then its saved city is given level 20 and 25 open pieces of levels 1-20.
+// A folder of its own whose store holds a full board: a first run makes the player's store (and
+// accepts the launch page's consent, as a returning player has), then its saved city is given level
+// 20 and 25 open pieces of levels 1-20.
 fs::path PrepareFolder(const char* name) {
     const fs::path root =
         fs::temp_directory_path() / (std::string(name) + "-" + std::to_string(::getpid()));
     fs::remove_all(root);
     fs::create_directories(root);
-    if (!RunGame(root, "", false)) {
+    if (!RunGame(root, "tap playButton\nadvance 10\n", false)) {
         return {};
     }
     const auto store = engine::SqlitePrefStore::Open(root / "data");

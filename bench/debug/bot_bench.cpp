@@ -1,6 +1,7 @@
 // The bot's day as a balance run plays it: the game program itself with --simulate on a new data
-// folder, `bot play 86400` (target: 10 s at most). The time is the whole program's, start-up
-// included; the counters are the play's summary, so a run that played nothing shows it.
+// folder past the launch page, `bot play 86400` (target: 10 s at most). The time is the whole
+// program's, start-up included; the counters are the play's summary, so a run that played nothing
+// shows it.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -22,7 +23,8 @@ void BM_BotDaySimulated(benchmark::State& state) {
         state.PauseTiming();
         fs::remove_all(root);
         fs::create_directories(root);
-        std::ofstream(root / "script.txt") << "bot play 86400\n";
+        // A new player: past the launch page through its play button first.
+        std::ofstream(root / "script.txt") << "tap playButton\nadvance 10\nbot play 86400\n";
         const std::string command =
             "XDG_STATE_HOME='" + (root / "state").string() + "' '" + WUMBLE_BINARY +
             "' --script '" + (root / "script.txt").string() + "' --simulate --seed 7 --data-dir '" +
@@ -40,7 +42,10 @@ void BM_BotDaySimulated(benchmark::State& state) {
         }
         const int status = ::pclose(pipe);
         state.PauseTiming();
-        const nlohmann::json summary = nlohmann::json::parse(out, nullptr, false);
+        // The last answer is the bot's summary.
+        const std::size_t last = out.find_last_of('\n', out.size() >= 2 ? out.size() - 2 : 0);
+        const nlohmann::json summary = nlohmann::json::parse(
+            last == std::string::npos ? out : out.substr(last + 1), nullptr, false);
         if (status != 0 || !summary.is_object() || summary.value("ok", false) != true) {
             state.SkipWithError("the play failed");
             break;

@@ -16,7 +16,8 @@
 # - start-up: the wall time of a whole process that opens its window, presents its first frame
 #   and quits (`wumble --quit-after-frames 1`, `minimal_window --frames 1`), RUNS times each in
 #   turn, A B A B ...; the medians and the median of the pairwise ratios. The game starts with a
-#   data folder that a first run made (a returning player), and without a game server.
+#   data folder that a first run made past the launch page's consent (a returning player), and
+#   without a game server.
 # - a minute in the window: each program presents 3600 frames (60 s at 60 per second) with the
 #   game showing a busy board (25 opened creatures producing, Lv.20); peak RSS and CPU (user +
 #   system over wall time) from /usr/bin/time.
@@ -82,7 +83,8 @@ median() {
 }
 
 echo "display $DISPLAY, $path path, $runs runs"
-"$game" "${renderer[@]}" --quit-after-frames 1 --data-dir "$data" >/dev/null 2>&1  # the player's first start
+# The player's first start: past the launch page by its play button, as a player does.
+printf 'tap playButton\nadvance 10\n' | "$game" --script - --data-dir "$data" >/dev/null 2>&1
 "$yardstick" --frames 1 >/dev/null 2>&1
 : >"$work/a"
 : >"$work/b"
@@ -106,6 +108,10 @@ done
 city="{\"exp\":0,\"discover\":12,\"level\":20,\"maxLevel\":20,\"spawnLevel\":1,\"buildings\":[${buildings%,}]}"
 coproc SEED { exec "$game" --script - --data-dir "$busy" 2>/dev/null; }
 seed_pid="$SEED_PID"
+# Consent given before: the launch page runs its bar by itself and then shows the board (the
+# launch interstitial comes from the second start that ends the launch page on).
+echo "pref set GDPR_ACCEPTED int 1" >&"${SEED[1]}"
+read -r _ <&"${SEED[0]}"
 echo "pref set ShanghaiCURRENT_CITY_DATA string $city" >&"${SEED[1]}"
 read -r _ <&"${SEED[0]}"
 {

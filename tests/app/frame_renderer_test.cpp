@@ -32,6 +32,9 @@ constexpr engine::Vec2 kDesign{720, 1280};
 // The scale of the default window (450 x 800).
 constexpr float kWindowScale = 0.625f;
 
+// A first start's way past the launch page, as a player goes: the play button, then the bar.
+constexpr const char* kPastLaunch = "tap playButton\nadvance 10\n";
+
 // Runs the game on a script, its state and log in a folder of the test's own; `built` sees the
 // runtime once the scene is built, `extend` adds the test's commands. Answers the console's
 // answer lines.
@@ -113,7 +116,8 @@ class CheckingRenderer final : public engine::FrameRenderer {
     engine::SoftwareRenderer whole_;
 };
 
-// A minute of play: boxes bought and opened, equal creatures merged, the extra-slot dialog and
+// The launch page passed as a player does (its bar and spinner are drawn too), then a minute of
+// play: boxes bought and opened, equal creatures merged, the extra-slot dialog and
 // the settings page opened and closed, a level-up. Every frame the incremental software frame
 // equals a whole draw, pixel for pixel.
 TEST(FrameRenderers, IncrementalFramesEqualWholeDrawsOverAMinuteOfPlay) {
@@ -124,7 +128,7 @@ TEST(FrameRenderers, IncrementalFramesEqualWholeDrawsOverAMinuteOfPlay) {
     int scripted = 0;  // dialog and settings taps that reached their buttons
     std::string failures;
     const auto answers = RunGame(
-        dir, "advance 1\nplay 60\nstate\n",
+        dir, std::string(kPastLaunch) + "advance 1\nplay 60\nstate\n",
         [&result](engine::Runtime& runtime) {
             runtime.SetFrameRenderer(std::make_unique<CheckingRenderer>(result));
         },
@@ -187,8 +191,9 @@ TEST(FrameRenderers, IncrementalFramesEqualWholeDrawsOverAMinuteOfPlay) {
                 return Reply::Ok();
             });
         });
-    ASSERT_EQ(answers.size(), 3u);
-    EXPECT_GE(answers[2]["level"].get<int>(), 2) << "the play reached a level-up";
+    ASSERT_EQ(answers.size(), 5u);
+    EXPECT_EQ(answers[0]["ok"], true) << answers[0].dump();
+    EXPECT_GE(answers[4]["level"].get<int>(), 2) << "the play reached a level-up";
     EXPECT_GE(merges, 5);
     EXPECT_EQ(scripted, 4) << failures;
     EXPECT_GE(result.frames, 3600);
@@ -290,11 +295,11 @@ TEST(FrameRenderers, GpuAndSoftwareDrawTheSameScenes) {
             EXPECT_TRUE(answer["ok"].get<bool>()) << answer.dump();
         }
     };
-    run(std::nullopt,
-        "advance 2\ncompare main\ntapslot 10\nadvance 1\ncompare dialog\n"
-        "tap ADUpgradeSlotDialog/CloseButton\n"
-        "advance 1\ntap OpenBtn\nadvance 1\ncompare settings\n");
-    run("th", "advance 2\ntap OpenBtn\nadvance 1\ncompare thai\n");
+    run(std::nullopt, std::string(kPastLaunch) +
+                          "advance 2\ncompare main\ntapslot 10\nadvance 1\ncompare dialog\n"
+                          "tap ADUpgradeSlotDialog/CloseButton\n"
+                          "advance 1\ntap OpenBtn\nadvance 1\ncompare settings\n");
+    run("th", std::string(kPastLaunch) + "advance 2\ntap OpenBtn\nadvance 1\ncompare thai\n");
     if (backend.rfind("gpu", 0) != 0) {
         GTEST_SKIP() << "SDL offers no accelerated renderer on the virtual display: " << backend;
     }

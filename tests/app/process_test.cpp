@@ -93,6 +93,28 @@ class ProcessTest : public ::testing::Test {
         return lines;
     }
 
+    // The lines that get a run past the launch page as a player does: the play button (a first
+    // start; on later ones the bar runs by itself and the tap answers an error), the bar, and a
+    // later start's launch interstitial, closed once its countdown has run (on a first start there
+    // is none and the tap answers an error).
+    static constexpr const char* kPastLaunch =
+        "tap playButton\nadvance 10\nadvance 5\ntap SimulatedAd/Close\n";
+    static constexpr std::size_t kPastLaunchLines = 4;
+    // The answer lines of a run whose script began with kPastLaunch, without those of kPastLaunch.
+    static std::vector<std::string> LinesAfterLaunch(const std::string& text) {
+        std::vector<std::string> lines = Lines(text);
+        if (lines.size() < kPastLaunchLines) {
+            ADD_FAILURE() << "the run ended before the launch: " << text;
+            return {};
+        }
+        for (std::size_t i = 0; i < kPastLaunchLines; ++i) {
+            EXPECT_TRUE(json::accept(lines[i])) << lines[i];
+        }
+        EXPECT_EQ(json::parse(lines[1])["ok"], true) << lines[1];
+        lines.erase(lines.begin(), lines.begin() + kPastLaunchLines);
+        return lines;
+    }
+
     fs::path root_;
 };
 
@@ -137,17 +159,25 @@ EOF
     EXPECT_NE(ReadLog().find("wumble: quit"), std::string::npos);
 }
 
-// The first command of a script meets the started board: the new game's two first pieces merge.
+// The first command of a script meets the started scene: the launch page of a first start takes
+// the tap on its play button, and past its bar the new game's two first pieces merge.
 TEST_F(ProcessTest, AScriptsFirstCommandRunsOnAStartedScene) {
-    const Outcome run = Shell(Env() + Script() + " --seed 7 <<'EOF'\ndrag 1 2\nstate\nEOF\n");
+    const Outcome run = Shell(Env() + Script() +
+                              " --seed 7 <<'EOF'\ntap playButton\nstate\nadvance 10\ndrag 1 2\n"
+                              "state\nEOF\n");
     EXPECT_EQ(run.status, 0);
     const auto lines = Lines(run.out);
-    ASSERT_EQ(lines.size(), 2u) << run.out;
-    const json drag = json::parse(lines[0]);
-    EXPECT_EQ(drag["ok"], true) << lines[0];
-    const json state = json::parse(lines[1]);
-    EXPECT_TRUE(state["slots"][1]["piece"].is_null()) << lines[1];
-    EXPECT_EQ(state["slots"][2]["piece"]["level"], 2) << lines[1];
+    ASSERT_EQ(lines.size(), 5u) << run.out;
+    EXPECT_EQ(json::parse(lines[0])["ok"], true) << lines[0];
+    const json launching = json::parse(lines[1])["launch"];
+    EXPECT_EQ(launching["shown"], true) << lines[1];
+    EXPECT_EQ(launching["consentNeeded"], false) << lines[1];
+    const json drag = json::parse(lines[3]);
+    EXPECT_EQ(drag["ok"], true) << lines[3];
+    const json state = json::parse(lines[4]);
+    EXPECT_EQ(state["launch"]["ended"], true) << lines[4];
+    EXPECT_TRUE(state["slots"][1]["piece"].is_null()) << lines[4];
+    EXPECT_EQ(state["slots"][2]["piece"]["level"], 2) << lines[4];
 }
 
 // Every service of the game is listed with whether the running game installed a provider.
@@ -318,8 +348,8 @@ TEST_F(ProcessTest, TheCityAndTheAndroidSideReachTheConsole) {
 // The extra slot's video as a player meets it: a video that fails to display leaves the slot
 // closed with the notice; a watched one, closed by its button once its countdown ended, opens it.
 TEST_F(ProcessTest, TheExtraSlotOpensByAVideoWatchedThroughTheConsolesPointer) {
-    const Outcome run = Shell(Env() + Script() + R"( <<'EOF'
-pref set KEY_NON_ORGANIC_CAMPAINUSER int 1
+    const Outcome run = Shell(Env() + Script() + " <<'EOF'\n" + kPastLaunch +
+                              R"(pref set KEY_NON_ORGANIC_CAMPAINUSER int 1
 advance 1
 ads next fail
 ads
@@ -343,7 +373,7 @@ ads next later
 EOF
 )");
     ASSERT_EQ(run.status, 0);
-    const auto lines = Lines(run.out);
+    const auto lines = LinesAfterLaunch(run.out);
     ASSERT_EQ(lines.size(), 21u) << run.out;
     std::vector<json> answers;
     for (const std::string& line : lines) {
@@ -456,8 +486,8 @@ TEST_F(ProcessTest, TheLargestStoredLevelStartsAFullBoardAndKeepsTheSaveAside) {
 // A watched video counts for the user groups: the 21st display moves the player into group B,
 // which is reported once and asks for an interstitial to be loaded.
 TEST_F(ProcessTest, TheVideoThatReachesGroupBReportsItAndLoadsAnInterstitial) {
-    const Outcome run = Shell(Env() + Script() + R"( <<'EOF'
-pref set KEY_NON_ORGANIC_CAMPAINUSER int 1
+    const Outcome run = Shell(Env() + Script() + " <<'EOF'\n" + kPastLaunch +
+                              R"(pref set KEY_NON_ORGANIC_CAMPAINUSER int 1
 pref set USER_GROUP_AD_SHOWN_TIMES int 20
 pref set CURRENT_USER_GROUP string C
 advance 1
@@ -477,7 +507,7 @@ pref get CURRENT_USER_GROUP
 EOF
 )");
     ASSERT_EQ(run.status, 0);
-    const auto lines = Lines(run.out);
+    const auto lines = LinesAfterLaunch(run.out);
     ASSERT_EQ(lines.size(), 17u) << run.out;
     EXPECT_EQ(json::parse(lines[4])["loaded"]["interstitial"], false);
     // The tap's own records, then the request, the display and what the display caused.
@@ -509,11 +539,11 @@ TEST_F(ProcessTest, TheCountryThePlayerChoseOutlastsRestartsAndTheDeviceDecidesW
     // `device`.
     const auto countryShown = [this](const std::string& device, const std::string& taps) {
         const Outcome run =
-            Shell(Env() + Script() + " --country " + device +
-                  " <<'EOF'\nframes 2\ntap OpenBtn\nframes 30\n" + taps +
+            Shell(Env() + Script() + " --country " + device + " <<'EOF'\n" + kPastLaunch +
+                  "frames 2\ntap OpenBtn\nframes 30\n" + taps +
                   "find SettingsUI/Panel/Rows/CountryRow/CountryButton\nquit\nEOF\n");
         EXPECT_EQ(run.status, 0);
-        const auto lines = Lines(run.out);
+        const auto lines = LinesAfterLaunch(run.out);
         if (lines.size() < 2) {
             ADD_FAILURE() << run.out;
             return std::string();
@@ -729,8 +759,7 @@ TEST_F(ProcessTest, ASetSurvivesKillNine) {
 // ends the run and the next start plays the imported game; the device keeps its own identity.
 TEST_F(ProcessTest, ASaveTravelsByExportAndImport) {
     const fs::path save = root_ / "game.json";
-    const Outcome first = Shell(Env() + Script() +
-                                " --seed 3 <<EOF\n"
+    const Outcome first = Shell(Env() + Script() + " --seed 3 <<EOF\n" + kPastLaunch +
                                 "pref set Marker int 42\n"
                                 "drag 1 2\n"
                                 "save export " +
@@ -744,7 +773,7 @@ TEST_F(ProcessTest, ASaveTravelsByExportAndImport) {
                                 "pref get Marker\n"
                                 "EOF\n");
     EXPECT_EQ(first.status, 0);
-    const auto lines = Lines(first.out);
+    const auto lines = LinesAfterLaunch(first.out);
     ASSERT_EQ(lines.size(), 6u) << first.out;  // no command runs after the import
     const json exported = json::parse(lines[2]);
     ASSERT_EQ(exported["ok"], true) << lines[2];
@@ -803,14 +832,18 @@ TEST_F(ProcessTest, AKillRightAfterAPurchaseNeitherRefundsNorLosesIt) {
     Child first = Child::Spawn({WUMBLE_BINARY, "--script", "-", "--data-dir", DataDir().string()},
                                StateHome().string());
     ASSERT_GT(first.pid, 0);
-    // A new player's 600 coins buy the quick-buy's level-1 offer of 600; no piece produces yet.
-    first.Send("frames 3");
-    ASSERT_EQ(json::parse(first.ReadLine())["ok"], true);
+    // Past the launch page a new player's coins buy the quick-buy's level-1 offer of 600.
+    std::istringstream pastLaunch(kPastLaunch);
+    for (std::string line; std::getline(pastLaunch, line);) {
+        first.Send(line);
+        ASSERT_TRUE(json::accept(first.ReadLine())) << line;
+    }
     first.Send("state");
     const json before = json::parse(first.ReadLine());
     ASSERT_EQ(before["shop"]["quickBuy"], json::parse(R"({"kind":"coin","level":1,"price":600})"))
         << before["shop"].dump();
-    ASSERT_EQ(before["coins"], 600);
+    const std::int64_t coinsBefore = before["coins"];
+    ASSERT_GE(coinsBefore, 600);
     first.Send("tap QuikShop");
     ASSERT_EQ(json::parse(first.ReadLine())["ok"], true);
     ASSERT_EQ(::kill(first.pid, SIGKILL), 0);
@@ -821,18 +854,22 @@ TEST_F(ProcessTest, AKillRightAfterAPurchaseNeitherRefundsNorLosesIt) {
     ASSERT_EQ(second.status, 0);
     const auto lines = Lines(second.out);
     ASSERT_EQ(lines.size(), 3u) << second.out;
-    EXPECT_EQ(json::parse(lines[0])["value"], "0");
+    // The price left the stored coins at once; the tap's two frames may have added one production.
+    const std::int64_t storedCoins = std::stoll(json::parse(lines[0])["value"].get<std::string>());
+    EXPECT_GE(storedCoins, coinsBefore - 600);
+    EXPECT_LE(storedCoins, coinsBefore - 600 + before["income"].get<std::int64_t>() * 3);
     const json shop = json::parse(json::parse(lines[1])["value"].get<std::string>());
     EXPECT_EQ(shop["shopItemDataList"][0]["id"], 10001);
     EXPECT_EQ(shop["shopItemDataList"][0]["buyTimes"], 1);
     const json state = json::parse(lines[2]);
     EXPECT_EQ(state["city"]["buyCount"], 1);
-    int levelOnes = 0;
-    for (const json& slot : state["slots"]) {
-        levelOnes += !slot["piece"].is_null() && slot["piece"]["id"] == 10001 ? 1 : 0;
-    }
-    // The two pieces a new city starts with, and the one bought.
-    EXPECT_EQ(levelOnes, 3) << state["slots"].dump();
+    const auto levelOnes = [](const json& slots) {
+        return std::count_if(slots.begin(), slots.end(), [](const json& slot) {
+            return !slot["piece"].is_null() && slot["piece"]["id"] == 10001;
+        });
+    };
+    // The pieces on the board before the purchase, and the one bought.
+    EXPECT_EQ(levelOnes(state["slots"]), levelOnes(before["slots"]) + 1) << state["slots"].dump();
 }
 
 TEST_F(ProcessTest, QuitKeepsTheStopTimeAndANewStartTenMinutesLaterOffersTheAwayIncome) {

@@ -2,12 +2,12 @@
 
 #include "engine/core/random.hpp"
 #include "game/core/event_define.hpp"
+#include "game/scene/launch_screen.hpp"
 #include "game/scene/main_scene.hpp"
 #include "game/scene/scene_settings.hpp"
+#include "tests/support/launch_pass.hpp"
 
 namespace wumble::testing {
-
-namespace {}  // namespace
 
 void BoardScene::SetUp() {
     test::WorldOptions world;
@@ -43,7 +43,13 @@ void BoardScene::Place(const std::vector<Placed>& pieces) {
 
 void BoardScene::Build() {
     root_ = &scene::BuildMainScene(runtime_->scene());
+    if (withLaunchPage) {
+        scene::BuildLaunchPage(runtime_->scene(), root_);
+    }
     Frames(2);
+    if (withLaunchPage) {
+        ASSERT_TRUE(test::PassLaunchPage(*runtime_));
+    }
     coinTap_.emplace(Service<CoinLedger>::Get(), coinsAdded);
     coinTapInstalled_.Reset(*coinTap_);
 }

@@ -48,8 +48,14 @@ class BoardScene : public ::testing::Test {
 
     // Empties the board and places `pieces`; call before Build.
     void Place(const std::vector<Placed>& pieces);
-    // Builds the main scene and runs two frames so that every piece has started.
+    // Builds the main scene and runs two frames so that every piece has started. With
+    // `withLaunchPage`, the launch page is built over it and passed through the pointer (its
+    // play button tapped, the bar run to its end) before Build returns.
     void Build();
+
+    // Whether Build puts the launch page over the board and gets past it (off: the board alone,
+    // as a test of the board itself wants it; nothing then ends the launch).
+    bool withLaunchPage = false;
 
     void Frames(int count);
     void Advance(float seconds);

@@ -30,11 +30,12 @@ class BotPlay : public ::testing::Test {
     }
     void TearDown() override { fs::remove_all(root_); }
 
-    // Runs the program's console on `script` with its own data folder `name`; the answer lines.
+    // Runs the program's console on `script` with its own data folder `name`, past the launch page
+    // first as a player gets there (the play button, then the bar); the answer lines of `script`.
     [[nodiscard]] std::vector<json> Run(const std::string& name, const std::string& script,
-                                        const std::string& arguments = "") const {
+                                        const std::string& arguments = "") {
         const fs::path input = root_ / (name + ".txt");
-        std::ofstream(input) << script;
+        std::ofstream(input) << "tap playButton\nadvance 10\n" << script;
         const std::string command = "XDG_STATE_HOME='" + (root_ / name / "state").string() + "' " +
                                     WUMBLE_BINARY + " --script '" + input.string() +
                                     "' --data-dir '" + (root_ / name / "data").string() + "' " +
@@ -57,6 +58,12 @@ class BotPlay : public ::testing::Test {
         for (std::string line; std::getline(lines, line);) {
             answers.push_back(json::parse(line));
         }
+        if (answers.size() < 2 || answers[0]["ok"] != true || answers[1]["ok"] != true) {
+            ADD_FAILURE() << "not past the launch page: " << out;
+            return {};
+        }
+        launchEndedAt_ = answers[1]["time"].get<double>();
+        answers.erase(answers.begin(), answers.begin() + 2);
         return answers;
     }
 
@@ -68,6 +75,8 @@ class BotPlay : public ::testing::Test {
     }
 
     fs::path root_;
+    // The game time when the launch page was passed.
+    double launchEndedAt_ = 0.0;
 };
 
 TEST_F(BotPlay, ASeededHourOfPlayRepeatsExactly) {
@@ -122,7 +131,7 @@ TEST_F(BotPlay, BadCommandsAnswerWhyAndPlayNothing) {
         EXPECT_EQ(answers[i]["ok"], false) << i << ": " << answers[i].dump();
         EXPECT_TRUE(answers[i]["error"].is_string()) << i;
     }
-    EXPECT_LT(answers.back()["time"].get<double>(), 0.1) << "no game time passed";
+    EXPECT_LT(answers.back()["time"].get<double>() - launchEndedAt_, 0.1) << "no game time passed";
 }
 
 }  // namespace

@@ -23,6 +23,8 @@ class OfflineScene : public ShopScene {
   protected:
     void SetUp() override {
         ShopScene::SetUp();
+        // The offer's times count from the board's start, which the launch page would move.
+        withLaunchPage = false;
         reopened.clear();
         reopen_ = EventManager::Instance().Connect(
             EventDefine::ReOpenGame, EventHandler::Bind<&OfflineScene::OnReOpen>(*this, life_));

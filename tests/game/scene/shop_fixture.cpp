@@ -10,6 +10,8 @@ namespace wumble::testing {
 
 void ShopScene::SetUp() {
     BoardScene::SetUp();
+    // The quick-buy offer starts when the launch page ends.
+    withLaunchPage = true;
     ads = {};
     notices = {};
     shop_ = MakeShopService();

@@ -1,0 +1,105 @@
+// Start-up to the end of the launch page, the game as it ships, headless on the virtual clock
+// over an in-memory store and no game server (the resource request fails at once):
+//
+// - BM_LaunchToBoard/0: a first start: the consent page, the play button tapped through the
+//   pointer, the bar to its end; /1: a later start, the bar running by itself.
+//
+// Each iteration is one whole start: the folders' entry points, then frames of 1/60 s until the
+// launch has ended. Counters: the frames it took, and the longest frame (max_frame_ms, target:
+// at most 1 ms of the main thread in any frame of the launch, the first frame after the entry
+// points included).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+
+#include "app/game_hooks.hpp"
+#include "engine/console/command_registry.hpp"
+#include "engine/log/log.hpp"
+#include "engine/prefs/memory_pref_store.hpp"
+#include "engine/prefs/pref_store.hpp"
+#include "engine/runtime/runtime.hpp"
+#include "engine/scene/game_object.hpp"
+#include "engine/ui/selectable.hpp"
+#include "game/launch/launch_page.hpp"
+#include "game/services/game_context.hpp"
+#include "tests/support/temp_dir.hpp"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The longest launch waited for.
+constexpr int kMaxFrames = 60 * 60;
+
+double Millis(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+void BM_LaunchToBoard(benchmark::State& state) {
+    const bool accepted = state.range(0) != 0;
+    engine::log::SetSinkLevel(engine::log::Level::Error);
+    double longest = 0.0;
+    double frames = 0.0;
+    bool ended = true;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const wumble::test::TempDir dir("wumble-bench-launch");
+        engine::SetPrefStore(std::make_unique<engine::MemoryPrefStore>());
+        if (accepted) {
+            engine::Prefs().SetInt("GDPR_ACCEPTED", 1);
+        }
+        engine::console::CommandRegistry commands;
+        engine::RuntimeOptions options;
+        options.virtualClock = true;
+        options.virtualStartUtcMs = 1772359200000;
+        auto runtime = std::make_unique<engine::Runtime>(options);
+        wumble::LaunchSettings launch;
+        launch.dataFolder = dir.path() / "data";
+        auto context = std::make_unique<wumble::GameContext>(*runtime, commands, launch);
+        state.ResumeTiming();
+
+        for (const app::EntryPoint install : app::GameEntryPoints()) {
+            install(*context);
+        }
+        int count = 0;
+        const auto frame = [&] {
+            const auto start = Clock::now();
+            runtime->StepVirtualFrame();
+            longest = std::max(longest, Millis(Clock::now() - start));
+            ++count;
+        };
+        frame();
+        wumble::launch::LaunchPage* page = wumble::launch::LaunchPage::instance;
+        if (page != nullptr && page->consentNeeded()) {
+            const engine::Vec2 at = page->playButton->gameObject().transform().WorldCenter();
+            runtime->ScriptPointerDown(at);
+            frame();
+            runtime->ScriptPointerUp(at);
+            frame();
+        }
+        while (page != nullptr && !page->ended() && count < kMaxFrames) {
+            frame();
+        }
+        ended = ended && page != nullptr && page->ended();
+        frames = count;
+
+        state.PauseTiming();
+        context->Shutdown();
+        runtime.reset();
+        context.reset();
+        engine::SetPrefStore(nullptr);
+        state.ResumeTiming();
+    }
+    if (!ended) {
+        state.SkipWithError("the launch page did not end");
+    }
+    state.counters["frames"] = frames;
+    state.counters["max_frame_ms"] = longest;
+}
+BENCHMARK(BM_LaunchToBoard)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
+
+BENCHMARK_MAIN();
