@@ -58,7 +58,7 @@ fs::path PrepareFolder(const char* name) {
         fs::temp_directory_path() / (std::string(name) + "-" + std::to_string(::getpid()));
     fs::remove_all(root);
     fs::create_directories(root);
-    if (!RunGame(root, "tap playButton\nadvance 10\n", false)) {
+    if (!RunGame(root, "tap playButton\nlaunch wait\n", false)) {
         return {};
     }
     const auto store = engine::SqlitePrefStore::Open(root / "data");

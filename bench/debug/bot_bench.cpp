@@ -24,7 +24,7 @@ void BM_BotDaySimulated(benchmark::State& state) {
         fs::remove_all(root);
         fs::create_directories(root);
         // A new player: past the launch page through its play button first.
-        std::ofstream(root / "script.txt") << "tap playButton\nadvance 10\nbot play 86400\n";
+        std::ofstream(root / "script.txt") << "tap playButton\nlaunch wait\nbot play 86400\n";
         const std::string command =
             "XDG_STATE_HOME='" + (root / "state").string() + "' '" + WUMBLE_BINARY +
             "' --script '" + (root / "script.txt").string() + "' --simulate --seed 7 --data-dir '" +

@@ -84,7 +84,7 @@ median() {
 
 echo "display $DISPLAY, $path path, $runs runs"
 # The player's first start: past the launch page by its play button, as a player does.
-printf 'tap playButton\nadvance 10\n' | "$game" --script - --data-dir "$data" >/dev/null 2>&1
+printf 'tap playButton\nlaunch wait\n' | "$game" --script - --data-dir "$data" >/dev/null 2>&1
 "$yardstick" --frames 1 >/dev/null 2>&1
 : >"$work/a"
 : >"$work/b"

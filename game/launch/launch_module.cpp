@@ -1,12 +1,19 @@
 #include "game/launch/launch_module.hpp"
 
+#include <chrono>
 #include <cmath>
 #include <memory>
+#include <thread>
 
 #include "engine/console/command_registry.hpp"
+#include "engine/core/main_queue.hpp"
+#include "engine/core/time.hpp"
+#include "engine/runtime/runtime.hpp"
 #include "game/launch/browser_pages.hpp"
 #include "game/launch/launch_page.hpp"
 #include "game/services/game_context.hpp"
+#include "game/services/remote_resources.hpp"
+#include "game/services/service.hpp"
 #include "platform/browser/system_browser.hpp"
 
 namespace wumble {
@@ -25,6 +32,43 @@ void AddLaunchState(nlohmann::ordered_json& state) {
                        {"consentNeeded", page->consentNeeded()},
                        {"progress", progress},
                        {"ended", page->ended()}};
+}
+
+nlohmann::ordered_json WaitForLaunchEnd(engine::Runtime& runtime, std::string* error) {
+    // The bar's own run, with room to spare: frames of game time.
+    constexpr int kMaxFrames = 60 * 60;
+    constexpr int kPauseMs = 5;
+    int frames = 0;
+    int waitedMs = 0;
+    for (;;) {
+        const LaunchPage* page = LaunchPage::instance;
+        if (page == nullptr) {
+            *error = "launch wait: there is no launch page";
+            return nullptr;
+        }
+        if (page->ended()) {
+            const double time = std::round(engine::Time::Instance().time() * 1e6) / 1e6;
+            return {{"ended", true}, {"time", time}};
+        }
+        if (page->consentNeeded()) {
+            *error = "launch wait: the launch page asks for consent (tap playButton)";
+            return nullptr;
+        }
+        if (page->waitingForResources() && waitedMs < kAnswerWaitMs) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(kPauseMs));
+            waitedMs += kPauseMs;
+            engine::MainQueue::Instance().Drain();
+            if (!Service<RemoteResources>::Get().ResourcesInfoLoaded()) {
+                continue;
+            }
+        }
+        if (frames >= kMaxFrames || (page->waitingForResources() && waitedMs >= kAnswerWaitMs)) {
+            *error = "launch wait: the launch page did not end";
+            return nullptr;
+        }
+        runtime.StepVirtualFrame();
+        ++frames;
+    }
 }
 
 }  // namespace launch
@@ -50,6 +94,18 @@ void InstallLaunch(GameContext& context) {
     context.Keep(std::move(browser));
     context.Provide<WebPages>(kept.pages);
     context.commands().AddStateProvider(launch::AddLaunchState);
+    engine::Runtime& runtime = context.runtime();
+    context.commands().Register("launch", [&runtime](const engine::console::CommandLine& line) {
+        if (line.args.size() != 1 || line.args[0] != "wait") {
+            return engine::console::Reply::Error("usage: launch wait");
+        }
+        std::string error;
+        nlohmann::ordered_json answer = launch::WaitForLaunchEnd(runtime, &error);
+        if (!error.empty()) {
+            return engine::console::Reply::Error(std::move(error));
+        }
+        return engine::console::Reply::Ok(std::move(answer));
+    });
 }
 
 }  // namespace wumble

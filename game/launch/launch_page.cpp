@@ -62,7 +62,9 @@ engine::Routine LaunchProgress::Run(std::function<void()> onProgressEnd) {
         co_await engine::WaitForSeconds(kStepSeconds);
     }
     co_await engine::WaitForSeconds(kStepSeconds);
+    waiting_ = true;
     co_await WaitForResourcesInfo();
+    waiting_ = false;
     if (onProgressEnd) {
         onProgressEnd();
     }
@@ -277,6 +279,11 @@ bool LaunchPage::shown() const {
 bool LaunchPage::consentNeeded() const {
     const engine::Button* play = playButton.get();
     return !ended_ && play != nullptr && play->gameObject().activeInHierarchy();
+}
+
+bool LaunchPage::waitingForResources() const {
+    const LaunchProgress* bar = launchProgress.get();
+    return !ended_ && bar != nullptr && bar->waitingForResources();
 }
 
 float LaunchPage::progress() const {

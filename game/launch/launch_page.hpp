@@ -48,11 +48,14 @@ class LaunchProgress : public engine::Component {
 
     // The progress last shown, 0 to 1.
     [[nodiscard]] float progress() const { return progress_; }
+    // Whether the steps have run and the bar only waits for the resource information.
+    [[nodiscard]] bool waitingForResources() const { return waiting_; }
 
   private:
     engine::Routine Run(std::function<void()> onProgressEnd);
 
     float progress_ = 0.0f;
+    bool waiting_ = false;
     engine::RoutineHandle running_;
 };
 
@@ -124,6 +127,8 @@ class LaunchPage : public engine::Component {
     [[nodiscard]] bool ended() const { return ended_; }
     // The bar's progress, 0 to 1.
     [[nodiscard]] float progress() const;
+    // Whether the bar has run and the page waits for the resource information only.
+    [[nodiscard]] bool waitingForResources() const;
 
   private:
     class Provider final : public wumble::LaunchPage {

@@ -75,13 +75,13 @@ std::string Printable(std::string_view url) {
 }
 
 void ReadLink(const nlohmann::json& document, const char* member, std::string& value,
-              const std::filesystem::path& file) {
+              std::string_view source) {
     const auto found = document.find(member);
     if (found == document.end()) {
         return;
     }
     if (!found->is_string() || !IsOpenableAddress(found->get_ref<const std::string&>())) {
-        engine::log::Warn("browser links " + file.string() + ": \"" + member +
+        engine::log::Warn("browser links " + std::string(source) + ": \"" + member +
                           "\" is not an http, https or mailto address; the default stays");
         return;
     }
@@ -143,15 +143,20 @@ BrowserLinks ReadBrowserLinks(const std::filesystem::path& file) {
         engine::log::Warn("browser links: " + read.error + "; the default addresses stay");
         return links;
     }
-    const nlohmann::json document = nlohmann::json::parse(read.text, nullptr, false);
+    return ParseBrowserLinks(read.text, file.string());
+}
+
+BrowserLinks ParseBrowserLinks(std::string_view text, std::string_view source) {
+    BrowserLinks links;
+    const nlohmann::json document = nlohmann::json::parse(text, nullptr, false);
     if (document.is_discarded() || !document.is_object()) {
-        engine::log::Warn("browser links " + file.string() +
+        engine::log::Warn("browser links " + std::string(source) +
                           " cannot be read as a JSON object; the default addresses stay");
         return links;
     }
-    ReadLink(document, "privacy_policy", links.privacyPolicy, file);
-    ReadLink(document, "user_agreement", links.userAgreement, file);
-    ReadLink(document, "feedback", links.feedback, file);
+    ReadLink(document, "privacy_policy", links.privacyPolicy, source);
+    ReadLink(document, "user_agreement", links.userAgreement, source);
+    ReadLink(document, "feedback", links.feedback, source);
     return links;
 }
 

@@ -66,5 +66,8 @@ inline constexpr const char* kBrowserLinksFile = "links.json";
 // text). A missing file keeps the defaults; an unreadable file, or a member that is not an
 // openable address, is logged and keeps its default.
 [[nodiscard]] BrowserLinks ReadBrowserLinks(const std::filesystem::path& file);
+// The same over the file's text; `source` names it in the log. Every address it answers is an
+// openable one.
+[[nodiscard]] BrowserLinks ParseBrowserLinks(std::string_view text, std::string_view source);
 
 }  // namespace platform

@@ -33,7 +33,7 @@ constexpr engine::Vec2 kDesign{720, 1280};
 constexpr float kWindowScale = 0.625f;
 
 // A first start's way past the launch page, as a player goes: the play button, then the bar.
-constexpr const char* kPastLaunch = "tap playButton\nadvance 10\n";
+constexpr const char* kPastLaunch = "tap playButton\nlaunch wait\n";
 
 // Runs the game on a script, its state and log in a folder of the test's own; `built` sees the
 // runtime once the scene is built, `extend` adds the test's commands. Answers the console's

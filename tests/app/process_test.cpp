@@ -94,11 +94,12 @@ class ProcessTest : public ::testing::Test {
     }
 
     // The lines that get a run past the launch page as a player does: the play button (a first
-    // start; on later ones the bar runs by itself and the tap answers an error), the bar, and a
+    // start; on later ones the bar runs by itself and the tap answers an error), the bar and the
+    // wait for the resource information (which fails without a game server), and a
     // later start's launch interstitial, closed once its countdown has run (on a first start there
     // is none and the tap answers an error).
     static constexpr const char* kPastLaunch =
-        "tap playButton\nadvance 10\nadvance 5\ntap SimulatedAd/Close\n";
+        "tap playButton\nlaunch wait\nadvance 5.5\ntap SimulatedAd/Close\n";
     static constexpr std::size_t kPastLaunchLines = 4;
     // The answer lines of a run whose script began with kPastLaunch, without those of kPastLaunch.
     static std::vector<std::string> LinesAfterLaunch(const std::string& text) {
@@ -163,7 +164,7 @@ EOF
 // the tap on its play button, and past its bar the new game's two first pieces merge.
 TEST_F(ProcessTest, AScriptsFirstCommandRunsOnAStartedScene) {
     const Outcome run = Shell(Env() + Script() +
-                              " --seed 7 <<'EOF'\ntap playButton\nstate\nadvance 10\ndrag 1 2\n"
+                              " --seed 7 <<'EOF'\ntap playButton\nstate\nlaunch wait\ndrag 1 2\n"
                               "state\nEOF\n");
     EXPECT_EQ(run.status, 0);
     const auto lines = Lines(run.out);

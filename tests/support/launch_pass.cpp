@@ -1,8 +1,11 @@
 #include "tests/support/launch_pass.hpp"
 
+#include <string>
+
 #include "engine/runtime/runtime.hpp"
 #include "engine/scene/game_object.hpp"
 #include "engine/ui/selectable.hpp"
+#include "game/launch/launch_module.hpp"
 #include "game/launch/launch_page.hpp"
 
 namespace wumble::test {
@@ -19,15 +22,9 @@ bool PassLaunchPage(engine::Runtime& runtime) {
         runtime.ScriptPointerUp(at);
         runtime.StepVirtualFrame();
     }
-    constexpr int kFrames = static_cast<int>(kLaunchWaitSeconds * 60.0f);
-    for (int i = 0; i < kFrames && !page->ended(); ++i) {
-        runtime.StepVirtualFrame();
-        page = launch::LaunchPage::instance;
-        if (page == nullptr) {
-            return false;
-        }
-    }
-    return page->ended();
+    std::string error;
+    (void)launch::WaitForLaunchEnd(runtime, &error);
+    return error.empty();
 }
 
 }  // namespace wumble::test

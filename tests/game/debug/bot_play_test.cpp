@@ -35,7 +35,7 @@ class BotPlay : public ::testing::Test {
     [[nodiscard]] std::vector<json> Run(const std::string& name, const std::string& script,
                                         const std::string& arguments = "") {
         const fs::path input = root_ / (name + ".txt");
-        std::ofstream(input) << "tap playButton\nadvance 10\n" << script;
+        std::ofstream(input) << "tap playButton\nlaunch wait\n" << script;
         const std::string command = "XDG_STATE_HOME='" + (root_ / name / "state").string() + "' " +
                                     WUMBLE_BINARY + " --script '" + input.string() +
                                     "' --data-dir '" + (root_ / name / "data").string() + "' " +

@@ -41,8 +41,15 @@ class ResourcesDouble final : public RemoteResources {
   public:
     int requests = 0;
     bool loaded = true;
+    // When above 0: the answer arrives at the look that counts it down to 0.
+    int looksUntilLoaded = 0;
     void RequestResources() override { ++requests; }
-    bool ResourcesInfoLoaded() override { return loaded; }
+    bool ResourcesInfoLoaded() override {
+        if (looksUntilLoaded > 0 && --looksUntilLoaded == 0) {
+            loaded = true;
+        }
+        return loaded;
+    }
 };
 
 // The interstitials asked for, by placement.
@@ -290,6 +297,29 @@ TEST_F(LaunchScene, TheBarWaitsForTheResourceInformationUntilItIsAnsweredOrFails
     EXPECT_TRUE(Page().ended());
     EXPECT_EQ(finishes_, 1);
     EXPECT_EQ(resources_.requests, 1);
+}
+
+TEST_F(LaunchScene, TheConsolesWaitRunsTheBarThenStopsGameTimeUntilTheAnswerArrives) {
+    Build();
+    std::string error;
+    EXPECT_TRUE(launch::WaitForLaunchEnd(*runtime_, &error).is_null());
+    EXPECT_NE(error.find("tap playButton"), std::string::npos) << error;
+    EXPECT_FALSE(Page().ended());
+
+    Tap("playButton");
+    resources_.loaded = false;
+    // Were the looks frames, they would add two seconds of game time.
+    resources_.looksUntilLoaded = 120;
+    error.clear();
+    const nlohmann::ordered_json answer = launch::WaitForLaunchEnd(*runtime_, &error);
+    ASSERT_TRUE(error.empty()) << error;
+    EXPECT_TRUE(Page().ended());
+    EXPECT_EQ(answer["ended"], true);
+    // 100 to 125 steps of 0.05 s and one more: the wait itself ran no frames of its own.
+    const double time = answer["time"].get<double>();
+    EXPECT_GT(time, 5.0);
+    EXPECT_LT(time, 7.0);
+    EXPECT_EQ(finishes_, 1);
 }
 
 TEST_F(LaunchScene, TheResourceRequestWaitsForTheTokenAtMostFiveSeconds) {
