@@ -1,5 +1,6 @@
 // Start-up to the end of the launch page, the game as it ships, headless on the virtual clock
-// over an in-memory store and no game server (the resource request fails at once):
+// over an in-memory store and no game server (the resource request fails after its retries, in
+// real time; frames run on while it does):
 //
 // - BM_LaunchToBoard/0: a first start: the consent page, the play button tapped through the
 //   pointer, the bar to its end; /1: a later start, the bar running by itself.
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <thread>
 
 #include "app/game_hooks.hpp"
 #include "engine/console/command_registry.hpp"
@@ -30,8 +32,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The longest launch waited for.
-constexpr int kMaxFrames = 60 * 60;
+// The longest launch waited for: frames of the bar, and pauses of real time for the answer.
+constexpr int kMaxFrames = 60 * 60 * 10;
+constexpr int kPauseMs = 2;
+constexpr int kMaxPauses = 30'000;
 
 double Millis(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
@@ -79,7 +83,13 @@ void BM_LaunchToBoard(benchmark::State& state) {
             runtime->ScriptPointerUp(at);
             frame();
         }
-        while (page != nullptr && !page->ended() && count < kMaxFrames) {
+        int pauses = 0;
+        while (page != nullptr && !page->ended() && count < kMaxFrames && pauses < kMaxPauses) {
+            // The resource answer comes from a worker in real time: give it some between frames.
+            if (page->waitingForResources()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(kPauseMs));
+                ++pauses;
+            }
             frame();
         }
         ended = ended && page != nullptr && page->ended();
