@@ -400,8 +400,8 @@ EOF
 }
 
 TEST_F(ProcessTest, ADailyTaskIsClaimedOnItsPageThroughTheConsolesPointer) {
-    const Outcome run = Shell(Env() + Script() + R"( <<'EOF'
-advance 1
+    // A fixed seed fixes the launch bar's steps, so the claim's frames fall between productions.
+    const Outcome run = Shell(Env() + Script() + " --seed 1 <<'EOF'\n" + kPastLaunch + R"(advance 1
 find OpenTask/redDot
 tap OpenTask
 frames 2
@@ -417,7 +417,7 @@ find OpenTask/redDot
 EOF
 )");
     ASSERT_EQ(run.status, 0);
-    const auto lines = Lines(run.out);
+    const auto lines = LinesAfterLaunch(run.out);
     ASSERT_EQ(lines.size(), 13u) << run.out;
     std::vector<json> answers;
     for (const std::string& line : lines) {
