@@ -240,6 +240,8 @@ TEST_F(QuestTips, TheAchievementTipPaysWhatThePageWouldPayOnTheIncomeAtTheClaim)
 }
 
 TEST_F(QuestTips, TheTipAreaStopsAskingAfterTheSixthNoAndStaysIdle) {
+    // The tip area counts its asks from the board's start, under the launch page too.
+    passLaunchPage = false;
     PlacePieces(2, 1);
     record().discoverRebuild = 5;
     StoreQuest(1, 3);

@@ -8,6 +8,7 @@
 #include "game/board/building.hpp"
 #include "game/board/city_manager.hpp"
 #include "tests/game/config/config_fixture.hpp"
+#include "tests/support/launch_pass.hpp"
 
 namespace wumble::testing {
 
@@ -61,6 +62,10 @@ void TasksGame::Start() {
         ASSERT_FALSE(context_->refusal().has_value()) << *context_->refusal();
     }
     Frames(2);
+    // Past the launch page as a player gets there, so the board is the player's.
+    if (passLaunchPage) {
+        ASSERT_TRUE(test::PassLaunchPage(*runtime_));
+    }
     coinTap_.emplace(Service<CoinLedger>::Get(), coinsAdded);
     coinTapInstalled_.Reset(*coinTap_);
 }

@@ -37,9 +37,12 @@ class TasksGame : public ::testing::Test {
     City& record() { return world_->city().currentCity(); }
     // `count` unpacked pieces of `level` in the first slots; before Start.
     void PlacePieces(int count, std::int32_t level);
-    // Runs every entry point, then two frames; from then on the coins paid to the ledger are
-    // noted in `coinsAdded`.
+    // Runs every entry point, then two frames, then (with `passLaunchPage`) gets past the launch
+    // page through its play button; from then on the coins paid to the ledger are noted in
+    // `coinsAdded`.
     void Start();
+    // Off: the test meets the board at its start, the launch page still over it.
+    bool passLaunchPage = true;
 
     // One console line and its answer.
     nlohmann::json Run(std::string_view line);
