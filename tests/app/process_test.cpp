@@ -181,6 +181,30 @@ TEST_F(ProcessTest, AScriptsFirstCommandRunsOnAStartedScene) {
     EXPECT_EQ(state["slots"][2]["piece"]["level"], 2) << lines[4];
 }
 
+// The consent's links only log their addresses in a headless run; declining quits as `quit`
+// does, before any later line, storing no consent; the next start asks again.
+TEST_F(ProcessTest, DeclineQuitsWithoutConsentAndTheLinksOnlyLogHeadless) {
+    const Outcome first = Shell(Env() + Script() +
+                                " <<'EOF'\ntap privacyText/PrivacyPolicy\nlog\n"
+                                "tap privacyText/Decline\nstate\nEOF\n");
+    EXPECT_EQ(first.status, 0);
+    const auto lines = Lines(first.out);
+    ASSERT_EQ(lines.size(), 3u) << "nothing after the decline: " << first.out;
+    EXPECT_NE(lines[1].find("browser (headless, not opened): https://wumble.example/legal/privacy"),
+              std::string::npos)
+        << lines[1];
+    EXPECT_EQ(json::parse(lines[2])["ok"], true);
+    EXPECT_NE(ReadLog().find("wumble: quit"), std::string::npos);
+
+    const Outcome second =
+        Shell(Env() + Script() + " <<'EOF'\npref get GDPR_ACCEPTED\nstate\nEOF\n");
+    EXPECT_EQ(second.status, 0);
+    const auto again = Lines(second.out);
+    ASSERT_EQ(again.size(), 2u) << second.out;
+    EXPECT_EQ(json::parse(again[0])["type"], "none");
+    EXPECT_EQ(json::parse(again[1])["launch"]["consentNeeded"], true);
+}
+
 // Every service of the game is listed with whether the running game installed a provider.
 TEST_F(ProcessTest, ServicesListsEveryServiceAndItsProvider) {
     const Outcome run = Shell(Env() + Script() + " <<'EOF'\nservices\nEOF\n");
