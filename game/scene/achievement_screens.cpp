@@ -57,7 +57,7 @@ void ProgressBar(GameObject& parent, Vec2 anchor, Vec2 position, Vec2 size,
 // A claim button of a card: a picture, an icon and its text, clickable only when the tier can be
 // claimed.
 engine::Button& ClaimButton(GameObject& card, AchievementItem& item, std::string name,
-                            std::string_view sprite, std::string_view icon,
+                            std::string_view sprite, std::string_view icon, std::string textName,
                             engine::WeakRef<engine::Text>& text) {
     GameObject& face =
         ui::AddPanel(card, std::move(name), {1, 0.5f}, {-100, 10}, {170, 84}, sprite, kFrameLook);
@@ -71,9 +71,9 @@ engine::Button& ClaimButton(GameObject& card, AchievementItem& item, std::string
         ui::AddPanel(face, "Icon", {0, 0.5f}, {32, 0}, {40, 40}, icon, kDecoration);
         textX = 22.0f;
     }
-    text = &ui::AddText(
-        face.CreateChild("Text", {0.5f, 0.5f}, {textX, 0}, {icon.empty() ? 160.0f : 112.0f, 60}),
-        "", Fixed(26));
+    text = &ui::AddText(face.CreateChild(std::move(textName), {0.5f, 0.5f}, {textX, 0},
+                                         {icon.empty() ? 160.0f : 112.0f, 60}),
+                        "", Fixed(26));
     return button;
 }
 
@@ -109,9 +109,9 @@ void BuildCard(GameObject& card) {
     }
 
     item.rewardBtn = &ClaimButton(card, item, "rewardBtn", sprites::kButtonOrange, sprites::kCoin,
-                                  item.rewardText);
-    item.rewardADBtn =
-        &ClaimButton(card, item, "rewardADBtn", sprites::kButtonGreen, "", item.rewardADText);
+                                  "rewardText", item.rewardText);
+    item.rewardADBtn = &ClaimButton(card, item, "rewardADBtn", sprites::kButtonGreen, "",
+                                    "rewardADText", item.rewardADText);
     item.rewardADBtn->gameObject().SetActive(false);
 }
 
@@ -191,7 +191,7 @@ void BuildQuestPanel(GameObject& root) {
 // A tip of the tip area: a border with an icon, tapped as a whole.
 template <auto Handler>
 GameObject& Tip(GameObject& area, std::string name, Vec2 position, std::string_view icon,
-                QuestTipUI& tips, engine::WeakRef<engine::Image>& border,
+                std::string iconName, QuestTipUI& tips, engine::WeakRef<engine::Image>& border,
                 engine::WeakRef<engine::Image>& iconImage) {
     // The holder keeps the tip's place; the tip slides within it.
     GameObject& holder = area.CreateChild(name + "Holder", {0.5f, 0.5f}, position, {110, 110});
@@ -199,7 +199,7 @@ GameObject& Tip(GameObject& area, std::string name, Vec2 position, std::string_v
     engine::Image& frame = ui::AddImage(tip, sprites::kButtonBlue, kFrameLook);
     ui::AddButton<Handler>(tip, tips, &frame);
     border = &frame;
-    iconImage = &ui::AddImage(ui::Fill(tip, "Icon", {-30, -30}), icon,
+    iconImage = &ui::AddImage(ui::Fill(tip, std::move(iconName), {-30, -30}), icon,
                               {.preserveAspect = true, .hits = false});
     return tip;
 }
@@ -207,10 +207,12 @@ GameObject& Tip(GameObject& area, std::string name, Vec2 position, std::string_v
 void BuildQuestTips(GameObject& root) {
     GameObject& area = root.CreateChild("QuestTipUI", {0, 1}, kQuestTipArea, {110, 240});
     auto& tips = area.AddComponent<QuestTipUI>();
-    tips.achiPanel = &Tip<&QuestTipUI::OnAchiPanelClick>(area, "achiPanel", {0, 65}, sprites::kStar,
-                                                         tips, tips.achiBorder, tips.achiIcon);
-    tips.questPanel = &Tip<&QuestTipUI::OnQuestPanelClick>(
-        area, "questPanel", {0, -65}, sprites::kGiftBox, tips, tips.questBorder, tips.questIcon);
+    tips.achiPanel =
+        &Tip<&QuestTipUI::OnAchiPanelClick>(area, "achiPanel", {0, 65}, sprites::kStar, "achiIcon",
+                                            tips, tips.achiBorder, tips.achiIcon);
+    tips.questPanel =
+        &Tip<&QuestTipUI::OnQuestPanelClick>(area, "questPanel", {0, -65}, sprites::kGiftBox,
+                                             "questIcon", tips, tips.questBorder, tips.questIcon);
 }
 
 // The button, like the shop's and the task page's, is named after the router's opener of its page

@@ -56,7 +56,7 @@ TEST_F(AchievementPage, ACoinTierPaysTwiceItsRewardOnTheIncomeAndTheCardMovesToT
     ASSERT_TRUE(Shown("AchievementUI/panel"));
     EXPECT_EQ(TextOf("AchievementItem_1/titleText"), "Discover a level 5 wumble");
     EXPECT_EQ(TextOf("AchievementItem_1/progressText"), "5/5");
-    EXPECT_EQ(TextOf("AchievementItem_1/rewardBtn/Text"),
+    EXPECT_EQ(TextOf("AchievementItem_1/rewardBtn/rewardText"),
               Service<CoinLedger>::Get().GetSuffix(120 * income * 2));
     EXPECT_FALSE(Shown("AchievementItem_1/rewardADBtn"));
     const json before = Card(State(), "Discover");
@@ -95,7 +95,7 @@ TEST_F(AchievementPage, ASpawnLevelTierRaisesTheSpawnLevelAndPaysNoCoins) {
     Start();
     Tap(kOpen);
     EXPECT_FALSE(Shown("AchievementItem_2/rewardBtn"));
-    EXPECT_EQ(TextOf("AchievementItem_2/rewardADBtn/Text"), "Spawn level 2 fish");
+    EXPECT_EQ(TextOf("AchievementItem_2/rewardADBtn/rewardADText"), "Spawn level 2 fish");
     EXPECT_EQ(Card(State(), "Level")["tier"], 2001);
     ASSERT_EQ(city().currentCity().spawnLevel, 1);
 
@@ -105,7 +105,7 @@ TEST_F(AchievementPage, ASpawnLevelTierRaisesTheSpawnLevelAndPaysNoCoins) {
     EXPECT_TRUE(coinsAdded.empty());
     EXPECT_FALSE(Shown("DoubleRewardUI"));
     EXPECT_EQ(Card(State(), "Level")["tier"], 2002);
-    EXPECT_EQ(TextOf("AchievementItem_2/rewardADBtn/Text"), "Spawn level 3 fish");
+    EXPECT_EQ(TextOf("AchievementItem_2/rewardADBtn/rewardADText"), "Spawn level 3 fish");
 }
 
 TEST_F(AchievementPage,
