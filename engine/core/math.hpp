@@ -65,6 +65,10 @@ struct Affine2 {
     static constexpr Affine2 Scale(Vec2 s) { return {s.x, 0, 0, s.y, 0, 0}; }
     // Clockwise on screen (y down) for positive degrees.
     static Affine2 Rotate(float degrees) {
+        if (degrees == 0.0f) {
+            // What the sine and cosine of ±0 give, bit for bit, without computing them.
+            return {1.0f, degrees, -degrees, 1.0f, 0, 0};
+        }
         const float r = degrees * 3.14159265358979f / 180.0f;
         const float cs = std::cos(r);
         const float sn = std::sin(r);

@@ -35,34 +35,35 @@ void RectTransform::ParentLocalPlacement(Vec2& topLeft, Vec2& rectSize) const {
     PlaceIn(ParentSize(), topLeft, rectSize);
 }
 
-void RectTransform::WorldPlacement(Affine2& world, Vec2& rectSize) const {
-    // One pass up the chain: each level hands its child both its world matrix and its size.
-    const GameObject* parent = owner_.parent();
-    Affine2 parentWorld;
-    Vec2 parentSize{0, 0};
-    if (parent != nullptr) {
-        parent->transform().WorldPlacement(parentWorld, parentSize);
-    }
+Placement RectTransform::PlacementUnder(const Placement* parent) const {
     Vec2 topLeft;
-    PlaceIn(parentSize, topLeft, rectSize);
+    Vec2 rectSize;
+    PlaceIn(parent != nullptr ? parent->size : Vec2{0, 0}, topLeft, rectSize);
     const Vec2 pivotLocal = rectSize * pivot_;
     const Vec2 pivotInParent = topLeft + pivotLocal;
     const Affine2 local = Affine2::Translate(pivotInParent) * Affine2::Rotate(rotation_) *
                           Affine2::Scale(scale_) * Affine2::Translate(Vec2{0, 0} - pivotLocal);
-    world = parent != nullptr ? parentWorld * local : local;
+    return {parent != nullptr ? parent->world * local : local, rectSize};
+}
+
+Placement RectTransform::WorldPlacement() const {
+    // One pass up the chain: each level hands its child both its world matrix and its size.
+    const GameObject* parent = owner_.parent();
+    if (parent == nullptr) {
+        return PlacementUnder(nullptr);
+    }
+    const Placement above = parent->transform().WorldPlacement();
+    return PlacementUnder(&above);
 }
 
 Affine2 RectTransform::LocalToWorld() const {
-    Affine2 world;
-    Vec2 rectSize;
-    WorldPlacement(world, rectSize);
-    return world;
+    return WorldPlacement().world;
 }
 
 Rect RectTransform::WorldRect() const {
-    Affine2 m;
-    Vec2 s;
-    WorldPlacement(m, s);
+    const Placement placement = WorldPlacement();
+    const Affine2& m = placement.world;
+    const Vec2 s = placement.size;
     const Vec2 corners[4] = {m.Apply({0, 0}), m.Apply({s.x, 0}), m.Apply({0, s.y}),
                              m.Apply({s.x, s.y})};
     float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
@@ -76,25 +77,17 @@ Rect RectTransform::WorldRect() const {
 }
 
 Vec2 RectTransform::WorldCenter() const {
-    Affine2 m;
-    Vec2 s;
-    WorldPlacement(m, s);
-    return m.Apply(s * 0.5f);
+    const Placement placement = WorldPlacement();
+    return placement.world.Apply(placement.size * 0.5f);
 }
 
 bool RectTransform::ContainsWorldPoint(Vec2 p) const {
-    Affine2 m;
-    Vec2 s;
-    WorldPlacement(m, s);
-    const Vec2 local = m.Inverse().Apply(p);
-    return local.x >= 0 && local.y >= 0 && local.x < s.x && local.y < s.y;
+    return WorldPlacement().Contains(p);
 }
 
 Vec2 RectTransform::worldPosition() const {
-    Affine2 m;
-    Vec2 s;
-    WorldPlacement(m, s);
-    return m.Apply(s * pivot_);
+    const Placement placement = WorldPlacement();
+    return placement.world.Apply(placement.size * pivot_);
 }
 
 void RectTransform::worldPosition(Vec2 p) {

@@ -6,6 +6,19 @@ namespace engine {
 
 class GameObject;
 
+// Where a rectangle lies in design space: its local space's world matrix (origin at the
+// rectangle's top-left corner) and its size.
+struct Placement {
+    Affine2 world;
+    Vec2 size;
+
+    // Whether a design-space point lies inside the (possibly rotated) rectangle.
+    [[nodiscard]] bool Contains(Vec2 p) const {
+        const Vec2 local = world.Inverse().Apply(p);
+        return local.x >= 0 && local.y >= 0 && local.x < size.x && local.y < size.y;
+    }
+};
+
 // Placement of an object inside its parent's rectangle. Anchors are fractions of the parent's
 // rectangle (0,0 = top-left, 1,1 = bottom-right); with equal anchor corners the object has a fixed
 // `size`, positioned so that its pivot sits at the anchor point plus `anchoredPosition`. With
@@ -65,6 +78,12 @@ class RectTransform {
     [[nodiscard]] Vec2 WorldCenter() const;
     // Whether a design-space point lies inside the (possibly rotated) rectangle.
     [[nodiscard]] bool ContainsWorldPoint(Vec2 p) const;
+    // The rectangle in design space, computed in one pass up the parent chain.
+    [[nodiscard]] Placement WorldPlacement() const;
+    // The same inside a parent placed at `parent` (nullptr: the object is a root), exactly as
+    // WorldPlacement computes it: a walk down the hierarchy places each child from its parent
+    // instead of going up the chain again for every object.
+    [[nodiscard]] Placement PlacementUnder(const Placement* parent) const;
     // The pivot's position in design space; setting moves anchoredPosition so the pivot lands
     // there.
     [[nodiscard]] Vec2 worldPosition() const;
@@ -78,8 +97,6 @@ class RectTransform {
     void ParentLocalPlacement(Vec2& topLeft, Vec2& rectSize) const;
     // The same inside a parent of the given size.
     void PlaceIn(Vec2 parentSize, Vec2& topLeft, Vec2& rectSize) const;
-    // The world matrix and the rectangle's size, computed in one pass up the parent chain.
-    void WorldPlacement(Affine2& world, Vec2& rectSize) const;
     [[nodiscard]] Vec2 ParentSize() const;
 
     GameObject& owner_;

@@ -53,15 +53,21 @@ void Deliver(GameObject* object, PointerEventData& data, Call call) {
     }
 }
 
-// The hit test within one layer: the last graphic in draw order under the point wins.
+// The hit test within one layer: the last graphic in draw order under the point wins. Each
+// object is placed from its parent's placement, kept on a stack while its children are walked,
+// so a hit test costs one placement per object visited.
 struct HitVisitor {
     Vec2 point;
+    std::vector<Placement>& above;
     GameObject* hit = nullptr;
+    Placement current{};
 
     bool Enter(GameObject& object, const UiState& self) {
         if (!self.Shows(point)) {
             return false;  // the children are clipped by the same or a smaller rectangle
         }
+        current = above.empty() ? object.transform().WorldPlacement()
+                                : object.transform().PlacementUnder(&above.back());
         if (!self.blocksRaycasts) {
             return true;  // a group below may ignore its parents and block again
         }
@@ -73,15 +79,16 @@ struct HitVisitor {
                 continue;
             }
             const auto& graphic = static_cast<const Graphic&>(*c);
-            if (graphic.isActiveAndEnabled() && graphic.raycastTarget() && graphic.HitTest(point)) {
+            if (graphic.isActiveAndEnabled() && graphic.raycastTarget() &&
+                graphic.HitTest(point, current)) {
                 hit = &object;
                 break;
             }
         }
         return true;
     }
-    void BeginChildren(GameObject&, const UiState&, const UiState&) {}
-    void EndChildren(GameObject&, const UiState&, const UiState&) {}
+    void BeginChildren(GameObject&, const UiState&, const UiState&) { above.push_back(current); }
+    void EndChildren(GameObject&, const UiState&, const UiState&) { above.pop_back(); }
 };
 
 }  // namespace
@@ -110,7 +117,8 @@ GameObject* EventSystem::Raycast(Vec2 point) {
     layers_.Collect(scene_);
     const auto& layers = layers_.layers();
     for (auto it = layers.rbegin(); it != layers.rend(); ++it) {
-        HitVisitor visitor{point};
+        placements_.clear();
+        HitVisitor visitor{point, placements_};
         WalkLayer(*it, visitor);
         if (visitor.hit != nullptr) {
             return visitor.hit;

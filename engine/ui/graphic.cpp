@@ -9,12 +9,12 @@ namespace {
 // Where a graphic lands in design space: an axis-aligned rectangle when the object is neither
 // rotated nor scaled (the common case, and the easiest for the renderer), else the full
 // transform of its local rectangle.
-struct Placement {
+struct DrawPlacement {
     Rect rect;
     std::optional<Affine2> transform;
 };
 
-Placement Place(const Affine2& m, Vec2 offset, Vec2 size) {
+DrawPlacement Place(const Affine2& m, Vec2 offset, Vec2 size) {
     if (m.a == 1.0f && m.d == 1.0f && m.b == 0.0f && m.c == 0.0f) {
         return {Rect{m.tx + offset.x, m.ty + offset.y, size.x, size.y}, std::nullopt};
     }
@@ -28,8 +28,8 @@ Vec2 AnchorFraction(TextAnchor anchor) {
     return {static_cast<float>(index % 3) * 0.5f, static_cast<float>(index / 3) * 0.5f};
 }
 
-bool Graphic::HitTest(Vec2 worldPoint) const {
-    return transform().ContainsWorldPoint(worldPoint);
+bool Graphic::HitTest(Vec2 worldPoint, const Placement& placement) const {
+    return placement.Contains(worldPoint);
 }
 
 Color Graphic::DrawColor(const GraphicDrawContext& context) const {
@@ -62,7 +62,7 @@ void Image::Draw(DrawList& list, const GraphicDrawContext& context) const {
         }
         offset = (size - drawn) * transform().pivot();
     }
-    const Placement placement = Place(transform().LocalToWorld(), offset, drawn);
+    const DrawPlacement placement = Place(transform().LocalToWorld(), offset, drawn);
 
     DrawImage d;
     if (hasSprite) {
@@ -93,7 +93,7 @@ void Text::Draw(DrawList& list, const GraphicDrawContext& context) const {
     if (c.a <= 0.0f || text_.empty()) {
         return;
     }
-    const Placement placement = Place(transform().LocalToWorld(), {}, transform().RectSize());
+    const DrawPlacement placement = Place(transform().LocalToWorld(), {}, transform().RectSize());
 
     const bool clip = verticalOverflow_ == VerticalOverflow::Truncate;
     if (clip) {

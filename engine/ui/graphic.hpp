@@ -46,9 +46,10 @@ class Graphic : public Component {
     [[nodiscard]] bool raycastTarget() const { return raycastTarget_; }
     void raycastTarget(bool value) { raycastTarget_ = value; }
 
-    // Whether a design-space point hits this graphic. The default is the object's (possibly
-    // rotated) rectangle; a graphic with holes or a round shape narrows it.
-    [[nodiscard]] virtual bool HitTest(Vec2 worldPoint) const;
+    // Whether a design-space point hits this graphic, whose object lies at `placement` (its
+    // transform's WorldPlacement). The default is the object's (possibly rotated) rectangle; a
+    // graphic with holes or a round shape narrows it.
+    [[nodiscard]] virtual bool HitTest(Vec2 worldPoint, const Placement& placement) const;
 
     // Appends this graphic's draw commands.
     virtual void Draw(DrawList& list, const GraphicDrawContext& context) const = 0;

@@ -239,6 +239,37 @@ INSTANTIATE_TEST_SUITE_P(
                     bar.transform().rotation(-45);
                 },
                 "Low"},
+        HitCase{"EachObjectIsPlacedFromItsOwnParent",
+                [](Scene& s) {
+                    GameObject& root = Screen(s, "Root");
+                    Box(root, "Low", kAround);
+                    // A deep, scaled and turned subtree far from the point, then a sibling whose
+                    // child covers it only when placed from that sibling.
+                    GameObject& far = Box(root, "Far", {400, 400, 100, 100});
+                    far.transform().localScale({0.5f, 2.0f});
+                    far.transform().rotation(30);
+                    Box(Box(far, "Deeper", {10, 10, 50, 50}), "Deepest", {5, 5, 20, 20});
+                    GameObject& near = root.CreateChild("Near");
+                    ui_test::PlaceAt(near, {40, 40, 10, 10});
+                    Box(near, "High", {20, 20, 100, 100});
+                },
+                "High"},
+        HitCase{"NestedLayerIsPlacedThroughTheObjectsAboveIt",
+                [](Scene& s) {
+                    GameObject& game = Screen(s, "Game");
+                    GameObject& offset = game.CreateChild("Offset");
+                    ui_test::PlaceAt(offset, {60, 60, 200, 200});
+                    GameObject& popup = offset.CreateChild("Popup");
+                    ui_test::PlaceAt(popup, {0, 0, 100, 100});
+                    Canvas& c = popup.AddComponent<Canvas>();
+                    c.overrideSorting(true);
+                    c.sortingOrder(5);
+                    Box(popup, "High", {0, 0, 60, 60});  // (60, 60) to (120, 120) on screen
+                    GameObject& hud = Screen(s, "Hud");
+                    hud.AddComponent<Canvas>().sortingOrder(1);
+                    Box(hud, "Low", kAround);
+                },
+                "High"},
         HitCase{"NothingUnderThePoint",
                 [](Scene& s) {
                     GameObject& root = Screen(s, "Root");
