@@ -186,12 +186,7 @@ void Console::RegisterEngineCommands() {
         return Reply::Ok({{"utcMs", now}, {"local", clock.FormatLocal(now)}});
     });
 
-    Register("state", [this](const CommandLine& line) {
-        if (!line.args.empty()) {
-            return ExpectNoArgs(line);
-        }
-        return State();
-    });
+    Register("state", [this](const CommandLine& line) { return State(line); });
 
     Register("pref", [this](const CommandLine& line) { return Pref(line); });
     Register("find", [this](const CommandLine& line) { return Find(line); });
@@ -253,8 +248,14 @@ void Console::RegisterEngineCommands() {
     });
 }
 
-Reply Console::State() {
-    ordered_json state = commands_.WriteState();
+Reply Console::State(const CommandLine& line) {
+    ordered_json state =
+        line.args.empty() ? commands_.WriteState() : commands_.WriteState(line.args);
+    for (const std::string_view name : line.args) {
+        if (!state.contains(name)) {
+            return Reply::Error("state: no member " + std::string(name));
+        }
+    }
     state["time"] = ForDisplay(engine::Time::Instance().time());
     return Reply::Ok(std::move(state));
 }

@@ -77,7 +77,9 @@ class Console {
 
   private:
     void RegisterEngineCommands();
-    Reply State();
+    // `state [MEMBER ...]`: the whole state, or only the members named (an error names one that
+    // is not there); `time` always.
+    Reply State(const CommandLine& line);
     Reply Pref(const CommandLine& line);
     Reply Find(const CommandLine& line);
     Reply Tap(const CommandLine& line);

@@ -1,5 +1,6 @@
 #include "engine/console/command_registry.hpp"
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -26,16 +27,23 @@ std::vector<std::string> CommandRegistry::CommandNames() const {
     return names;
 }
 
-void CommandRegistry::AddStateProvider(StateProvider provider) {
-    stateProviders_.push_back(std::move(provider));
+void CommandRegistry::AddStateProvider(StateProvider provider, std::vector<std::string> members) {
+    stateProviders_.push_back({std::move(provider), std::move(members)});
 }
 
-ordered_json CommandRegistry::WriteState() const {
+template <typename Wanted, typename Keep>
+ordered_json CommandRegistry::Write(Wanted wanted, Keep keep) const {
     ordered_json state = ordered_json::object();
-    for (const auto& provider : stateProviders_) {
+    for (const StateWriter& writer : stateProviders_) {
+        if (!wanted(writer)) {
+            continue;
+        }
         ordered_json members = ordered_json::object();
-        provider(members);
+        writer.provider(members);
         for (auto& [key, value] : members.items()) {
+            if (!keep(key)) {
+                continue;
+            }
             if (state.contains(key)) {
                 log::Error("console: the state member " + key + " is written twice");
                 continue;
@@ -44,6 +52,22 @@ ordered_json CommandRegistry::WriteState() const {
         }
     }
     return state;
+}
+
+ordered_json CommandRegistry::WriteState() const {
+    return Write([](const StateWriter&) { return true; }, [](const std::string&) { return true; });
+}
+
+ordered_json CommandRegistry::WriteState(std::span<const std::string_view> members) const {
+    const auto named = [members](std::string_view name) {
+        return std::find(members.begin(), members.end(), name) != members.end();
+    };
+    return Write(
+        [&named](const StateWriter& writer) {
+            return writer.members.empty() ||
+                   std::any_of(writer.members.begin(), writer.members.end(), named);
+        },
+        [&named](const std::string& key) { return named(key); });
 }
 
 std::optional<std::string> CommandRegistry::Execute(std::string_view line) const {

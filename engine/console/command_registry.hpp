@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,9 +31,16 @@ class CommandRegistry {
 
     // Providers run in registration order. Each member of `state` has one writer: a provider
     // that writes a member an earlier one wrote is logged as an error and the first value stays.
-    void AddStateProvider(StateProvider provider);
+    // `members` names what the provider writes, so that a query of other members can pass it
+    // by; a provider that names none runs for every query.
+    void AddStateProvider(StateProvider provider, std::vector<std::string> members = {});
     // The members of every provider, in registration order.
     [[nodiscard]] nlohmann::ordered_json WriteState() const;
+    // Only the members named, as the whole state would hold them (a name no provider writes is
+    // left out), in registration order: runs the providers that name one of them and those that
+    // name none, so a query of a few cheap members costs only their writers.
+    [[nodiscard]] nlohmann::ordered_json WriteState(
+        std::span<const std::string_view> members) const;
 
     // The answer line to one input line; nothing for a blank or comment line. An unknown command
     // answers an error. Never throws: a handler's exception becomes an ok:false answer.
@@ -40,7 +48,15 @@ class CommandRegistry {
 
   private:
     std::map<std::string, Handler, std::less<>> handlers_;
-    std::vector<StateProvider> stateProviders_;
+    struct StateWriter {
+        StateProvider provider;
+        std::vector<std::string> members;
+    };
+    // Runs the writers `wanted` accepts and keeps the members `keep` accepts.
+    template <typename Wanted, typename Keep>
+    [[nodiscard]] nlohmann::ordered_json Write(Wanted wanted, Keep keep) const;
+
+    std::vector<StateWriter> stateProviders_;
 };
 
 }  // namespace engine::console

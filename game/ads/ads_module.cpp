@@ -109,10 +109,12 @@ void InstallAds(GameContext& context) {
         }
         return ads::AdsCommand(*network, line);
     });
-    commands.AddStateProvider([](nlohmann::ordered_json& state) {
-        const platform::SimulatedAdNetwork* network = Simulated();
-        state["ad"] = {{"showing", network != nullptr ? ads::ShowingState(*network) : nullptr}};
-    });
+    commands.AddStateProvider(
+        [](nlohmann::ordered_json& state) {
+            const platform::SimulatedAdNetwork* network = Simulated();
+            state["ad"] = {{"showing", network != nullptr ? ads::ShowingState(*network) : nullptr}};
+        },
+        {"ad"});
 }
 
 }  // namespace wumble

@@ -116,7 +116,7 @@ void InstallConfig(GameContext& context) {
         [&scene](const ScreenArgs& /*args*/) { (void)ShowABTestDialog(scene); }));
 
     context.commands().Register("config", ConfigCommand);
-    context.commands().AddStateProvider(WriteState);
+    context.commands().AddStateProvider(WriteState, {"config"});
 }
 
 }  // namespace wumble

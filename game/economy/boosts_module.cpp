@@ -26,7 +26,7 @@ void AddBoostsState(nlohmann::ordered_json& state) {
 }
 
 void InstallBoosts(GameContext& context) {
-    context.commands().AddStateProvider(AddBoostsState);
+    context.commands().AddStateProvider(AddBoostsState, {"boosts"});
 }
 
 }  // namespace wumble

@@ -1,10 +1,14 @@
 #include "game/scene/scene_console.hpp"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "engine/console/command_line.hpp"
+#include "engine/console/command_registry.hpp"
 #include "engine/core/time.hpp"
 #include "engine/runtime/runtime.hpp"
 #include "engine/scene/scene.hpp"
@@ -71,13 +75,14 @@ void Settle(engine::Runtime& runtime) {
     }
 }
 
-}  // namespace
-
-void AddBoardState(ordered_json& state) {
+void AddCityState(ordered_json& state) {
     CityManager& cities = BoardCity();
-    const City& city = cities.currentCity();
     state["cityName"] = cities.currentCityName();
-    state["city"] = ordered_json::parse(CityToJson(city));
+    state["city"] = ordered_json::parse(CityToJson(cities.currentCity()));
+}
+
+void AddProgressState(ordered_json& state) {
+    CityManager& cities = BoardCity();
     state["coins"] = CurrencyManager::instance != nullptr ? CurrencyManager::instance->coins : 0;
     state["cash"] = CoinDataManager::Instance != nullptr
                         ? FloatForDisplay(CoinDataManager::Instance->currentCoinCount)
@@ -89,31 +94,51 @@ void AddBoardState(ordered_json& state) {
         state["allXP"] = progress->allXP;
         state["gridLevel"] = progress->GetGridLevel();
     } else {
-        state["level"] = city.level;
+        state["level"] = cities.currentCity().level;
+    }
+}
+
+void AddSlotsState(ordered_json& state) {
+    // The slots by index in one pass over the board's list; the bot reads them before every move.
+    std::array<ItemSlot*, kCitySlotCount> byIndex{};
+    if (MergeManager* manager = MergeManager::instance) {
+        for (ItemSlot* slot : manager->itemSlots) {
+            if (slot != nullptr && slot->index >= 0 &&
+                slot->index < static_cast<std::int32_t>(kCitySlotCount) &&
+                byIndex[static_cast<std::size_t>(slot->index)] == nullptr) {
+                byIndex[static_cast<std::size_t>(slot->index)] = slot;
+            }
+        }
     }
     ordered_json slots = ordered_json::array();
-    for (std::int32_t i = 0; i < static_cast<std::int32_t>(kCitySlotCount); ++i) {
-        ItemSlot* slot = FindItemSlot(i);
-        ordered_json entry = {{"index", i},
-                              {"enabled", slot != nullptr && slot->IsEnable()},
-                              {"adSlot", slot != nullptr && slot->isADGrid}};
+    slots.get_ref<ordered_json::array_t&>().reserve(kCitySlotCount);
+    for (std::size_t i = 0; i < kCitySlotCount; ++i) {
+        ItemSlot* slot = byIndex[i];
+        ordered_json& entry = slots.emplace_back(ordered_json::object());
+        entry["index"] = static_cast<std::int32_t>(i);
+        entry["enabled"] = slot != nullptr && slot->IsEnable();
+        entry["adSlot"] = slot != nullptr && slot->isADGrid;
         const MergeHouse* piece = slot != nullptr ? slot->item() : nullptr;
+        ordered_json& shown = entry["piece"];
         if (piece != nullptr && piece->building) {
-            entry["piece"] = {{"id", piece->id()},
-                              {"level", piece->buildingLevel()},
-                              {"unpacked", piece->isUnpacked},
-                              {"type", static_cast<std::int32_t>(piece->chestType())}};
-        } else {
-            entry["piece"] = nullptr;
+            shown["id"] = piece->id();
+            shown["level"] = piece->buildingLevel();
+            shown["unpacked"] = piece->isUnpacked;
+            shown["type"] = static_cast<std::int32_t>(piece->chestType());
         }
-        slots.push_back(std::move(entry));
     }
     state["slots"] = std::move(slots);
+}
+
+void AddSpawnerState(ordered_json& state) {
     if (HouseSpawner* spawner = HouseSpawner::instance) {
         state["spawner"] = {{"timer", FloatForDisplay(spawner->timer)},
                             {"full", spawner->GetGridFull()},
                             {"nextMystery", spawner->isNextMystery}};
     }
+}
+
+void AddLabelsState(ordered_json& state) {
     const std::string root(kRootName);
     state["labels"] = {
         {"coins", LabelText(root + "/TopBar/CoinLabel")},
@@ -121,10 +146,44 @@ void AddBoardState(ordered_json& state) {
         {"level", LabelText(root + "/TopBar/LevelText")},
         {"cash", LabelText(root + "/TopBar/CashLabel")},
         {"timer", LabelText(root + "/" + std::string(kBoxButton) + "/CountDown/TimerText")}};
+}
+
+void AddDialogState(ordered_json& state) {
     if (const auto dialog = GBUIManager::OpenDialogName()) {
         state["dialog"] = *dialog;
     } else {
         state["dialog"] = nullptr;
+    }
+}
+
+// The board's writers in the order of its members, each with the members it writes.
+struct BoardWriter {
+    void (*write)(ordered_json&);
+    std::vector<std::string> members;
+};
+const std::vector<BoardWriter>& BoardWriters() {
+    static const std::vector<BoardWriter> writers = {
+        {AddCityState, {"cityName", "city"}},
+        {AddProgressState, {"coins", "cash", "income", "level", "xp", "allXP", "gridLevel"}},
+        {AddSlotsState, {"slots"}},
+        {AddSpawnerState, {"spawner"}},
+        {AddLabelsState, {"labels"}},
+        {AddDialogState, {"dialog"}},
+    };
+    return writers;
+}
+
+}  // namespace
+
+void AddBoardState(ordered_json& state) {
+    for (const BoardWriter& writer : BoardWriters()) {
+        writer.write(state);
+    }
+}
+
+void RegisterBoardState(engine::console::CommandRegistry& commands) {
+    for (const BoardWriter& writer : BoardWriters()) {
+        commands.AddStateProvider(writer.write, writer.members);
     }
 }
 

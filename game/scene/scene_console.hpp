@@ -7,7 +7,10 @@
 
 namespace engine {
 class Runtime;
+namespace console {
+class CommandRegistry;
 }
+}  // namespace engine
 
 namespace wumble::scene {
 
@@ -21,6 +24,9 @@ struct ConsoleAnswer {
 // The board's members of the console's `state`: cityName, city, coins, cash, income, level, xp,
 // allXP, gridLevel, slots, spawner, labels and dialog.
 void AddBoardState(nlohmann::ordered_json& state);
+// The same members as providers that name what they write, so that a query of a few members
+// (`state coins slots`) writes neither the city record nor the labels.
+void RegisterBoardState(engine::console::CommandRegistry& commands);
 
 // `drag A B`: drags the piece of slot A onto slot B ("trash" for the trash), pressing, moving in
 // steps over several frames and releasing, then runs frames until the board is no longer busy.

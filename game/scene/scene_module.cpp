@@ -53,7 +53,7 @@ void InstallScene(GameContext& context) {
     BuildLaunchPage(scene, &home);
 
     auto& commands = context.commands();
-    commands.AddStateProvider(AddBoardState);
+    RegisterBoardState(commands);
     commands.Register("drag", [&runtime](const CommandLine& line) -> Reply {
         if (line.args.size() != 2) {
             return Reply::Error("usage: drag A B|trash");

@@ -67,7 +67,7 @@ void InstallUI(GameContext& context) {
     }
 
     auto& commands = context.commands();
-    commands.AddStateProvider(AddToastState);
+    commands.AddStateProvider(AddToastState, {"toasts"});
     commands.Register("settings", [](const CommandLine& line) -> Reply {
         if (line.args.size() != 1) {
             return Reply::Error("usage: settings sound|music|haptic");

@@ -341,6 +341,11 @@ TEST_F(ConsoleTest, GameCodeAddsCommandsAndStateMembers) {
     // Members keep their order: the providers' first, then the engine's time.
     const std::string state = *console_.Execute("state");
     EXPECT_EQ(state, R"({"ok":true,"cityName":"Shanghai","coins":600,"time":0.0})");
+    // Some members alone, still in the providers' order.
+    EXPECT_EQ(*console_.Execute("state coins cityName"),
+              R"({"ok":true,"cityName":"Shanghai","coins":600,"time":0.0})");
+    EXPECT_EQ(*console_.Execute("state coins dialog"),
+              R"({"ok":false,"error":"state: no member dialog"})");
 }
 
 TEST_F(ConsoleTest, HandlerExceptionsBecomeErrorAnswers) {
