@@ -1,6 +1,7 @@
 #include "game/debug/bot.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <fstream>
 #include <string_view>
@@ -26,13 +27,33 @@ using nlohmann::ordered_json;
 constexpr double kTolerance = 1e-7;
 // Frames the shop page takes to open or close before its rows are where a finger finds them.
 constexpr int kPageFrames = 30;
-// The rows of the shop page: one per level of the creature ladder.
-constexpr int kShopRows = 50;
+// A shop row is named after its component and level: MonoShopItem_<level>.
+constexpr std::string_view kShopRowPrefix = "MonoShopItem_";
+// What the bot reads before each move: the members its view is made of.
+constexpr std::string_view kViewMembers[] = {"coins", "offline", "shop", "ad", "slots", "dialog"};
+// What a minute line is made of.
+constexpr std::string_view kMinuteMembers[] = {"coins", "cash", "income", "level", "xp", "city"};
+constexpr std::string_view kCoinMembers[] = {"coins"};
 // Controls that close a dialog, tried in this order under its root.
 constexpr std::string_view kDialogButtons[] = {"closeBtn", "Close", "confirmBtn", "ClaimButton"};
 
 double Now() {
     return engine::Time::Instance().time();
+}
+
+// The level of the shop row holding `object`, or 0 when it lies in none.
+int ShopRowLevel(const engine::GameObject& object) {
+    for (const engine::GameObject* o = &object; o != nullptr; o = o->parent()) {
+        const std::string_view name = o->name();
+        if (name.starts_with(kShopRowPrefix)) {
+            int level = 0;
+            const std::string_view digits = name.substr(kShopRowPrefix.size());
+            const auto [ptr, ec] =
+                std::from_chars(digits.data(), digits.data() + digits.size(), level);
+            return ec == std::errc{} && ptr == digits.data() + digits.size() ? level : 0;
+        }
+    }
+    return 0;
 }
 
 std::int64_t CityCount(const ordered_json& state, const char* name) {
@@ -59,10 +80,14 @@ engine::GameObject* Bot::FindOne(const std::string& path) const {
 
 bool Bot::Tap(const std::string& path) {
     const engine::GameObject* object = FindOne(path);
-    if (object == nullptr || !object->activeInHierarchy()) {
+    return object != nullptr && Tap(*object);
+}
+
+bool Bot::Tap(const engine::GameObject& object) {
+    if (!object.activeInHierarchy()) {
         return false;
     }
-    const engine::Vec2 at = object->transform().WorldCenter();
+    const engine::Vec2 at = object.transform().WorldCenter();
     runtime_.ScriptPointerDown(at);
     runtime_.StepVirtualFrame();
     runtime_.ScriptPointerUp(at);
@@ -131,18 +156,24 @@ void Bot::VisitShop() {
     Frames(kPageFrames);
     // The dearest row the coins pay for: its coin button is shown inside the list's window (a
     // finger reaches no row scrolled out of it) and takes taps.
-    const engine::GameObject* list = FindOne("MonoShopManager/list");
-    for (int level = kShopRows; level >= 1 && list != nullptr; --level) {
-        const engine::GameObject* button =
-            FindOne("MonoShopItem_" + std::to_string(level) + "/CoinGet");
-        if (button == nullptr || !button->activeInHierarchy() ||
-            !list->transform().WorldRect().Contains(button->transform().WorldCenter())) {
-            continue;
-        }
-        const auto* control = button->GetComponent<engine::Button>();
-        if (control != nullptr && control->interactable()) {
-            Tap("MonoShopItem_" + std::to_string(level) + "/CoinGet");
-            break;
+    if (engine::GameObject* list = FindOne("MonoShopManager/list")) {
+        const engine::Rect window = list->transform().WorldRect();
+        const engine::GameObject* dearest = nullptr;
+        int dearestLevel = 0;
+        list->VisitDepthFirst([&](const engine::GameObject& object) {
+            if (object.name() != "CoinGet" || object.IsDestroyed() || !object.activeInHierarchy()) {
+                return;
+            }
+            const int level = ShopRowLevel(object);
+            const auto* control = object.GetComponent<engine::Button>();
+            if (level > dearestLevel && control != nullptr && control->interactable() &&
+                window.Contains(object.transform().WorldCenter())) {
+                dearest = &object;
+                dearestLevel = level;
+            }
+        });
+        if (dearest != nullptr) {
+            Tap(*dearest);
         }
     }
     Tap("MonoShopManager/Close");
@@ -155,7 +186,7 @@ void Bot::NoteCoins(BotMove::Kind kind, std::int64_t before) {
         kind != Kind::ClaimOffline) {
         return;
     }
-    const ordered_json state = commands_.WriteState();
+    const ordered_json state = commands_.WriteState(kCoinMembers);
     const auto coins = state.find("coins");
     if (coins == state.end() || !coins->is_number_integer()) {
         return;
@@ -245,13 +276,12 @@ ordered_json Bot::Play(double seconds, const BotSettings& settings) {
     double nextMove = start;
     while (Now() < end - kTolerance) {
         if (Now() >= static_cast<double>(nextMinute_) * 60.0 - kTolerance) {
-            Record(commands_.WriteState());
+            Record(commands_.WriteState(kMinuteMembers));
             ++nextMinute_;
         }
         if (Now() >= nextMove - kTolerance) {
             const double at = Now();
-            const ordered_json state = commands_.WriteState();
-            const BoardView view = ViewOfState(state);
+            const BoardView view = ViewOfState(commands_.WriteState(kViewMembers));
             Judge(view);
             const BotMove move = policy.Next(view, at);
             if (move.kind != BotMove::Kind::Wait) {

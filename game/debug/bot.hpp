@@ -30,7 +30,8 @@ struct BotCounts {
     std::int64_t videos = 0;
 };
 
-// The bot: sees the game through the console's `state` and plays through the scripted pointer
+// The bot: sees the game through the console's `state` (only the members it plays by, before
+// each move) and plays through the scripted pointer
 // on the real objects (taps on named controls, drags between slots), as a player would. It
 // steps the runtime's virtual frames itself, so it plays only where the script console does.
 class Bot {
@@ -59,6 +60,7 @@ class Bot {
     [[nodiscard]] engine::GameObject* FindOne(const std::string& path) const;
     // Presses and releases at the object's centre, a frame each; false when it is not shown.
     bool Tap(const std::string& path);
+    bool Tap(const engine::GameObject& object);
     void Frames(int count);
     void Record(const nlohmann::ordered_json& state);
     // Notes the coins a purchase took, or a sale or an offline claim brought (`before`: the

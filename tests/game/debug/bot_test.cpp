@@ -21,9 +21,9 @@ class BotScene : public ShopScene {
     void StartBot() {
         Build();
         commands_.emplace();
-        commands_->AddStateProvider(scene::AddBoardState);
-        commands_->AddStateProvider(AddShopState);
-        commands_->AddStateProvider(AddOfflineState);
+        scene::RegisterBoardState(*commands_);
+        commands_->AddStateProvider(AddShopState, {"shop"});
+        commands_->AddStateProvider(AddOfflineState, {"offline"});
         bot_.emplace(runtime(), *commands_);
     }
 
