@@ -124,6 +124,11 @@ void Bot::Make(const BotMove& move, const BoardView& view) {
                 stuckDialog_ = *view.dialog;
             }
             return;
+        case Kind::CloseShop:
+            if (Tap("MonoShopManager/Close")) {
+                Frames(kPageFrames);
+            }
+            return;
         case Kind::OpenBox:
             if (scene::TapSlotCommand(runtime_, std::to_string(move.from)).ok) {
                 judged_ = move;

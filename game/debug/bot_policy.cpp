@@ -96,6 +96,7 @@ BoardView ViewOfState(const ordered_json& state) {
         const ordered_json quick = shop->value("quickBuy", ordered_json::object());
         view.quickBuyKind = Member<std::string>(quick, "kind", "none");
         view.quickBuyPrice = Member<std::int64_t>(quick, "price", 0);
+        view.shopShown = Member<bool>(*shop, "page", false);
     }
     if (const auto offline = state.find("offline"); offline != state.end()) {
         view.offlineShown = offline->is_object();
@@ -125,6 +126,8 @@ std::string_view MoveName(BotMove::Kind kind) {
             return "doubleOffline";
         case BotMove::Kind::CloseDialog:
             return "closeDialog";
+        case BotMove::Kind::CloseShop:
+            return "closeShop";
         case BotMove::Kind::OpenBox:
             return "openBox";
         case BotMove::Kind::Merge:
@@ -162,6 +165,9 @@ BotMove BotPolicy::Next(const BoardView& view, double now) {
     }
     if (view.dialog) {
         return {Kind::CloseDialog};
+    }
+    if (view.shopShown) {
+        return {Kind::CloseShop};
     }
     const BoardView::Slot* freeSlot = nullptr;
     for (const BoardView::Slot& slot : view.slots) {

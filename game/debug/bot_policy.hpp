@@ -46,6 +46,8 @@ struct BoardView {
     std::string quickBuyKind = "none";
     std::int64_t quickBuyPrice = 0;
     bool offlineShown = false;
+    // The shop page is open (it covers the board).
+    bool shopShown = false;
     // A rewarded or interstitial ad on screen, and whether its countdown ended.
     bool adShowing = false;
     bool adClosable = false;
@@ -63,6 +65,7 @@ struct BotMove {
         ClaimOffline,   // the offline window's claim
         DoubleOffline,  // the offline window's video double
         CloseDialog,    // the open dialog's close or confirm button
+        CloseShop,      // the open shop page's close button
         OpenBox,        // tap the box in `from`
         Merge,          // drag `from` onto `to`
         QuickBuy,       // the quick-buy button's coin offer
@@ -85,7 +88,8 @@ class BotPolicy {
     explicit BotPolicy(BotSettings settings) : settings_(settings) {}
 
     // The move for `view` at game time `now`, in this order: an ad's close, the offline window,
-    // an open dialog, a box, the highest equal pair (the later slot onto the earlier), a
+    // an open dialog, the shop page left open (a dialog it raised took the tap of its close), a
+    // box, the highest equal pair (the later slot onto the earlier), a
     // purchase into a free slot, the lowest piece sold when the board is full and nothing
     // merges. A video or shop move counts as taken once answered.
     [[nodiscard]] BotMove Next(const BoardView& view, double now);

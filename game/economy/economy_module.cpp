@@ -7,6 +7,7 @@
 #include "engine/core/clock.hpp"
 #include "engine/scene/game_object.hpp"
 #include "game/economy/currency_manager.hpp"
+#include "game/economy/mono_shop_manager.hpp"
 #include "game/economy/offline_earning.hpp"
 #include "game/economy/quik_shop.hpp"
 #include "game/economy/shop_manager.hpp"
@@ -41,8 +42,10 @@ void AddShopState(nlohmann::ordered_json& state) {
     }
     const std::int64_t left =
         ShopManager::Instance().ShopNextGiftTime() - engine::Clock::Instance().NowUtcMilliseconds();
+    const MonoShopManager* page = MonoShopManager::instance;
     state["shop"] = {{"quickBuy", std::move(quickBuy)},
-                     {"nextGiftIn", std::max<std::int64_t>((left + 999) / 1000, 0)}};
+                     {"nextGiftIn", std::max<std::int64_t>((left + 999) / 1000, 0)},
+                     {"page", page != nullptr && page->isShowing()}};
 }
 
 void AddOfflineState(nlohmann::ordered_json& state) {
@@ -58,8 +61,8 @@ void AddOfflineState(nlohmann::ordered_json& state) {
 
 void InstallEconomy(GameContext& context) {
     context.Provide<Shop>(MakeShopService());
-    context.commands().AddStateProvider(AddShopState);
-    context.commands().AddStateProvider(AddOfflineState);
+    context.commands().AddStateProvider(AddShopState, {"shop"});
+    context.commands().AddStateProvider(AddOfflineState, {"offline"});
 }
 
 }  // namespace wumble

@@ -81,8 +81,13 @@ TEST(BotPolicy, ScreensOnTopAreAnsweredBeforeTheBoard) {
     view.offlineShown = true;
     EXPECT_EQ(policy.Next(view, 0.0).kind, Kind::ClaimOffline) << "no videos: plain claim";
     view.offlineShown = false;
+    view.shopShown = true;
     view.dialog = "NoticeUI";
-    EXPECT_EQ(policy.Next(view, 0.0).kind, Kind::CloseDialog);
+    EXPECT_EQ(policy.Next(view, 0.0).kind, Kind::CloseDialog) << "a dialog over the shop page";
+    view.dialog.reset();
+    EXPECT_EQ(policy.Next(view, 0.0).kind, Kind::CloseShop) << "the page covers the board";
+    view.shopShown = false;
+    EXPECT_EQ(policy.Next(view, 0.0).kind, Kind::Merge);
 }
 
 TEST(BotPolicy, WatchesVideosAtMostAtItsRate) {
@@ -166,7 +171,7 @@ TEST(BotPolicy, ReadsItsViewFromTheConsoleState) {
                   {"index":1,"enabled":true,"adSlot":false,
                    "piece":{"id":10003,"level":3,"unpacked":false,"type":0}},
                   {"index":2,"enabled":false,"adSlot":false,"piece":null}],
-        "shop": {"quickBuy":{"kind":"coin","level":2,"price":1680},"nextGiftIn":0},
+        "shop": {"quickBuy":{"kind":"coin","level":2,"price":1680},"nextGiftIn":0,"page":true},
         "offline": {"amount": 50, "label": "50"},
         "ad": {"showing": {"unit":"u","placement":"p","remaining":0}},
         "dialog": "NoticeUI"})");
@@ -181,6 +186,7 @@ TEST(BotPolicy, ReadsItsViewFromTheConsoleState) {
     EXPECT_FALSE(view.slots[2].enabled);
     EXPECT_EQ(view.quickBuyKind, "coin");
     EXPECT_EQ(view.quickBuyPrice, 1680);
+    EXPECT_TRUE(view.shopShown);
     EXPECT_TRUE(view.offlineShown);
     EXPECT_TRUE(view.adShowing);
     EXPECT_TRUE(view.adClosable);
@@ -191,6 +197,7 @@ TEST(BotPolicy, ReadsItsViewFromTheConsoleState) {
     EXPECT_EQ(empty.coins, 0);
     EXPECT_TRUE(empty.slots.empty());
     EXPECT_FALSE(empty.offlineShown);
+    EXPECT_FALSE(empty.shopShown);
     EXPECT_FALSE(empty.adShowing);
     EXPECT_FALSE(empty.dialog.has_value());
 }

@@ -86,6 +86,23 @@ TEST_F(BotScene, AFullBoardWhereNothingMergesSellsItsLowestPieceOnTheTrash) {
     EXPECT_GT(StoredCoins(), 0) << "sold for its price";
 }
 
+TEST_F(BotScene, AShopPageLeftOpenIsClosedBeforeTheBoardIsPlayed) {
+    // The page covers the board, so a drag there would reach a row, not the pair.
+    Place({{0, 10001}, {1, 10001}});
+    StartBot();
+    TapObject("OpenShop");
+    for (int i = 0; i < 30; ++i) {
+        runtime().StepVirtualFrame();
+    }
+    ASSERT_EQ(ShopState()["page"], true);
+    auto summary = OneMove(false);
+    EXPECT_EQ(ShopState()["page"], false) << summary.dump();
+    EXPECT_EQ(summary["merges"], 0) << "closing the page was the move";
+    summary = OneMove(false);
+    EXPECT_EQ(summary["merges"], 1) << summary.dump();
+    EXPECT_EQ(IdIn(0), 10002);
+}
+
 TEST_F(BotScene, BuysOnlyWhatTheCoinsPayFor) {
     struct Case {
         const char* name;
