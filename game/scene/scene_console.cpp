@@ -1,10 +1,12 @@
 #include "game/scene/scene_console.hpp"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/console/command_line.hpp"
@@ -13,12 +15,14 @@
 #include "engine/runtime/runtime.hpp"
 #include "engine/scene/scene.hpp"
 #include "engine/ui/graphic.hpp"
+#include "game/board/auto_merge.hpp"
 #include "game/board/city.hpp"
 #include "game/board/city_manager.hpp"
 #include "game/board/house_spawner.hpp"
 #include "game/board/level_progress.hpp"
 #include "game/board/merge_house.hpp"
 #include "game/board/merge_manager.hpp"
+#include "game/core/count_down_timer.hpp"
 #include "game/economy/coin_data_manager.hpp"
 #include "game/economy/currency_manager.hpp"
 #include "game/scene/scene_settings.hpp"
@@ -156,6 +160,56 @@ void AddDialogState(ordered_json& state) {
     }
 }
 
+// The screens that cover the board while open (boosts, the task page and the double reward), by
+// their paths under the scene's root and the names `state` gives them.
+struct CoveringScreen {
+    std::string_view path;
+    std::string_view name;
+};
+constexpr CoveringScreen kCoveringScreens[] = {
+    {"DoubleIncome", "DoubleIncome"}, {"AutoMerge/autoMergeDialog", "autoMergeDialog"},
+    {"FasterBox", "FasterBox"},       {"BetterBox", "BetterBox"},
+    {"TaskUI/page", "TaskUI"},        {"DoubleRewardUI", "DoubleRewardUI"},
+};
+constexpr std::string_view kTv = "TvAd";
+
+const engine::GameObject* Shown(std::string_view pathBelowRoot) {
+    engine::Scene* scene = engine::Scene::Current();
+    if (scene == nullptr) {
+        return nullptr;
+    }
+    const engine::GameObject* object =
+        scene->Find(std::string(kRootName) + "/" + std::string(pathBelowRoot));
+    return object != nullptr && object->activeInHierarchy() ? object : nullptr;
+}
+
+// Where an object of the scene's root is drawn among the root's children (later is on top).
+std::size_t DrawPlace(const engine::GameObject& object) {
+    const engine::GameObject* top = &object;
+    while (top->parent() != nullptr && top->parent()->parent() != nullptr) {
+        top = top->parent();
+    }
+    return top->siblingIndex();
+}
+
+void AddScreensState(ordered_json& state) {
+    std::vector<std::pair<std::size_t, std::string_view>> open;
+    for (const CoveringScreen& screen : kCoveringScreens) {
+        if (const engine::GameObject* object = Shown(screen.path)) {
+            open.emplace_back(DrawPlace(*object), screen.name);
+        }
+    }
+    std::stable_sort(open.begin(), open.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    ordered_json names = ordered_json::array();
+    for (const auto& [place, name] : open) {
+        names.push_back(name);
+    }
+    state["screens"] = {{"open", std::move(names)},
+                        {"tv", Shown(kTv) != nullptr},
+                        {"autoMergeFree", AutoMerge::freeMergeCountDownTimer().isFinish()}};
+}
+
 // The board's writers in the order of its members, each with the members it writes.
 struct BoardWriter {
     void (*write)(ordered_json&);
@@ -169,6 +223,7 @@ const std::vector<BoardWriter>& BoardWriters() {
         {AddSpawnerState, {"spawner"}},
         {AddLabelsState, {"labels"}},
         {AddDialogState, {"dialog"}},
+        {AddScreensState, {"screens"}},
     };
     return writers;
 }
