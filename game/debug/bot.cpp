@@ -30,10 +30,26 @@ constexpr int kPageFrames = 30;
 // A shop row is named after its component and level: MonoShopItem_<level>.
 constexpr std::string_view kShopRowPrefix = "MonoShopItem_";
 // What the bot reads before each move: the members its view is made of.
-constexpr std::string_view kViewMembers[] = {"coins", "offline", "shop", "ad", "slots", "dialog"};
+constexpr std::string_view kViewMembers[] = {"coins", "offline", "shop",  "boosts", "ad",
+                                             "slots", "dialog",  "tasks", "screens"};
+constexpr std::string_view kTaskMembers[] = {"tasks"};
 // What a minute line is made of.
 constexpr std::string_view kMinuteMembers[] = {"coins", "cash", "income", "level", "xp", "city"};
 constexpr std::string_view kCoinMembers[] = {"coins"};
+// The screens over the board the bot closes, each by its close control (the double reward by
+// its take button, shown five seconds after it opened).
+struct ScreenClose {
+    std::string_view screen;
+    const char* control;
+};
+constexpr ScreenClose kScreenCloses[] = {
+    {"DoubleIncome", "DoubleIncome/Hide"},
+    {"autoMergeDialog", "autoMergeDialog/CloseBtn"},
+    {"FasterBox", "FasterBox/Hide"},
+    {"BetterBox", "BetterBox/Hide"},
+    {"TaskUI", "TaskUI/Close"},
+    {"DoubleRewardUI", "DoubleRewardUI/getBtn"},
+};
 // Controls that close a dialog, tried in this order under its root.
 constexpr std::string_view kDialogButtons[] = {"closeBtn", "Close", "confirmBtn", "ClaimButton"};
 
@@ -129,6 +145,34 @@ void Bot::Make(const BotMove& move, const BoardView& view) {
                 Frames(kPageFrames);
             }
             return;
+        case Kind::CloseScreen:
+            for (const ScreenClose& close : kScreenCloses) {
+                if (view.screens.front() == close.screen) {
+                    Tap(close.control);
+                }
+            }
+            return;
+        case Kind::TapTv:
+            if (Tap("TvAd/tvIcon")) {
+                ++counts_.boosts;
+            }
+            return;
+        case Kind::DoubleIncome:
+            if (Tap("OpenDoubleInCome")) {
+                Frames(kPageFrames);
+                videoAsked_ = Tap("DoubleIncome/VideoAddTime");
+                counts_.boosts += videoAsked_ ? 1 : 0;
+            }
+            return;
+        case Kind::FreeAutoMerge:
+            if (Tap("AutoMerge/autoMergeButton")) {
+                Frames(kPageFrames);
+                counts_.boosts += Tap("autoMergeDialog/btn_autoMergeFree") ? 1 : 0;
+            }
+            return;
+        case Kind::ClaimTask:
+            ClaimTask(view);
+            return;
         case Kind::OpenBox:
             if (scene::TapSlotCommand(runtime_, std::to_string(move.from)).ok) {
                 judged_ = move;
@@ -185,6 +229,34 @@ void Bot::VisitShop() {
     Frames(kPageFrames);
 }
 
+void Bot::ClaimTask(const BoardView& view) {
+    if (!Tap("OpenTask")) {
+        return;
+    }
+    Frames(kPageFrames);
+    // The first claimable task whose claim button shows inside the list's window (a finger
+    // reaches no row scrolled out of it).
+    const engine::GameObject* list = FindOne("TaskUI/list");
+    for (const std::int32_t id : view.claimableTasks) {
+        const engine::GameObject* button =
+            FindOne("TaskItem_" + std::to_string(id) + "/claimButton");
+        if (list == nullptr || button == nullptr || !button->activeInHierarchy() ||
+            !list->transform().WorldRect().Contains(button->transform().WorldCenter())) {
+            continue;
+        }
+        Tap(*button);
+        const BoardView after = ViewOfState(commands_.WriteState(kTaskMembers));
+        if (std::find(after.claimableTasks.begin(), after.claimableTasks.end(), id) ==
+            after.claimableTasks.end()) {
+            ++counts_.claims;
+        }
+        break;
+    }
+    // A double reward the claim offered may cover the page's close; the next moves close both.
+    Tap("TaskUI/Close");
+    Frames(kPageFrames);
+}
+
 void Bot::NoteCoins(BotMove::Kind kind, std::int64_t before) {
     using Kind = BotMove::Kind;
     if (kind != Kind::QuickBuy && kind != Kind::VisitShop && kind != Kind::Sell &&
@@ -226,6 +298,8 @@ void Bot::Record(const ordered_json& state) {
     line["purchases"] = now.purchases;
     line["sales"] = now.sales;
     line["videos"] = now.videos;
+    line["boosts"] = now.boosts;
+    line["claims"] = now.claims;
     // Coins by where they came from and went to: what the bot's purchases took, its sales and
     // the offline window's claims brought, and the rest of the change since the first play
     // (the pieces' production and the rewards).
@@ -313,6 +387,8 @@ ordered_json Bot::Play(double seconds, const BotSettings& settings) {
             {"purchases", now.purchases - before.purchases},
             {"sales", now.sales - before.sales},
             {"videos", now.videos - before.videos},
+            {"boosts", now.boosts - before.boosts},
+            {"claims", now.claims - before.claims},
             {"coins", state.value("coins", ordered_json(0))},
             {"income", state.value("income", ordered_json(0))},
             {"level", state.value("level", ordered_json(0))},

@@ -28,6 +28,10 @@ struct BotCounts {
     std::int64_t purchases = 0;
     std::int64_t sales = 0;
     std::int64_t videos = 0;
+    // Boosts started: TV taps, free auto-merges and double-income videos asked for.
+    std::int64_t boosts = 0;
+    // Daily tasks claimed on their page.
+    std::int64_t claims = 0;
 };
 
 // The bot: sees the game through the console's `state` (only the members it plays by, before
@@ -46,8 +50,9 @@ class Bot {
 
     // One line per game minute passed while the bot played in this run (every play adds to
     // them): the minute, coins, income, cash, level, xp, discover, spawnLevel, the run's counts
-    // so far, and the coins by where they came from and went to (coinsSpent, coinsFromSales,
-    // coinsFromOffline, coinsEarned: the rest of the change since the first play).
+    // so far (boxes, merges, purchases, sales, videos, boosts, claims), and the coins by where they
+    // came from and went to (coinsSpent, coinsFromSales, coinsFromOffline, coinsEarned: the rest of
+    // the change since the first play).
     [[nodiscard]] const std::vector<nlohmann::ordered_json>& minutes() const { return minutes_; }
 
     // Writes minutes() as JSON lines; false with the reason when the file cannot be written.
@@ -56,6 +61,9 @@ class Bot {
   private:
     void Make(const BotMove& move, const BoardView& view);
     void VisitShop();
+    // Opens the task page, taps the claim button of the first claimable task it shows, closes
+    // the page.
+    void ClaimTask(const BoardView& view);
     // The one object `path` names (a path as the console's find takes it); else nullptr.
     [[nodiscard]] engine::GameObject* FindOne(const std::string& path) const;
     // Presses and releases at the object's centre, a frame each; false when it is not shown.
@@ -73,8 +81,8 @@ class Bot {
 
     engine::Runtime& runtime_;
     const engine::console::CommandRegistry& commands_;
-    // Moves, boxes, sales and videos counted by the bot; merges and purchases are read from the
-    // game.
+    // Moves, boxes, sales, videos, boosts and claims counted by the bot; merges and purchases are
+    // read from the game.
     BotCounts counts_;
     // The game's counters when the first play began.
     BotCounts base_;

@@ -63,13 +63,18 @@ std::optional<std::string> ApplySetting(BotSettings& settings, std::string_view 
             return "buy must be 0 or 1: " + std::string(word);
         }
         settings.buys = *value == 1.0;
+    } else if (name == "boost") {
+        if (*value != 0.0 && *value != 1.0) {
+            return "boost must be 0 or 1: " + std::string(word);
+        }
+        settings.boosts = *value == 1.0;
     } else if (name == "shop") {
         if (*value <= 0.0 || *value > 86'400.0) {
             return "shop must be above 0 and at most 86400 seconds: " + std::string(word);
         }
         settings.shopEvery = *value;
     } else {
-        return "no setting " + std::string(name) + " (act, video, buy, shop)";
+        return "no setting " + std::string(name) + " (act, video, buy, shop, boost)";
     }
     return std::nullopt;
 }
@@ -97,6 +102,33 @@ BoardView ViewOfState(const ordered_json& state) {
         view.quickBuyKind = Member<std::string>(quick, "kind", "none");
         view.quickBuyPrice = Member<std::int64_t>(quick, "price", 0);
         view.shopShown = Member<bool>(*shop, "page", false);
+    }
+    if (const auto boosts = state.find("boosts"); boosts != state.end() && boosts->is_object()) {
+        view.doubleIncomeLeft = Member<std::int64_t>(*boosts, "doubleIncome", 0);
+        view.betterBoxLeft = Member<std::int64_t>(*boosts, "betterBox", 0);
+        view.fasterBoxLeft = Member<std::int64_t>(*boosts, "fasterBox", 0);
+        view.autoMergeLeft = Member<std::int64_t>(*boosts, "autoMerge", 0);
+    }
+    if (const auto screens = state.find("screens");
+        screens != state.end() && screens->is_object()) {
+        if (const auto open = screens->find("open"); open != screens->end() && open->is_array()) {
+            for (const ordered_json& name : *open) {
+                if (name.is_string()) {
+                    view.screens.push_back(name.get<std::string>());
+                }
+            }
+        }
+        view.tvShown = Member<bool>(*screens, "tv", false);
+        view.autoMergeFree = Member<bool>(*screens, "autoMergeFree", false);
+    }
+    if (const auto tasks = state.find("tasks"); tasks != state.end() && tasks->is_array()) {
+        for (const ordered_json& task : *tasks) {
+            const auto target = Member<std::int64_t>(task, "target", 0);
+            if (Member<std::int64_t>(task, "progress", 0) >= target && target > 0 &&
+                !Member<bool>(task, "claimed", true)) {
+                view.claimableTasks.push_back(Member<std::int32_t>(task, "id", 0));
+            }
+        }
     }
     if (const auto offline = state.find("offline"); offline != state.end()) {
         view.offlineShown = offline->is_object();
@@ -128,6 +160,16 @@ std::string_view MoveName(BotMove::Kind kind) {
             return "closeDialog";
         case BotMove::Kind::CloseShop:
             return "closeShop";
+        case BotMove::Kind::CloseScreen:
+            return "closeScreen";
+        case BotMove::Kind::TapTv:
+            return "tapTv";
+        case BotMove::Kind::DoubleIncome:
+            return "doubleIncome";
+        case BotMove::Kind::FreeAutoMerge:
+            return "freeAutoMerge";
+        case BotMove::Kind::ClaimTask:
+            return "claimTask";
         case BotMove::Kind::OpenBox:
             return "openBox";
         case BotMove::Kind::Merge:
@@ -169,6 +211,9 @@ BotMove BotPolicy::Next(const BoardView& view, double now) {
     if (view.shopShown) {
         return {Kind::CloseShop};
     }
+    if (!view.screens.empty()) {
+        return {Kind::CloseScreen};
+    }
     const BoardView::Slot* freeSlot = nullptr;
     for (const BoardView::Slot& slot : view.slots) {
         if (!slot.enabled) {
@@ -200,6 +245,23 @@ BotMove BotPolicy::Next(const BoardView& view, double now) {
     }
     if (merge.kind == Kind::Merge) {
         return merge;
+    }
+    if (!view.claimableTasks.empty() && (!lastTasks_ || now - *lastTasks_ >= settings_.shopEvery)) {
+        lastTasks_ = now;
+        return {Kind::ClaimTask, view.claimableTasks.front()};
+    }
+    if (settings_.boosts) {
+        if (view.tvShown && view.fasterBoxLeft <= 0 && view.betterBoxLeft <= 0 &&
+            view.autoMergeLeft <= 0) {
+            return {Kind::TapTv};
+        }
+        if (view.doubleIncomeLeft <= 0 && VideoDue(now)) {
+            lastVideo_ = now;
+            return {Kind::DoubleIncome};
+        }
+        if (view.autoMergeLeft <= 0 && view.autoMergeFree) {
+            return {Kind::FreeAutoMerge};
+        }
     }
     if (freeSlot != nullptr) {
         if (settings_.buys && view.quickBuyKind == "coin" && view.quickBuyPrice > 0 &&

@@ -24,6 +24,10 @@ struct BotSettings {
     bool buys = true;
     // `shop`: seconds of game time between two visits of the shop page (> 0).
     double shopEvery = 30.0;
+    // `boost`: whether the bot takes boosts (1) or not (0): the TV's free boost while none of
+    // its boosts runs, double income by a video while it is off (a video as `video` allows),
+    // and the free auto-merge once its cooldown has run out.
+    bool boosts = true;
 };
 
 // Applies one SETTING=VALUE word; the reason when the word names no setting or its value is out
@@ -48,6 +52,19 @@ struct BoardView {
     bool offlineShown = false;
     // The shop page is open (it covers the board).
     bool shopShown = false;
+    // Seconds left of each timed boost (0: off).
+    std::int64_t doubleIncomeLeft = 0;
+    std::int64_t betterBoxLeft = 0;
+    std::int64_t fasterBoxLeft = 0;
+    std::int64_t autoMergeLeft = 0;
+    // The screens open over the board, the top one first (DoubleIncome, autoMergeDialog,
+    // FasterBox, BetterBox, TaskUI, DoubleRewardUI).
+    std::vector<std::string> screens;
+    // The TV is shown; the free auto-merge is ready.
+    bool tvShown = false;
+    bool autoMergeFree = false;
+    // The daily tasks done and not yet claimed, by id, in the table's order.
+    std::vector<std::int32_t> claimableTasks;
     // A rewarded or interstitial ad on screen, and whether its countdown ended.
     bool adShowing = false;
     bool adClosable = false;
@@ -66,6 +83,11 @@ struct BotMove {
         DoubleOffline,  // the offline window's video double
         CloseDialog,    // the open dialog's close or confirm button
         CloseShop,      // the open shop page's close button
+        CloseScreen,    // the close button of the top screen open over the board
+        TapTv,          // the TV's free boost
+        DoubleIncome,   // double income by a video, from its dialog
+        FreeAutoMerge,  // the free auto-merge, from its dialog
+        ClaimTask,      // the task page: the claim button of task `from`
         OpenBox,        // tap the box in `from`
         Merge,          // drag `from` onto `to`
         QuickBuy,       // the quick-buy button's coin offer
@@ -82,16 +104,18 @@ struct BotMove {
 
 [[nodiscard]] std::string_view MoveName(BotMove::Kind kind);
 
-// The bot's memory between moves: when it last watched a video and visited the shop.
+// The bot's memory between moves: when it last watched a video and visited the shop and the task
+// page.
 class BotPolicy {
   public:
     explicit BotPolicy(BotSettings settings) : settings_(settings) {}
 
     // The move for `view` at game time `now`, in this order: an ad's close, the offline window,
     // an open dialog, the shop page left open (a dialog it raised took the tap of its close), a
-    // box, the highest equal pair (the later slot onto the earlier), a
-    // purchase into a free slot, the lowest piece sold when the board is full and nothing
-    // merges. A video or shop move counts as taken once answered.
+    // screen over the board (the top one), a box, the highest equal pair (the later slot onto the
+    // earlier), a boost (the TV, double income, the free auto-merge), a purchase into a free slot,
+    // the lowest piece sold when the board is full and nothing merges. A video or shop move counts
+    // as taken once answered.
     [[nodiscard]] BotMove Next(const BoardView& view, double now);
 
     [[nodiscard]] const BotSettings& settings() const { return settings_; }
@@ -102,6 +126,7 @@ class BotPolicy {
     BotSettings settings_;
     std::optional<double> lastVideo_;
     std::optional<double> lastShop_;
+    std::optional<double> lastTasks_;
 };
 
 }  // namespace wumble::debug

@@ -93,6 +93,7 @@ TEST(BotPolicy, ScreensOnTopAreAnsweredBeforeTheBoard) {
 TEST(BotPolicy, WatchesVideosAtMostAtItsRate) {
     BotSettings settings;
     settings.videosPerHour = 2.0;  // one per half hour
+    settings.boosts = false;       // double income would take the videos the quick-buy offers
     BotPolicy policy(settings);
     BoardView offline = Board("1 2 .");
     offline.offlineShown = true;
@@ -113,6 +114,116 @@ TEST(BotPolicy, WatchesVideosAtMostAtItsRate) {
         EXPECT_EQ(MoveName(policy.Next(*step.view, step.at).kind), MoveName(step.expected))
             << step.at << " s";
     }
+}
+
+TEST(BotPolicy, TakesBoostsAndClaimsWhenTheBoardHasNothingToMerge) {
+    struct Case {
+        const char* name;
+        const char* board;
+        bool boosts;
+        double videosPerHour;
+        void (*set)(BoardView&);
+        BotMove expected;
+    };
+    const Case cases[] = {
+        {"the TV while none of its boosts runs",
+         "1 2 .",
+         true,
+         0.0,
+         [](BoardView& v) { v.tvShown = true; },
+         {Kind::TapTv}},
+        {"no TV while a faster box runs",
+         "1 2 .",
+         true,
+         0.0,
+         [](BoardView& v) {
+             v.tvShown = true;
+             v.fasterBoxLeft = 30;
+         },
+         {Kind::Wait}},
+        {"double income by a video while it is off",
+         "1 2 .",
+         true,
+         4.0,
+         [](BoardView&) {},
+         {Kind::DoubleIncome}},
+        {"no double income while it runs",
+         "1 2 .",
+         true,
+         4.0,
+         [](BoardView& v) { v.doubleIncomeLeft = 60; },
+         {Kind::Wait}},
+        {"no double income without videos", "1 2 .", true, 0.0, [](BoardView&) {}, {Kind::Wait}},
+        {"the free auto-merge once ready",
+         "1 2 .",
+         true,
+         0.0,
+         [](BoardView& v) { v.autoMergeFree = true; },
+         {Kind::FreeAutoMerge}},
+        {"no free auto-merge while one runs",
+         "1 2 .",
+         true,
+         0.0,
+         [](BoardView& v) {
+             v.autoMergeFree = true;
+             v.autoMergeLeft = 5;
+         },
+         {Kind::Wait}},
+        {"no boosts when told so",
+         "1 2 .",
+         false,
+         4.0,
+         [](BoardView& v) {
+             v.tvShown = true;
+             v.autoMergeFree = true;
+         },
+         {Kind::Wait}},
+        {"a pair merges before any boost",
+         "2 2 .",
+         true,
+         4.0,
+         [](BoardView& v) { v.tvShown = true; },
+         {Kind::Merge, 1, 0}},
+        {"a done task is claimed before a boost",
+         "1 2 .",
+         true,
+         4.0,
+         [](BoardView& v) {
+             v.claimableTasks = {3, 5};
+         },
+         {Kind::ClaimTask, 3}},
+        {"a screen over the board closes before a box opens",
+         "b1 2 .",
+         true,
+         4.0,
+         [](BoardView& v) { v.screens = {"FasterBox"}; },
+         {Kind::CloseScreen}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BotSettings settings = Quiet();
+        settings.buys = false;
+        settings.boosts = c.boosts;
+        settings.videosPerHour = c.videosPerHour;
+        BotPolicy policy(settings);
+        BoardView view = Board(c.board);
+        c.set(view);
+        const BotMove move = policy.Next(view, 0.0);
+        EXPECT_EQ(MoveName(move.kind), MoveName(c.expected.kind));
+        EXPECT_EQ(move, c.expected);
+    }
+}
+
+TEST(BotPolicy, VisitsTheTaskPageAtTheShopsInterval) {
+    BotSettings settings = Quiet();
+    settings.buys = false;
+    settings.shopEvery = 30.0;
+    BotPolicy policy(settings);
+    BoardView view = Board("1 2 .");
+    view.claimableTasks = {8};
+    EXPECT_EQ(policy.Next(view, 0.0).kind, Kind::ClaimTask);
+    EXPECT_EQ(policy.Next(view, 29.0).kind, Kind::Wait) << "a row out of reach stays claimable";
+    EXPECT_EQ(policy.Next(view, 30.0).kind, Kind::ClaimTask);
 }
 
 TEST(BotPolicy, VisitsTheShopAtItsIntervalAndNeverWhenNotBuying) {
@@ -138,10 +249,11 @@ TEST(BotPolicy, SettingsTakeNamedValuesInRangeOnly) {
         bool ok;
     };
     const Case cases[] = {
-        {"act=0.5", true},   {"act=0", false},    {"act=-1", false},    {"video=0", true},
-        {"video=12", true},  {"video=-2", false}, {"buy=0", true},      {"buy=2", false},
-        {"shop=60", true},   {"shop=0", false},   {"speed=3", false},   {"act", false},
-        {"act=fast", false}, {"=1", false},       {"act=1e999", false},
+        {"act=0.5", true},  {"act=0", false},     {"act=-1", false},    {"video=0", true},
+        {"video=12", true}, {"video=-2", false},  {"buy=0", true},      {"buy=2", false},
+        {"shop=60", true},  {"shop=0", false},    {"speed=3", false},   {"act", false},
+        {"boost=0", true},  {"boost=1", true},    {"boost=0.5", false}, {"act=fast", false},
+        {"=1", false},      {"act=1e999", false},
     };
     for (const Case& c : cases) {
         BotSettings settings;
@@ -173,6 +285,11 @@ TEST(BotPolicy, ReadsItsViewFromTheConsoleState) {
                   {"index":2,"enabled":false,"adSlot":false,"piece":null}],
         "shop": {"quickBuy":{"kind":"coin","level":2,"price":1680},"nextGiftIn":0,"page":true},
         "offline": {"amount": 50, "label": "50"},
+        "boosts": {"doubleIncome":7,"betterBox":0,"fasterBox":3,"autoMerge":0},
+        "screens": {"open":["TaskUI","FasterBox"],"tv":true,"autoMergeFree":true},
+        "tasks": [{"id":1,"progress":3,"target":3,"claimed":false},
+                  {"id":2,"progress":9,"target":3,"claimed":true},
+                  {"id":4,"progress":1,"target":3,"claimed":false}],
         "ad": {"showing": {"unit":"u","placement":"p","remaining":0}},
         "dialog": "NoticeUI"})");
     const BoardView view = ViewOfState(state);
@@ -187,6 +304,12 @@ TEST(BotPolicy, ReadsItsViewFromTheConsoleState) {
     EXPECT_EQ(view.quickBuyKind, "coin");
     EXPECT_EQ(view.quickBuyPrice, 1680);
     EXPECT_TRUE(view.shopShown);
+    EXPECT_EQ(view.doubleIncomeLeft, 7);
+    EXPECT_EQ(view.fasterBoxLeft, 3);
+    EXPECT_EQ(view.screens, (std::vector<std::string>{"TaskUI", "FasterBox"}));
+    EXPECT_TRUE(view.tvShown);
+    EXPECT_TRUE(view.autoMergeFree);
+    EXPECT_EQ(view.claimableTasks, (std::vector<std::int32_t>{1}));
     EXPECT_TRUE(view.offlineShown);
     EXPECT_TRUE(view.adShowing);
     EXPECT_TRUE(view.adClosable);
@@ -198,6 +321,8 @@ TEST(BotPolicy, ReadsItsViewFromTheConsoleState) {
     EXPECT_TRUE(empty.slots.empty());
     EXPECT_FALSE(empty.offlineShown);
     EXPECT_FALSE(empty.shopShown);
+    EXPECT_TRUE(empty.screens.empty());
+    EXPECT_TRUE(empty.claimableTasks.empty());
     EXPECT_FALSE(empty.adShowing);
     EXPECT_FALSE(empty.dialog.has_value());
 }

@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "engine/console/command_registry.hpp"
+#include "game/economy/boosts_module.hpp"
+#include "game/economy/buff_manager.hpp"
 #include "game/economy/economy_module.hpp"
+#include "game/scene/boost_screens.hpp"
 #include "game/scene/scene_console.hpp"
 #include "tests/game/scene/shop_fixture.hpp"
 
@@ -24,6 +27,7 @@ class BotScene : public ShopScene {
         scene::RegisterBoardState(*commands_);
         commands_->AddStateProvider(AddShopState, {"shop"});
         commands_->AddStateProvider(AddOfflineState, {"offline"});
+        commands_->AddStateProvider(AddBoostsState, {"boosts"});
         bot_.emplace(runtime(), *commands_);
     }
 
@@ -101,6 +105,40 @@ TEST_F(BotScene, AShopPageLeftOpenIsClosedBeforeTheBoardIsPlayed) {
     summary = OneMove(false);
     EXPECT_EQ(summary["merges"], 1) << summary.dump();
     EXPECT_EQ(IdIn(0), 10002);
+}
+
+TEST_F(BotScene, TakesDoubleIncomeByAVideoThroughItsDialogAndClosesWhatStaysOpen) {
+    struct Case {
+        const char* name;
+        bool videoPays;
+        bool doubled;
+    };
+    const Case cases[] = {
+        {"the video pays: the dialog hides itself", true, true},
+        {"no video: the dialog is closed by its own button", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        Place({{0, 10001}, {1, 10002}});
+        ads.videoPays = c.videoPays;
+        StartBot();
+        debug::BotSettings settings;
+        settings.buys = false;
+        settings.videosPerHour = 1.0;
+        // The top bar's button opens its dialog through the router, as the game registers it.
+        const std::vector<ScreenRegistration> screens = scene::RegisterBoostScreens(root());
+        const auto summary = bot_->Play(5.0, settings);
+        EXPECT_EQ(summary["boosts"], 1) << summary.dump();
+        EXPECT_EQ(ads.placements, std::vector<std::string>{"orchel_double_R"});
+        ASSERT_NE(BuffManager::Instance, nullptr);
+        EXPECT_EQ(BuffManager::Instance->SecondsLeft(BuffManager::Kind::DoubleIncome) > 0,
+                  c.doubled);
+        const engine::GameObject* dialog = Object("DoubleIncome");
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_FALSE(dialog->activeInHierarchy());
+    }
 }
 
 TEST_F(BotScene, BuysOnlyWhatTheCoinsPayFor) {
