@@ -56,9 +56,12 @@ Runtime::Runtime(RuntimeOptions options)
             start = *options_.virtualStartUtcMs;
             zone = Clock::Instance().source().OffsetRule();
         } else {
-            // The one read of the system's time: the virtual day starts now, in the local zone.
+            // The one read of the system's time: the virtual day starts now, in the local zone,
+            // at the start of the current second. The game keeps times as local date-time texts
+            // to the second, so a start within a second would let a seeded run depend on the
+            // millisecond it began.
             const SystemClockSource system;
-            start = system.UtcMilliseconds();
+            start = system.UtcMilliseconds() / 1000 * 1000;
             zone = system.OffsetRule();
         }
         auto manual = std::make_unique<ManualClockSource>(start, std::move(zone));
