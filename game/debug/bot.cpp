@@ -27,6 +27,9 @@ using nlohmann::ordered_json;
 constexpr double kTolerance = 1e-7;
 // Frames the shop page takes to open or close before its rows are where a finger finds them.
 constexpr int kPageFrames = 30;
+// A drag that scrolls the task list: its steps and how far inside the list's edges it runs.
+constexpr int kScrollSteps = 8;
+constexpr float kScrollInset = 20.0f;
 // A shop row is named after its component and level: MonoShopItem_<level>.
 constexpr std::string_view kShopRowPrefix = "MonoShopItem_";
 // What the bot reads before each move: the members its view is made of.
@@ -229,28 +232,66 @@ void Bot::VisitShop() {
     Frames(kPageFrames);
 }
 
+const engine::GameObject* Bot::ReachableClaim(const BoardView& view, std::int32_t& id) const {
+    const engine::GameObject* list = FindOne("TaskUI/list");
+    if (list == nullptr) {
+        return nullptr;
+    }
+    const engine::Rect window = list->transform().WorldRect();
+    for (const std::int32_t task : view.claimableTasks) {
+        const engine::GameObject* button =
+            FindOne("TaskItem_" + std::to_string(task) + "/claimButton");
+        if (button != nullptr && button->activeInHierarchy() &&
+            window.Contains(button->transform().WorldCenter())) {
+            id = task;
+            return button;
+        }
+    }
+    return nullptr;
+}
+
+void Bot::ScrollTaskList() {
+    const engine::GameObject* list = FindOne("TaskUI/list");
+    if (list == nullptr) {
+        return;
+    }
+    // A finger on the rows' left edge, away from their buttons, pushes the list up by its own
+    // height; the list stops at its last row.
+    const engine::Rect window = list->transform().WorldRect();
+    const engine::Vec2 from{window.x + kScrollInset, window.y + window.height - kScrollInset};
+    const engine::Vec2 to{from.x, window.y + kScrollInset};
+    runtime_.ScriptPointerDown(from);
+    runtime_.StepVirtualFrame();
+    for (int step = 1; step <= kScrollSteps; ++step) {
+        const float t = static_cast<float>(step) / kScrollSteps;
+        runtime_.ScriptPointerMove({from.x, from.y + (to.y - from.y) * t});
+        runtime_.StepVirtualFrame();
+    }
+    runtime_.ScriptPointerUp(to);
+    runtime_.StepVirtualFrame();
+    Frames(kPageFrames);
+}
+
 void Bot::ClaimTask(const BoardView& view) {
     if (!Tap("OpenTask")) {
         return;
     }
     Frames(kPageFrames);
     // The first claimable task whose claim button shows inside the list's window (a finger
-    // reaches no row scrolled out of it).
-    const engine::GameObject* list = FindOne("TaskUI/list");
-    for (const std::int32_t id : view.claimableTasks) {
-        const engine::GameObject* button =
-            FindOne("TaskItem_" + std::to_string(id) + "/claimButton");
-        if (list == nullptr || button == nullptr || !button->activeInHierarchy() ||
-            !list->transform().WorldRect().Contains(button->transform().WorldCenter())) {
-            continue;
-        }
+    // reaches no row scrolled out of it); when none shows, the list is scrolled down once.
+    std::int32_t id = 0;
+    const engine::GameObject* button = ReachableClaim(view, id);
+    if (button == nullptr) {
+        ScrollTaskList();
+        button = ReachableClaim(view, id);
+    }
+    if (button != nullptr) {
         Tap(*button);
         const BoardView after = ViewOfState(commands_.WriteState(kTaskMembers));
         if (std::find(after.claimableTasks.begin(), after.claimableTasks.end(), id) ==
             after.claimableTasks.end()) {
             ++counts_.claims;
         }
-        break;
     }
     // A double reward the claim offered may cover the page's close; the next moves close both.
     Tap("TaskUI/Close");

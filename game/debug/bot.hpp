@@ -61,9 +61,15 @@ class Bot {
   private:
     void Make(const BotMove& move, const BoardView& view);
     void VisitShop();
-    // Opens the task page, taps the claim button of the first claimable task it shows, closes
-    // the page.
+    // Opens the task page, taps the claim button of the first claimable task it shows
+    // (scrolling the list once when it shows none), closes the page.
     void ClaimTask(const BoardView& view);
+    // The claim button of the first task of `view` that shows inside the task list (its id in
+    // `id`), else nullptr.
+    [[nodiscard]] const engine::GameObject* ReachableClaim(const BoardView& view,
+                                                           std::int32_t& id) const;
+    // Drags the task list up by its height through the pointer.
+    void ScrollTaskList();
     // The one object `path` names (a path as the console's find takes it); else nullptr.
     [[nodiscard]] engine::GameObject* FindOne(const std::string& path) const;
     // Presses and releases at the object's centre, a frame each; false when it is not shown.
