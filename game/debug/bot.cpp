@@ -52,6 +52,7 @@ constexpr ScreenClose kScreenCloses[] = {
     {"BetterBox", "BetterBox/Hide"},
     {"TaskUI", "TaskUI/Close"},
     {"DoubleRewardUI", "DoubleRewardUI/getBtn"},
+    {"QuestUI", "QuestUI/Close"},
 };
 // Controls that close a dialog, tried in this order under its root.
 constexpr std::string_view kDialogButtons[] = {"closeBtn", "Close", "confirmBtn", "ClaimButton"};

@@ -160,7 +160,8 @@ void AddDialogState(ordered_json& state) {
     }
 }
 
-// The screens that cover the board while open (boosts, the task page and the double reward), by
+// The screens that cover the board while open (boosts, the task page, the quest panel the task
+// button opens in the new task mode, and the double reward), by
 // their paths under the scene's root and the names `state` gives them.
 struct CoveringScreen {
     std::string_view path;
@@ -170,6 +171,7 @@ constexpr CoveringScreen kCoveringScreens[] = {
     {"DoubleIncome", "DoubleIncome"}, {"AutoMerge/autoMergeDialog", "autoMergeDialog"},
     {"FasterBox", "FasterBox"},       {"BetterBox", "BetterBox"},
     {"TaskUI/page", "TaskUI"},        {"DoubleRewardUI", "DoubleRewardUI"},
+    {"QuestUI/panel", "QuestUI"},
 };
 constexpr std::string_view kTv = "TvAd";
 
