@@ -1,9 +1,11 @@
 // Start-up to the end of the launch page, the game as it ships, headless on the virtual clock
-// over an in-memory store and no game server (the resource request fails after its retries, in
-// real time; frames run on while it does):
+// over an in-memory store, with no game server (the resource request fails after its retries, in
+// real time; frames run on while it does) or with one on loopback:
 //
 // - BM_LaunchToBoard/0: a first start: the consent page, the play button tapped through the
-//   pointer, the bar to its end; /1: a later start, the bar running by itself.
+//   pointer, the bar to its end; /1: a later start, the bar running by itself; /2: a later start
+//   against the game server on loopback, which answers the resource information, so the pictures
+//   it names are downloaded and decoded while the launch runs.
 //
 // Each iteration is one whole start: the folders' entry points, then frames of 1/60 s until the
 // launch has ended. Counters: the frames it took, the first frame after the entry points (every
@@ -13,7 +15,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "app/game_hooks.hpp"
@@ -26,6 +31,7 @@
 #include "engine/ui/selectable.hpp"
 #include "game/launch/launch_page.hpp"
 #include "game/services/game_context.hpp"
+#include "tests/support/loopback_server.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace {
@@ -43,6 +49,15 @@ double Millis(Clock::duration d) {
 
 void BM_LaunchToBoard(benchmark::State& state) {
     const bool accepted = state.range(0) != 0;
+    const bool withServer = state.range(0) == 2;
+    std::optional<wumble::test::LoopbackServer> server;
+    if (withServer) {
+        server.emplace();
+        if (!server->Ok()) {
+            state.SkipWithError(server->Error().c_str());
+            return;
+        }
+    }
     engine::log::SetSinkLevel(engine::log::Level::Error);
     double longest = 0.0;
     double first = 0.0;
@@ -62,6 +77,13 @@ void BM_LaunchToBoard(benchmark::State& state) {
         auto runtime = std::make_unique<engine::Runtime>(options);
         wumble::LaunchSettings launch;
         launch.dataFolder = dir.path() / "data";
+        launch.cacheFolder = dir.path() / "cache";
+        if (server) {
+            std::filesystem::create_directories(launch.dataFolder);
+            std::ofstream(launch.dataFolder / "server.json")
+                << R"({"server_host_us":")" << server->Host() << R"(","server_host_ap":")"
+                << server->Host() << R"(","ca_file":")" << server->CaFile() << R"("})";
+        }
         auto context = std::make_unique<wumble::GameContext>(*runtime, commands, launch);
         state.ResumeTiming();
 
@@ -114,8 +136,12 @@ void BM_LaunchToBoard(benchmark::State& state) {
     state.counters["frames"] = frames;
     state.counters["first_frame_ms"] = first;
     state.counters["max_frame_ms"] = longest;
+    if (server) {
+        // The resource information and the pictures it names, over every start.
+        state.counters["server_requests"] = static_cast<double>(server->RequestCount());
+    }
 }
-BENCHMARK(BM_LaunchToBoard)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_LaunchToBoard)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 
