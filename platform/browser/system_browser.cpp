@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdlib>
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "engine/log/log.hpp"
 #include "engine/paths/paths.hpp"
@@ -27,9 +29,33 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
            });
 }
 
+// The first executable `name` along PATH, looked up before forking: the search allocates, which
+// a child of this threaded process must not do. Empty when there is none.
+std::string FindOnPath(std::string_view name) {
+    const char* path = std::getenv("PATH");
+    std::string_view rest = path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin";
+    while (true) {
+        const std::size_t colon = rest.find(':');
+        const std::string_view folder = rest.substr(0, colon);
+        std::string candidate =
+            (folder.empty() ? std::string(".") : std::string(folder)) + "/" + std::string(name);
+        if (::access(candidate.c_str(), X_OK) == 0) {
+            return candidate;
+        }
+        if (colon == std::string_view::npos) {
+            return {};
+        }
+        rest.remove_prefix(colon + 1);
+    }
+}
+
 // Starts `xdg-open url` detached: a child forks the handler and leaves at once, so the game
 // reaps its child here and the handler, adopted by init, never lingers as a zombie.
 bool StartHandler(const std::string& url) {
+    std::string handler = FindOnPath("xdg-open");
+    if (handler.empty()) {
+        return false;
+    }
     const int devNull = ::open("/dev/null", O_RDWR | O_CLOEXEC);
     if (devNull < 0) {
         return false;
@@ -50,7 +76,7 @@ bool StartHandler(const std::string& url) {
         ::dup2(devNull, STDIN_FILENO);
         ::dup2(devNull, STDOUT_FILENO);
         ::dup2(devNull, STDERR_FILENO);
-        ::execvp(program, argv);
+        ::execv(handler.c_str(), argv);
         ::_exit(127);
     }
     ::close(devNull);

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/log/log.hpp"
@@ -59,6 +63,74 @@ TEST(DesktopBrowser, AHeadlessRunLogsTheAddressAndRefusesWhatCannotOpen) {
         "browser: refused \"file:///etc/passwd\": only http, https and mailto addresses open");
     // A line break never reaches the log as one.
     EXPECT_EQ(entries[2].message.find('\n'), std::string::npos);
+}
+
+// PATH set for one test and put back after it.
+class ScopedPath {
+  public:
+    explicit ScopedPath(const std::string& value) {
+        const char* old = std::getenv("PATH");
+        had_ = old != nullptr;
+        old_ = had_ ? old : "";
+        ::setenv("PATH", value.c_str(), 1);
+    }
+    ~ScopedPath() {
+        if (had_) {
+            ::setenv("PATH", old_.c_str(), 1);
+        } else {
+            ::unsetenv("PATH");
+        }
+    }
+    ScopedPath(const ScopedPath&) = delete;
+    ScopedPath& operator=(const ScopedPath&) = delete;
+
+  private:
+    bool had_ = false;
+    std::string old_;
+};
+
+// With a window the address goes to the first xdg-open along PATH as its only argument. The
+// stand-in names mv by its path: its PATH holds only the stand-in's folder.
+TEST(DesktopBrowser, AWindowedRunHandsTheAddressToXdgOpenAsOneArgument) {
+    wumble::test::TempDir dir;
+    const auto bin = dir.path() / "bin";
+    std::filesystem::create_directories(bin);
+    const auto seen = dir.path() / "seen";
+    {
+        std::ofstream script(bin / "xdg-open");
+        script << "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > '" << seen.string() << ".part'\n"
+               << "/bin/mv '" << seen.string() << ".part' '" << seen.string() << "'\n";
+    }
+    std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
+    const std::string url = "https://wumble.example/legal/privacy?a=1&b=$(id);x";
+    {
+        const ScopedPath path(dir.path().string() + "/missing:" + bin.string());
+        DesktopBrowser browser(true);
+        engine::log::Capture capture;
+        ASSERT_TRUE(browser.Open(url));
+        EXPECT_EQ(capture.Entries().back().message, "browser: opened " + url);
+    }
+    // The handler runs detached: wait for what it wrote.
+    std::string text;
+    for (int i = 0; i < 500 && text.empty(); ++i) {
+        std::ifstream in(seen);
+        std::getline(in, text);
+        if (text.empty()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    EXPECT_EQ(text, "1|" + url);
+}
+
+TEST(DesktopBrowser, AWindowedRunWithoutXdgOpenSaysSo) {
+    wumble::test::TempDir dir;
+    const ScopedPath path(dir.path().string());
+    DesktopBrowser browser(true);
+    engine::log::Capture capture;
+    EXPECT_FALSE(browser.Open("https://wumble.example/feedback"));
+    ASSERT_FALSE(capture.Entries().empty());
+    EXPECT_EQ(capture.Entries().back().message,
+              "browser: xdg-open could not be started for https://wumble.example/feedback");
 }
 
 TEST(BrowserLinks, TheSettingsFileOverridesEachAddressThatCanOpen) {
