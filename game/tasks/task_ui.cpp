@@ -13,6 +13,7 @@
 #include "game/services/experiments.hpp"
 #include "game/services/service.hpp"
 #include "game/ui/router_manager.hpp"
+#include "game/ui/ui_kit.hpp"
 
 namespace wumble {
 
@@ -130,12 +131,7 @@ void TaskUI::InitUI() {
             rows_.emplace_back(item);
         }
     }
-    const auto count = static_cast<float>(rows_.size());
-    engine::RectTransform& rt = list->transform();
-    rt.size({rt.size().x, count > 0 ? count * rowHeight + (count - 1) * rowSpacing : 0.0f});
-    if (auto* layout = list->GetComponent<engine::LayoutGroup>()) {
-        layout->Apply(true);
-    }
+    ui::FitContentToRows(*list, rows_.size(), rowHeight, rowSpacing);
     if (engine::ScrollRect* scroll = scrollRect.get()) {
         scroll->verticalNormalizedPosition(1.0f);
     }

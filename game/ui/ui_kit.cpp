@@ -135,6 +135,15 @@ engine::Toggle& AddToggle(GameObject& object, engine::Graphic* checkmark,
 // ---------------------------------------------------------------------------------------------
 // ScrollList
 
+void FitContentToRows(GameObject& list, std::size_t count, float rowHeight, float spacing) {
+    const auto rows = static_cast<float>(count);
+    engine::RectTransform& rt = list.transform();
+    rt.size({rt.size().x, count > 0 ? rows * rowHeight + (rows - 1) * spacing : 0.0f});
+    if (auto* layout = list.GetComponent<engine::LayoutGroup>()) {
+        layout->Apply(true);
+    }
+}
+
 void ScrollList::Show(std::span<const std::int32_t> keys) {
     GameObject* list = content.get();
     if (list == nullptr) {
@@ -175,13 +184,7 @@ void ScrollList::Show(std::span<const std::int32_t> keys) {
     }
     rows_ = std::move(shown);
 
-    const auto count = static_cast<float>(rows_.size());
-    const float height = count > 0 ? count * rowHeight + (count - 1) * spacing : 0.0f;
-    engine::RectTransform& rt = list->transform();
-    rt.size({rt.size().x, height});
-    if (auto* layout = list->GetComponent<engine::LayoutGroup>()) {
-        layout->Apply(true);
-    }
+    FitContentToRows(*list, rows_.size(), rowHeight, spacing);
     if (engine::ScrollRect* scroll = scrollRect.get()) {
         // Re-clamps the scroll position into the new content.
         scroll->verticalNormalizedPosition(scroll->verticalNormalizedPosition());

@@ -124,6 +124,10 @@ engine::Button& AddButton(engine::GameObject& object, Owner& owner,
 engine::Toggle& AddToggle(engine::GameObject& object, engine::Graphic* checkmark,
                           std::function<void(bool)> action);
 
+// Makes the list's content `list` exactly as tall as `count` rows of `rowHeight`, `spacing`
+// apart (0 without rows), and lays them out again at once.
+void FitContentToRows(engine::GameObject& list, std::size_t count, float rowHeight, float spacing);
+
 // A list of rows that the player scrolls up and down. The list's object is the viewport: a
 // ScrollRect that clips to its rectangle. Its child "Content" stacks the rows from the top,
 // `spacing` apart, and is as tall as they are. Each row is `rowHeight` tall, as wide as the list,

@@ -10,6 +10,7 @@
 
 #include "game/services/ads.hpp"
 #include "game/services/boosts.hpp"
+#include "game/services/coin_ledger.hpp"
 #include "game/services/experiments.hpp"
 #include "game/services/fortune_creature.hpp"
 #include "game/services/launch_page.hpp"
@@ -178,6 +179,22 @@ class ShopDouble final : public Shop::Null {
   public:
     bool redDot = false;
     bool shouldDisplayRedDot() override { return redDot; }
+};
+
+// Notes every coin income in `added`, then hands it to the ledger that was in force.
+class CoinTap final : public CoinLedger {
+  public:
+    CoinTap(CoinLedger& inner, std::vector<std::int64_t>& added) : inner_(inner), added_(added) {}
+    void AddCoins(std::int64_t amount) override {
+        added_.push_back(amount);
+        inner_.AddCoins(amount);
+    }
+    std::string GetSuffix(std::int64_t amount) override { return inner_.GetSuffix(amount); }
+    void ResetCoins() override { inner_.ResetCoins(); }
+
+  private:
+    CoinLedger& inner_;
+    std::vector<std::int64_t>& added_;
 };
 
 }  // namespace wumble::test

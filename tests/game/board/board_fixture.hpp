@@ -23,6 +23,7 @@
 #include "game/services/coin_ledger.hpp"
 #include "game/services/service.hpp"
 #include "tests/support/game_world.hpp"
+#include "tests/support/service_doubles.hpp"
 
 namespace wumble::testing {
 
@@ -86,23 +87,6 @@ class BoardScene : public ::testing::Test {
     std::vector<MergeHouse*> mergedHouses;
 
   private:
-    // Notes every coin income, then hands it to the ledger that was in force.
-    class CoinTap final : public CoinLedger {
-      public:
-        CoinTap(CoinLedger& inner, std::vector<std::int64_t>& added)
-            : inner_(inner), added_(added) {}
-        void AddCoins(std::int64_t amount) override {
-            added_.push_back(amount);
-            inner_.AddCoins(amount);
-        }
-        std::string GetSuffix(std::int64_t amount) override { return inner_.GetSuffix(amount); }
-        void ResetCoins() override { inner_.ResetCoins(); }
-
-      private:
-        CoinLedger& inner_;
-        std::vector<std::int64_t>& added_;
-    };
-
     static constexpr std::array<EventName, 9> kLogged = {
         EventDefine::MergeHouse, EventDefine::OpenHouse,    EventDefine::SellBuilding,
         EventDefine::BeginDrag,  EventDefine::EndDrag,      EventDefine::GridUpgradeClick,
@@ -125,7 +109,7 @@ class BoardScene : public ::testing::Test {
     std::optional<test::GameWorld> world_;
     std::optional<test::RecordLog> records_;
     std::unique_ptr<engine::Runtime> runtime_;
-    std::optional<CoinTap> coinTap_;
+    std::optional<test::CoinTap> coinTap_;
     ServiceHandle<CoinLedger> coinTapInstalled_;
     engine::GameObject* root_ = nullptr;
     std::vector<EventConnection> connections_;

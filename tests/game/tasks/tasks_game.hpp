@@ -19,6 +19,7 @@
 #include "game/services/game_context.hpp"
 #include "game/services/service.hpp"
 #include "tests/support/game_world.hpp"
+#include "tests/support/service_doubles.hpp"
 #include "tests/support/temp_dir.hpp"
 
 // The whole game as the program installs it (every folder's entry point) on a headless runtime on
@@ -68,30 +69,13 @@ class TasksGame : public ::testing::Test {
     std::vector<std::int64_t> coinsAdded;
 
   private:
-    // Notes every coin income, then hands it to the ledger that was in force.
-    class CoinTap final : public CoinLedger {
-      public:
-        CoinTap(CoinLedger& inner, std::vector<std::int64_t>& added)
-            : inner_(inner), added_(added) {}
-        void AddCoins(std::int64_t amount) override {
-            added_.push_back(amount);
-            inner_.AddCoins(amount);
-        }
-        std::string GetSuffix(std::int64_t amount) override { return inner_.GetSuffix(amount); }
-        void ResetCoins() override { inner_.ResetCoins(); }
-
-      private:
-        CoinLedger& inner_;
-        std::vector<std::int64_t>& added_;
-    };
-
     std::optional<test::GameWorld> world_;
     std::optional<test::TempDir> dir_;
     std::unique_ptr<engine::Runtime> runtime_;
     engine::console::CommandRegistry commands_;
     std::unique_ptr<app::Console> console_;
     std::unique_ptr<GameContext> context_;
-    std::optional<CoinTap> coinTap_;
+    std::optional<test::CoinTap> coinTap_;
     ServiceHandle<CoinLedger> coinTapInstalled_;
 };
 
