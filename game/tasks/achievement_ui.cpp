@@ -4,7 +4,6 @@
 
 #include "engine/format/format.hpp"
 #include "engine/scene/game_object.hpp"
-#include "engine/scene/scene.hpp"
 #include "game/analytics/usage_analytics.hpp"
 #include "game/analytics/usage_const.hpp"
 #include "game/board/city_manager.hpp"
@@ -15,24 +14,13 @@
 #include "game/services/coin_ledger.hpp"
 #include "game/services/service.hpp"
 #include "game/services/tutorial.hpp"
+#include "game/ui/ui_kit.hpp"
 
 namespace wumble {
 
 namespace {
 
 constexpr std::string_view kSpawnLevelText = "Spawn level {0} fish";
-
-void SetShown(engine::WeakObject& object, bool shown) {
-    if (engine::GameObject* o = object.get()) {
-        o->SetActive(shown);
-    }
-}
-
-void SetText(engine::WeakRef<engine::Text>& text, std::string value) {
-    if (engine::Text* t = text.get()) {
-        t->text(std::move(value));
-    }
-}
 
 // The button shown and clickable as the card says, or hidden.
 void SetButton(engine::WeakRef<engine::Button>& button, bool shown, bool clickable) {
@@ -82,32 +70,32 @@ void AchievementItem::RefreshUI() {
     const std::int32_t progress = AchievementManager::GetAchiProgressByType(type);
     const std::int32_t claimed = ClaimedTiers();
     for (std::size_t i = 0; i < stars.size(); ++i) {
-        SetShown(stars[i], claimed > static_cast<std::int32_t>(i));
+        ui::SetShown(stars[i], claimed > static_cast<std::int32_t>(i));
     }
     const bool video = type == AchievementType::WatchADs;
-    SetShown(videoIcon, video);
-    SetShown(icon, !video);
-    SetShown(starGroup, !video);
-    SetText(iconText, std::to_string(claimed));
+    ui::SetShown(videoIcon, video);
+    ui::SetShown(icon, !video);
+    ui::SetShown(starGroup, !video);
+    ui::SetText(iconText, std::to_string(claimed));
 
-    SetText(titleText, GetTitle(*row));
+    ui::SetText(titleText, GetTitle(*row));
     if (engine::Image* fill = progressFill.get()) {
         const float ratio =
             row->target > 0 ? static_cast<float>(progress) / static_cast<float>(row->target) : 1.0f;
         fill->fillAmount(std::clamp(ratio, 0.0f, 1.0f));
     }
-    SetText(progressText, std::to_string(progress) + "/" + std::to_string(row->target));
+    ui::SetText(progressText, std::to_string(progress) + "/" + std::to_string(row->target));
 
     const bool ready = progress >= row->target && !achievement_.isGet;
     if (row->rewardType == AchievementManager::kCoinReward) {
         SetButton(rewardBtn, true, ready);
-        SetText(rewardText, Service<CoinLedger>::Get().GetSuffix(
-                                AchievementManager::CoinReward(*row, AchievementUI::increase)));
+        ui::SetText(rewardText, Service<CoinLedger>::Get().GetSuffix(
+                                    AchievementManager::CoinReward(*row, AchievementUI::increase)));
         SetButton(rewardADBtn, false, false);
     } else {
         SetButton(rewardADBtn, true, ready);
-        SetText(rewardADText,
-                engine::format::Composite(Translated(kSpawnLevelText), {row->reward}));
+        ui::SetText(rewardADText,
+                    engine::format::Composite(Translated(kSpawnLevelText), {row->reward}));
         SetButton(rewardBtn, false, false);
     }
 }
@@ -146,19 +134,8 @@ void AchievementItem::Upgrade() {
     RefreshUI();
 }
 
-void AchievementUI::Awake() {
-    instance = this;
-}
-
-void AchievementUI::OnDestroy() {
-    if (instance == this) {
-        instance = nullptr;
-    }
-}
-
 bool AchievementUI::isOpen() const {
-    const engine::GameObject* shown = panel.get();
-    return shown != nullptr && shown->activeSelf();
+    return ui::IsShown(panel);
 }
 
 void AchievementUI::OnOpenBtnClick() {
@@ -172,7 +149,7 @@ void AchievementUI::OnOpen() {
     InitUI();
     // Over everything its screen holds, also what was added to the screen after the page.
     gameObject().SetAsLastSibling();
-    SetShown(panel, true);
+    ui::SetShown(panel, true);
     if (engine::ScrollRect* scroll = scrollRect.get()) {
         scroll->vertical(!isFromTutorial);
         if (isFromTutorial) {
@@ -185,7 +162,7 @@ void AchievementUI::OnOpen() {
 }
 
 void AchievementUI::InitUI() {
-    DestroyItems();
+    ui::DestroyRows(items_);
     increase = BoardCity().GetIncrease();
     engine::GameObject* list = content.get();
     if (list == nullptr || itemTemplate.empty()) {
@@ -195,16 +172,12 @@ void AchievementUI::InitUI() {
     std::stable_sort(cards.begin(), cards.end(), [](const Achievement& a, const Achievement& b) {
         return AchievementManager::Priority(a) < AchievementManager::Priority(b);
     });
-    engine::Scene& scene = gameObject().scene();
-    const float width = list->transform().RectSize().x;
     for (const Achievement& card : cards) {
-        engine::GameObject* object = scene.Instantiate(itemTemplate, list);
+        engine::GameObject* object = ui::InstantiateRow(
+            *list, itemTemplate, static_cast<std::int32_t>(card.type()), itemHeight);
         if (object == nullptr) {
             return;
         }
-        object->name(itemTemplate + "_" + std::to_string(static_cast<std::int32_t>(card.type())));
-        object->transform().size({width, itemHeight});
-        object->transform().localScale({1, 1});
         auto* item = object->GetComponent<AchievementItem>();
         if (item == nullptr) {
             continue;
@@ -217,20 +190,10 @@ void AchievementUI::InitUI() {
 }
 
 void AchievementUI::OnClose() {
-    SetShown(panel, false);
-    DestroyItems();
+    ui::SetShown(panel, false);
+    ui::DestroyRows(items_);
     videoItemUpdate_.Disconnect();
     Service<Ads>::Get().TryShowAfterDialogClose();
-}
-
-void AchievementUI::DestroyItems() {
-    for (const auto& item : items_) {
-        if (AchievementItem* card = item.get()) {
-            card->gameObject().SetActive(false);
-            engine::Destroy(card->gameObject());
-        }
-    }
-    items_.clear();
 }
 
 std::vector<AchievementItem*> AchievementUI::items() const {

@@ -11,6 +11,7 @@
 #include "engine/ui/selectable.hpp"
 #include "engine/ui/weak_ref.hpp"
 #include "game/core/event_manager.hpp"
+#include "game/core/scene_instance.hpp"
 #include "game/tasks/achievement_manager.hpp"
 
 namespace wumble {
@@ -60,10 +61,10 @@ class AchievementItem : public engine::Component {
 
 // The achievement page (AchievementUI): one card per kind, sorted by priority (the video kind
 // last) with the cards whose coin button is clickable moved to the top, each later one above the
-// earlier. Shown while `panel` is active. Named AchievementUI.
-class AchievementUI : public engine::Component {
+// earlier. Shown while `panel` is active; the latest page made is AchievementUI::instance. Named
+// AchievementUI.
+class AchievementUI : public SceneInstance<AchievementUI> {
   public:
-    static inline AchievementUI* instance = nullptr;
     // The coin base of the cards: the city's income per second when the page was last built.
     static inline std::int64_t increase = 0;
     // The page was opened while the tutorial ran: the list does not scroll and a coin claim
@@ -76,9 +77,6 @@ class AchievementUI : public engine::Component {
     // The card template and the cards' height.
     std::string itemTemplate;
     float itemHeight = 200.0f;
-
-    void Awake() override;
-    void OnDestroy() override;
 
     // The home screen's button: records "Velmora_Achievement_Click", then opens.
     void OnOpenBtnClick();
@@ -95,7 +93,6 @@ class AchievementUI : public engine::Component {
 
   private:
     void OnVideoItemUpdate(void* sender, const EventArgs* args);
-    void DestroyItems();
 
     std::vector<engine::WeakRef<AchievementItem>> items_;
     EventConnection videoItemUpdate_;

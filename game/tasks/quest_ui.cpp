@@ -16,22 +16,11 @@
 #include "game/services/service.hpp"
 #include "game/tasks/achievement_manager.hpp"
 #include "game/tasks/quest_manager.hpp"
+#include "game/ui/ui_kit.hpp"
 
 namespace wumble {
 
 namespace {
-
-void SetShown(engine::WeakObject& object, bool shown) {
-    if (engine::GameObject* o = object.get()) {
-        o->SetActive(shown);
-    }
-}
-
-void SetText(engine::WeakRef<engine::Text>& text, std::string value) {
-    if (engine::Text* t = text.get()) {
-        t->text(std::move(value));
-    }
-}
 
 // The title as a format text with the target as {0} (the titles are shown untranslated).
 std::string QuestTitle(const QuestSData& quest) {
@@ -50,23 +39,16 @@ void QuestUI::Awake() {
     if (instance == nullptr) {
         instance = this;
     }
-    SetShown(panel, false);
-}
-
-void QuestUI::OnDestroy() {
-    if (instance == this) {
-        instance = nullptr;
-    }
+    ui::SetShown(panel, false);
 }
 
 bool QuestUI::isOpen() const {
-    const engine::GameObject* shown = panel.get();
-    return shown != nullptr && shown->activeSelf();
+    return ui::IsShown(panel);
 }
 
 void QuestUI::OnOpen() {
     gameObject().SetAsLastSibling();
-    SetShown(panel, true);
+    ui::SetShown(panel, true);
     increase = BoardCity().GetIncrease();
     UpdateUI();
 }
@@ -85,16 +67,17 @@ void QuestUI::UpdateUI() {
                                 : 1.0f;
         fill->fillAmount(std::clamp(ratio, 0.0f, 1.0f));
     }
-    SetText(progressText, std::to_string(progress) + "/" + std::to_string(quest->target));
-    SetText(text, QuestTitle(*quest));
-    SetText(rewardText, Service<CoinLedger>::Get().GetSuffix(QuestManager::GetQuestReward(*quest)));
+    ui::SetText(progressText, std::to_string(progress) + "/" + std::to_string(quest->target));
+    ui::SetText(text, QuestTitle(*quest));
+    ui::SetText(rewardText,
+                Service<CoinLedger>::Get().GetSuffix(QuestManager::GetQuestReward(*quest)));
     const bool finished = quests.CheckQuestCanFinish(quest);
-    SetShown(claimBtn, finished);
-    SetShown(finishedMark, finished);
-    SetShown(border1, finished);
-    SetShown(currentMark, !finished);
-    SetShown(border0, !finished);
-    SetShown(threeBtn, false);
+    ui::SetShown(claimBtn, finished);
+    ui::SetShown(finishedMark, finished);
+    ui::SetShown(border1, finished);
+    ui::SetShown(currentMark, !finished);
+    ui::SetShown(border0, !finished);
+    ui::SetShown(threeBtn, false);
 }
 
 void QuestUI::OnClickNormalBtn() {
@@ -121,12 +104,12 @@ void QuestUI::OnClickThreeBtn() {
 }
 
 void QuestUI::Close() {
-    SetShown(panel, false);
+    ui::SetShown(panel, false);
 }
 
 void QuestTipUI::Start() {
-    SetShown(achiPanel, false);
-    SetShown(questPanel, false);
+    ui::SetShown(achiPanel, false);
+    ui::SetShown(questPanel, false);
     asking_ = true;
     StartRoutine(AskExperiment(engine::WeakRef<QuestTipUI>(this)));
 }

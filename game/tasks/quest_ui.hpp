@@ -7,6 +7,7 @@
 #include "engine/ui/graphic.hpp"
 #include "engine/ui/selectable.hpp"
 #include "engine/ui/weak_ref.hpp"
+#include "game/core/scene_instance.hpp"
 
 namespace wumble {
 
@@ -15,9 +16,8 @@ namespace wumble {
 // border 1, an unfinished one the current mark and border 0. The triple-reward button
 // (`threeBtn`) stays hidden. The first panel created is QuestUI::instance; it is hidden at
 // creation. Named QuestUI.
-class QuestUI : public engine::Component {
+class QuestUI : public SceneInstance<QuestUI> {
   public:
-    static inline QuestUI* instance = nullptr;
     // The coin base of the quests' rewards: the city's income per second when the panel last
     // opened (0 before).
     static inline std::int64_t increase = 0;
@@ -35,7 +35,6 @@ class QuestUI : public engine::Component {
     engine::WeakObject border1;
 
     void Awake() override;
-    void OnDestroy() override;
 
     // Shows the panel, takes the city's income as the coin base, updates.
     void OnOpen();

@@ -1,7 +1,6 @@
 #include "game/tasks/task_ui.hpp"
 
 #include "engine/scene/game_object.hpp"
-#include "engine/scene/scene.hpp"
 #include "engine/ui/layout.hpp"
 #include "game/analytics/usage_analytics.hpp"
 #include "game/analytics/usage_const.hpp"
@@ -16,16 +15,6 @@
 #include "game/ui/ui_kit.hpp"
 
 namespace wumble {
-
-namespace {
-
-void SetShown(const engine::WeakObject& object, bool shown) {
-    if (engine::GameObject* o = object.get()) {
-        o->SetActive(shown);
-    }
-}
-
-}  // namespace
 
 void TaskItem::SetItem(const DailyTask& task) {
     task_ = task;
@@ -56,7 +45,7 @@ void TaskItem::RefreshUI() {
         button->gameObject().SetActive(!claimed);
         button->interactable(current >= data.target);
     }
-    SetShown(completedMark, claimed);
+    ui::SetShown(completedMark, claimed);
     if (engine::Text* reward = rewardText.get()) {
         reward->text(Service<CoinLedger>::Get().GetSuffix(
             SaturatingMul(std::max(data.reward, 0), TaskUI::increase)));
@@ -75,15 +64,9 @@ void TaskItem::OnClick() {
 }
 
 void TaskUI::Awake() {
-    instance = this;
+    SceneInstance::Awake();
     if (engine::GameObject* frame = panel.get()) {
         panelSize_ = frame->transform().size();
-    }
-}
-
-void TaskUI::OnDestroy() {
-    if (instance == this) {
-        instance = nullptr;
     }
 }
 
@@ -99,7 +82,7 @@ void TaskUI::OnOpen() {
     }
     // Over everything its screen holds, also what was added to the screen after the page.
     gameObject().SetAsLastSibling();
-    SetShown(page, true);
+    ui::SetShown(page, true);
     showing_ = true;
     InitUI();
     UsageAnalytics::RecordEvent(UsageConst::Velmora_DailyTaskPage_Show);
@@ -111,21 +94,17 @@ void TaskUI::InitUI() {
         frame->transform().size({panelSize_.x, panelSize_.y - kPanelHeightCut});
     }
     increase = BoardCity().GetIncrease();
-    DestroyRows();
+    ui::DestroyRows(rows_);
     TaskManager* manager = TaskManager::instance;
     engine::GameObject* list = content.get();
     if (manager == nullptr || list == nullptr || itemTemplate.empty()) {
         return;
     }
-    engine::Scene& scene = gameObject().scene();
     for (const DailyTask& task : manager->GetTasks()) {
-        engine::GameObject* row = scene.Instantiate(itemTemplate, list);
+        engine::GameObject* row = ui::InstantiateRow(*list, itemTemplate, task.data->id, rowHeight);
         if (row == nullptr) {
             return;
         }
-        row->name(itemTemplate + "_" + std::to_string(task.data->id));
-        row->transform().localScale({1, 1});
-        row->transform().size({list->transform().RectSize().x, rowHeight});
         if (auto* item = row->GetComponent<TaskItem>()) {
             item->SetItem(task);
             rows_.emplace_back(item);
@@ -138,21 +117,10 @@ void TaskUI::InitUI() {
 }
 
 void TaskUI::OnClose() {
-    SetShown(page, false);
+    ui::SetShown(page, false);
     showing_ = false;
-    DestroyRows();
+    ui::DestroyRows(rows_);
     Service<Ads>::Get().TryShowAfterDialogClose();
-}
-
-void TaskUI::DestroyRows() {
-    for (const auto& row : rows_) {
-        if (TaskItem* item = row.get()) {
-            // Out of the layout at once; the object itself goes at the end of the frame.
-            item->gameObject().SetActive(false);
-            engine::Destroy(item->gameObject());
-        }
-    }
-    rows_.clear();
 }
 
 }  // namespace wumble

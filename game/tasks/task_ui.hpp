@@ -11,6 +11,7 @@
 #include "engine/ui/scroll_rect.hpp"
 #include "engine/ui/selectable.hpp"
 #include "engine/ui/weak_ref.hpp"
+#include "game/core/scene_instance.hpp"
 #include "game/data/static_data.hpp"
 #include "game/tasks/task_manager.hpp"
 #include "game/ui/ui_components.hpp"
@@ -47,10 +48,9 @@ class TaskItem : public engine::Component {
 
 // The daily task page: a list of TaskItem rows, one per task of the list, built each time the
 // page opens and destroyed when it closes. Opened by the task button and by the router's
-// "TaskUI". Named TaskUI.
-class TaskUI : public engine::Component {
+// "TaskUI". The latest page made is TaskUI::instance. Named TaskUI.
+class TaskUI : public SceneInstance<TaskUI> {
   public:
-    static inline TaskUI* instance = nullptr;
     // The reward base of every claim: the city's income per second when the page was last
     // built; 0 before it was first built.
     static inline std::int64_t increase = 0;
@@ -68,7 +68,6 @@ class TaskUI : public engine::Component {
     float rowSpacing = 10.0f;
 
     void Awake() override;
-    void OnDestroy() override;
 
     // Records "Velmora_DailyTask_click", then OnOpen.
     void OnOpenBtnClick();
@@ -85,8 +84,6 @@ class TaskUI : public engine::Component {
     [[nodiscard]] const std::vector<engine::WeakRef<TaskItem>>& rows() const { return rows_; }
 
   private:
-    void DestroyRows();
-
     std::vector<engine::WeakRef<TaskItem>> rows_;
     engine::Vec2 panelSize_{};
     bool showing_ = false;

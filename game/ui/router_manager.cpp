@@ -15,16 +15,11 @@
 #include "game/services/notices.hpp"
 #include "game/services/service.hpp"
 #include "game/services/web_pages.hpp"
+#include "game/ui/ui_kit.hpp"
 
 namespace wumble {
 
 namespace {
-
-void SetShown(const engine::WeakObject& screen, bool shown) {
-    if (engine::GameObject* object = screen.get()) {
-        object->SetActive(shown);
-    }
-}
 
 struct RegisteredScreen {
     std::uint64_t key = 0;
@@ -53,7 +48,7 @@ const RegisteredScreen* Latest(std::string_view id) {
 void OpenScreen(std::string_view id, const engine::WeakObject& screen,
                 const ScreenArgs& args = {}) {
     if (!RouterManager::Open(id, args)) {
-        SetShown(screen, true);
+        ui::SetShown(screen, true);
     }
 }
 
@@ -110,20 +105,20 @@ bool RouterManager::HasScreen(std::string_view id) {
 }
 
 void RouterManager::OpenEggDialog() {
-    SetShown(eggDialog, true);
+    ui::SetShown(eggDialog, true);
 }
 
 void RouterManager::CloseEggDialog(bool /*showNagaIcon*/) {
-    SetShown(eggDialog, false);
+    ui::SetShown(eggDialog, false);
 }
 
 void RouterManager::OpenLuckyMoneyDailog() {
-    SetShown(luckyMoneyDialog, true);
+    ui::SetShown(luckyMoneyDialog, true);
     UsageAnalytics::Record("Velmora_redenvelope_click");
 }
 
 void RouterManager::CloseLuckyMoneyDialog() {
-    SetShown(luckyMoneyDialog, false);
+    ui::SetShown(luckyMoneyDialog, false);
 }
 
 void RouterManager::OpenTask() {
@@ -140,7 +135,7 @@ void RouterManager::OpenAchi() {
 
 void RouterManager::OpenAutoMerge() {
     UsageAnalytics::Record("Velmora_AutoMerge_Dialog_Show");
-    SetShown(Service<Experiments>::Get().IsNewAutoMergeUI() ? autoMergeNew : autoMerge, true);
+    ui::SetShown(Service<Experiments>::Get().IsNewAutoMergeUI() ? autoMergeNew : autoMerge, true);
 }
 
 void RouterManager::ShowGetDrawCountDialog() {

@@ -135,6 +135,35 @@ engine::Toggle& AddToggle(GameObject& object, engine::Graphic* checkmark,
 // ---------------------------------------------------------------------------------------------
 // ScrollList
 
+void SetShown(const engine::WeakObject& object, bool shown) {
+    if (GameObject* shownObject = object.get()) {
+        shownObject->SetActive(shown);
+    }
+}
+
+bool IsShown(const engine::WeakObject& object) {
+    const GameObject* shownObject = object.get();
+    return shownObject != nullptr && shownObject->activeSelf();
+}
+
+void SetText(const engine::WeakRef<engine::Text>& text, std::string value) {
+    if (engine::Text* shownText = text.get()) {
+        shownText->text(std::move(value));
+    }
+}
+
+GameObject* InstantiateRow(GameObject& list, const std::string& rowTemplate, std::int32_t key,
+                           float height) {
+    GameObject* row = list.scene().Instantiate(rowTemplate, &list);
+    if (row == nullptr) {
+        return nullptr;
+    }
+    row->name(rowTemplate + "_" + std::to_string(key));
+    row->transform().localScale({1, 1});
+    row->transform().size({list.transform().RectSize().x, height});
+    return row;
+}
+
 void FitContentToRows(GameObject& list, std::size_t count, float rowHeight, float spacing) {
     const auto rows = static_cast<float>(count);
     engine::RectTransform& rt = list.transform();

@@ -124,6 +124,35 @@ engine::Button& AddButton(engine::GameObject& object, Owner& owner,
 engine::Toggle& AddToggle(engine::GameObject& object, engine::Graphic* checkmark,
                           std::function<void(bool)> action);
 
+// Shows or hides the object `object` refers to; nothing once it is gone.
+void SetShown(const engine::WeakObject& object, bool shown);
+
+// Whether the object `object` refers to is there and active itself (a page shown while its
+// panel is).
+[[nodiscard]] bool IsShown(const engine::WeakObject& object);
+
+// Shows `value` on the text `text` refers to; nothing once it is gone.
+void SetText(const engine::WeakRef<engine::Text>& text, std::string value);
+
+// A row of a page that builds its own rows: the template `rowTemplate` instantiated under
+// `list`, named "<rowTemplate>_<key>", as wide as the list and `height` tall, at scale 1.
+// nullptr when the template cannot be instantiated.
+engine::GameObject* InstantiateRow(engine::GameObject& list, const std::string& rowTemplate,
+                                   std::int32_t key, float height);
+
+// Takes each row of `rows` out of the layout at once (its object is destroyed at the end of the
+// frame) and forgets them all.
+template <std::derived_from<engine::Component> Row>
+void DestroyRows(std::vector<engine::WeakRef<Row>>& rows) {
+    for (const auto& row : rows) {
+        if (Row* item = row.get()) {
+            item->gameObject().SetActive(false);
+            engine::Destroy(item->gameObject());
+        }
+    }
+    rows.clear();
+}
+
 // Makes the list's content `list` exactly as tall as `count` rows of `rowHeight`, `spacing`
 // apart (0 without rows), and lays them out again at once.
 void FitContentToRows(engine::GameObject& list, std::size_t count, float rowHeight, float spacing);
