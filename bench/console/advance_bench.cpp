@@ -14,12 +14,14 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/prefs/sqlite_pref_store.hpp"
 #include "game/board/level_progress.hpp"
 #include "game/save/pref_keys.hpp"
+#include "tests/support/shell_run.hpp"
 
 namespace {
 
@@ -35,19 +37,11 @@ std::optional<std::string> RunGame(const fs::path& root, const std::string& scri
                                 WUMBLE_BINARY + "' --script '" + file.string() + "' --data-dir '" +
                                 (root / "data").string() + "' --seed 7" +
                                 (simulate ? " --simulate" : "");
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) {
+    wumble::test::ShellRun run = wumble::test::Shell(command);
+    if (run.status != 0) {
         return std::nullopt;
     }
-    std::string out;
-    char buffer[4096];
-    for (std::size_t n = 0; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
-        out.append(buffer, n);
-    }
-    if (::pclose(pipe) != 0) {
-        return std::nullopt;
-    }
-    return out;
+    return std::move(run.out);
 }
 
 // A folder of its own whose store holds a full board: a first run makes the player's store (and

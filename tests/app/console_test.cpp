@@ -17,6 +17,7 @@
 #include "engine/prefs/memory_pref_store.hpp"
 #include "engine/render/bitmap.hpp"
 #include "engine/runtime/runtime.hpp"
+#include "tests/support/shell_run.hpp"
 
 namespace app {
 namespace {
@@ -373,11 +374,7 @@ TEST_F(ConsoleTest, RunAnswersEachLineAndQuitsAtTheEnd) {
     std::ostringstream out;
     EXPECT_EQ(console_.Run(in, out), 0);
     EXPECT_EQ(quits, 1);
-    std::istringstream lines(out.str());
-    std::vector<json> answers;
-    for (std::string line; std::getline(lines, line);) {
-        answers.push_back(json::parse(line));
-    }
+    const std::vector<json> answers = wumble::test::JsonLines(out.str());
     ASSERT_EQ(answers.size(), 3u);
     EXPECT_TRUE(answers[0]["ok"]);
     EXPECT_FALSE(answers[1]["ok"]);

@@ -14,6 +14,7 @@
 #include "engine/log/log.hpp"
 #include "game/net/sha1.hpp"
 #include "tests/support/loopback_server.hpp"
+#include "tests/support/shell_run.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace {
@@ -22,23 +23,9 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 std::vector<json> RunScript(const std::string& command) {
-    std::vector<json> answers;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return answers;
-    }
-    std::string out;
-    char buf[4096];
-    for (std::size_t n = 0; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) {
-        out.append(buf, n);
-    }
-    const int status = ::pclose(pipe);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
-    std::istringstream lines(out);
-    for (std::string line; std::getline(lines, line);) {
-        answers.push_back(json::parse(line, nullptr, false));
-    }
-    return answers;
+    const wumble::test::ShellRun run = wumble::test::Shell(command);
+    EXPECT_EQ(run.status, 0) << run.out;
+    return wumble::test::JsonLines(run.out);
 }
 
 std::size_t PictureRequestsSeen(const engine::log::Capture& capture, const std::string& path) {

@@ -24,6 +24,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/render/bitmap.hpp"
+#include "tests/support/shell_run.hpp"
 
 extern char** environ;
 
@@ -31,6 +32,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
+using wumble::test::JsonLines;
+using wumble::test::Lines;
+using wumble::test::Shell;
+using Outcome = wumble::test::ShellRun;
 
 // A fresh folder for one test's data and logs, removed afterwards.
 class ProcessTest : public ::testing::Test {
@@ -56,41 +61,11 @@ class ProcessTest : public ::testing::Test {
         return std::string(WUMBLE_BINARY) + " --script - --data-dir '" + DataDir().string() + "'";
     }
 
-    struct Outcome {
-        int status = -1;  // exit code, or -1 when it did not exit normally
-        std::string out;
-    };
-    // Runs a shell command line and collects its standard output.
-    static Outcome Shell(const std::string& command) {
-        Outcome outcome;
-        FILE* pipe = ::popen(command.c_str(), "r");
-        if (pipe == nullptr) {
-            return outcome;
-        }
-        char buf[4096];
-        std::size_t n = 0;
-        while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) {
-            outcome.out.append(buf, n);
-        }
-        const int status = ::pclose(pipe);
-        outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return outcome;
-    }
-
     [[nodiscard]] std::string ReadLog() const {
         std::ifstream in(LogFile());
         std::stringstream text;
         text << in.rdbuf();
         return text.str();
-    }
-
-    static std::vector<std::string> Lines(const std::string& text) {
-        std::vector<std::string> lines;
-        std::istringstream in(text);
-        for (std::string line; std::getline(in, line);) {
-            lines.push_back(line);
-        }
-        return lines;
     }
 
     // The lines that get a run past the launch page as a player does: the play button (a first
@@ -114,6 +89,10 @@ class ProcessTest : public ::testing::Test {
         EXPECT_EQ(json::parse(lines[1])["ok"], true) << lines[1];
         lines.erase(lines.begin(), lines.begin() + kPastLaunchLines);
         return lines;
+    }
+    // The answers of those lines.
+    static std::vector<json> AnswersAfterLaunch(const std::string& text) {
+        return JsonLines(LinesAfterLaunch(text));
     }
 
     fs::path root_;
@@ -398,12 +377,8 @@ ads next later
 EOF
 )");
     ASSERT_EQ(run.status, 0);
-    const auto lines = LinesAfterLaunch(run.out);
-    ASSERT_EQ(lines.size(), 21u) << run.out;
-    std::vector<json> answers;
-    for (const std::string& line : lines) {
-        answers.push_back(json::parse(line));
-    }
+    const auto answers = AnswersAfterLaunch(run.out);
+    ASSERT_EQ(answers.size(), 21u) << run.out;
     EXPECT_EQ(answers[3]["loaded"]["rewarded"], true);
     EXPECT_EQ(answers[3]["next"], json::array({"fail"}));
     EXPECT_EQ(answers[7]["text"], "Sorry, the video is not ready, please try again later.");
@@ -411,12 +386,12 @@ EOF
     EXPECT_EQ(answers[8]["slots"][10]["enabled"], false);
     EXPECT_TRUE(answers[8]["ad"]["showing"].is_null());
     const json& showing = answers[13]["showing"];
-    ASSERT_TRUE(showing.is_object()) << lines[13];
+    ASSERT_TRUE(showing.is_object()) << answers[13];
     EXPECT_EQ(showing["placement"], "orchel_new_kennel_R");
     EXPECT_GT(showing["remaining"].get<double>(), 4.9);
     EXPECT_EQ(answers[14]["ad"]["showing"], showing);
     EXPECT_EQ(answers[15]["ok"], false) << "no close button while the countdown runs";
-    EXPECT_EQ(answers[17]["ok"], true) << lines[17];
+    EXPECT_EQ(answers[17]["ok"], true) << answers[17];
     EXPECT_TRUE(answers[19]["ad"]["showing"].is_null());
     EXPECT_EQ(answers[19]["slots"][10]["enabled"], true);
     EXPECT_EQ(answers[19]["gridLevel"], 2);
@@ -441,12 +416,8 @@ find OpenTask/redDot
 EOF
 )");
     ASSERT_EQ(run.status, 0);
-    const auto lines = LinesAfterLaunch(run.out);
-    ASSERT_EQ(lines.size(), 13u) << run.out;
-    std::vector<json> answers;
-    for (const std::string& line : lines) {
-        answers.push_back(json::parse(line));
-    }
+    const auto answers = AnswersAfterLaunch(run.out);
+    ASSERT_EQ(answers.size(), 13u) << run.out;
     const auto task = [](const json& state, int id) {
         for (const json& t : state["tasks"]) {
             if (t["id"] == id) {
@@ -476,7 +447,7 @@ EOF
     EXPECT_EQ(after["coins"].get<std::int64_t>() - before["coins"].get<std::int64_t>(),
               30 * income);
     const json claims = named(answers[9], "Velmora_DailyTaskPage_Claim_Click");
-    ASSERT_EQ(claims.size(), 1u) << lines[9];
+    ASSERT_EQ(claims.size(), 1u) << answers[9];
     EXPECT_EQ(claims[0]["params"], json({{"value", "6"}}));
     EXPECT_EQ(answers[10]["activeInHierarchy"], true);
     EXPECT_EQ(answers[12]["active"], false) << "nothing waits once it is claimed";

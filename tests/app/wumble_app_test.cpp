@@ -17,6 +17,7 @@
 #include "engine/prefs/pref_store.hpp"
 #include "engine/prefs/sqlite_pref_store.hpp"
 #include "engine/runtime/runtime.hpp"
+#include "tests/support/shell_run.hpp"
 
 namespace app {
 namespace {
@@ -55,11 +56,7 @@ TEST(WumbleApp, HooksReplaceTheSceneAndExtendTheConsole) {
     engine::log::ConfigureStderrLog();
     ::unsetenv("XDG_STATE_HOME");
 
-    std::vector<json> answers;
-    std::istringstream lines(out.str());
-    for (std::string line; std::getline(lines, line);) {
-        answers.push_back(json::parse(line));
-    }
+    const std::vector<json> answers = wumble::test::JsonLines(out.str());
     ASSERT_EQ(answers.size(), 4u) << out.str();
     EXPECT_EQ(answers[0]["hi"], 1);
     EXPECT_EQ(answers[1]["cityName"], "x");
@@ -110,11 +107,7 @@ TEST(WumbleApp, ASimulationWritesTheStoreBackOnceAtTheEnd) {
     engine::log::ConfigureStderrLog();
     ::unsetenv("XDG_STATE_HOME");
 
-    std::vector<json> answers;
-    std::istringstream lines(out.str());
-    for (std::string line; std::getline(lines, line);) {
-        answers.push_back(json::parse(line));
-    }
+    const std::vector<json> answers = wumble::test::JsonLines(out.str());
     ASSERT_EQ(answers.size(), 6u) << out.str();
     EXPECT_EQ(answers[0]["value"], 1) << "the run starts from the folder's store";
     EXPECT_EQ(answers[3]["inFile"], 1) << "the run's set is not written while it lasts";
