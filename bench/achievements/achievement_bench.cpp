@@ -8,6 +8,7 @@
 #include <string>
 
 #include "bench/support/board_world.hpp"
+#include "bench/support/page_timing.hpp"
 #include "engine/prefs/pref_store.hpp"
 #include "game/board/city_manager.hpp"
 #include "game/tasks/achievement_manager.hpp"
@@ -41,14 +42,9 @@ class AchievementScene {
 // its cards destroyed) outside the timing.
 void BM_OpenAchievementPage(benchmark::State& state) {
     AchievementScene scene;
-    for (auto _ : state) {
-        AchievementScene::page().OnOpen();
-        scene.runtime().StepVirtualFrame();
-        state.PauseTiming();
-        AchievementScene::page().OnClose();
-        scene.runtime().StepVirtualFrame();
-        state.ResumeTiming();
-    }
+    wumble::bench::TimePageOpens(
+        state, scene.runtime(), [] { AchievementScene::page().OnOpen(); },
+        [] { AchievementScene::page().OnClose(); });
     AchievementScene::page().OnOpen();
     state.counters["cards"] = static_cast<double>(AchievementScene::page().items().size());
 }

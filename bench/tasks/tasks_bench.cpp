@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "bench/support/board_world.hpp"
+#include "bench/support/page_timing.hpp"
 #include "bench/support/steady_frames.hpp"
 #include "engine/scene/scene.hpp"
 #include "game/services/service.hpp"
@@ -58,14 +59,9 @@ class TaskScene {
 // its rows destroyed) outside the timing.
 void BM_OpenTaskPage(benchmark::State& state) {
     TaskScene scene(true);
-    for (auto _ : state) {
-        TaskScene::page().OnOpen();
-        scene.runtime().StepVirtualFrame();
-        state.PauseTiming();
-        TaskScene::page().OnClose();
-        scene.runtime().StepVirtualFrame();
-        state.ResumeTiming();
-    }
+    wumble::bench::TimePageOpens(
+        state, scene.runtime(), [] { TaskScene::page().OnOpen(); },
+        [] { TaskScene::page().OnClose(); });
     TaskScene::page().OnOpen();
     state.counters["rows"] = static_cast<double>(TaskScene::page().rows().size());
 }
