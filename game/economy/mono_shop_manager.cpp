@@ -1,5 +1,6 @@
 #include "game/economy/mono_shop_manager.hpp"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/core/clock.hpp"
@@ -13,6 +14,7 @@
 #include "game/core/event_define.hpp"
 #include "game/core/time_utils.hpp"
 #include "game/data/static_data_extensions.hpp"
+#include "game/data/static_data_manager.hpp"
 #include "game/economy/currency_manager.hpp"
 #include "game/economy/shop_purchase.hpp"
 #include "game/services/ads.hpp"
@@ -67,8 +69,10 @@ ShopItem* MonoShopItem::item() const {
 void MonoShopItem::Init(std::int32_t level) {
     level_ = level;
     videoBuy_ = false;
-    if (engine::GameObject* group = coinBuy.get()) {
-        coinGet_.Reset(group->GetComponentInChildren<engine::Button>());
+    if (coinGet_.get() == nullptr) {
+        if (engine::GameObject* group = coinBuy.get()) {
+            coinGet_.Reset(group->GetComponentInChildren<engine::Button>());
+        }
     }
 }
 
@@ -84,33 +88,29 @@ void MonoShopItem::SetView() {
     }
     const std::int32_t r = BoardCity().currentCity().discoverRebuild;
     const std::int32_t l = record->level;
-    SetText(levelText, std::to_string(l));
-    SetText(priceText, CurrencyManager::GetSuffix(shown->getPrice()));
-    bool titled = false;
-    bool locked = false;
-    bool coin = false;
-    bool video = false;
-    bool unlock = false;
+    Way way = Way::Lock;
     if (l < r - 3 || l == 1) {
-        titled = true;
-        video = videoBuy_;
-        coin = !videoBuy_;
+        way = videoBuy_ ? Way::Video : Way::Coin;
     } else if (l == r - 3) {
-        titled = shown->adUnlock;
-        coin = shown->adUnlock;
-        unlock = !shown->adUnlock;
-    } else {
-        locked = true;
+        way = shown->adUnlock ? Way::Coin : Way::Unlock;
     }
-    SetShown(lockImage, locked);
-    SetShown(coinBuy, coin);
-    SetShown(videoBuy, video);
-    SetShown(unlockBuy, unlock);
-    SetText(nameText, titled ? translatedTitle(*record) : std::string(kUnknownName));
-    if (BuildingObject* picture = buildingObject.get()) {
-        picture->SetBuildingData(*record, titled);
+    const Lang language = WumbleStaticDataManager::Instance().CurrentLanguage();
+    if (record != drawnRecord_ || way != drawnWay_ || language != drawnLanguage_) {
+        drawnRecord_ = record;
+        drawnWay_ = way;
+        drawnLanguage_ = language;
+        // The title shows exactly where coins or a video buy the building.
+        const bool titled = way == Way::Coin || way == Way::Video;
+        SetText(levelText, std::to_string(l));
+        SetShown(lockImage, way == Way::Lock);
+        SetShown(coinBuy, way == Way::Coin);
+        SetShown(videoBuy, way == Way::Video);
+        SetShown(unlockBuy, way == Way::Unlock);
+        SetText(nameText, titled ? translatedTitle(*record) : std::string(kUnknownName));
+        if (BuildingObject* picture = buildingObject.get()) {
+            picture->SetBuildingData(*record, titled);
+        }
     }
-    shownPrice_ = -1;
     UpdateBuyBtnState();
 }
 
@@ -138,7 +138,10 @@ void MonoShopItem::Update() {
 }
 
 void MonoShopItem::OnShopItemBuy(void* /*sender*/, const EventArgs* /*args*/) {
-    UpdateBuyBtnState();
+    // A hidden row is drawn again when its page opens.
+    if (gameObject().activeInHierarchy()) {
+        UpdateBuyBtnState();
+    }
 }
 
 void MonoShopItem::OnCoinGetClick() {
@@ -238,32 +241,14 @@ void MonoShopManager::Show() {
 }
 
 void MonoShopManager::BuildRows() {
-    engine::GameObject* list = content.get();
-    if (list == nullptr || itemTemplate.empty()) {
-        return;
-    }
     const City& city = BoardCity().currentCity();
     const std::int32_t s = city.spawnLevel;
     const std::int32_t r = city.discoverRebuild;
-    engine::Scene& scene = gameObject().scene();
-    rows_.clear();
-    for (const ShopItem& item : ShopManager::Instance().CurrentItems()) {
-        const std::int32_t level = item.level();
-        if (level < s) {
-            continue;
+    ListRows(s);
+    for (const auto& row : rows_) {
+        if (MonoShopItem* view = row.get()) {
+            view->Init(view->level());
         }
-        engine::GameObject* row = scene.Instantiate(itemTemplate, list);
-        if (row == nullptr) {
-            return;
-        }
-        row->name(itemTemplate + "_" + std::to_string(level));
-        row->transform().size({list->transform().RectSize().x, rowHeight});
-        auto* view = row->GetComponent<MonoShopItem>();
-        if (view == nullptr) {
-            continue;
-        }
-        view->Init(level);
-        rows_.emplace_back(view);
     }
     adRow_ = -1;
     secondAdRow_ = -1;
@@ -293,25 +278,89 @@ void MonoShopManager::BuildRows() {
             view->SetView();
         }
     }
+    if (engine::ScrollRect* scroll = scrollRect.get()) {
+        scroll->verticalNormalizedPosition(1.0f);
+    }
+}
+
+void MonoShopManager::ListRows(std::int32_t spawnLevel) {
+    engine::GameObject* list = content.get();
+    if (list == nullptr || itemTemplate.empty()) {
+        rows_.clear();
+        return;
+    }
+    // A row's fixed captions are translated once, when it starts: another language builds
+    // every row again.
+    const Lang language = WumbleStaticDataManager::Instance().CurrentLanguage();
+    bool changed = language != rowsLanguage_;
+    if (changed) {
+        rowsLanguage_ = language;
+        for (auto& row : rows_) {
+            if (MonoShopItem* view = row.get()) {
+                view->gameObject().SetActive(false);
+                engine::Destroy(view->gameObject());
+            }
+        }
+        rows_.clear();
+    }
+    engine::Scene& scene = gameObject().scene();
+    listed_.clear();
+    for (const ShopItem& item : ShopManager::Instance().CurrentItems()) {
+        const std::int32_t level = item.level();
+        if (level < spawnLevel) {
+            continue;
+        }
+        const auto kept = std::find_if(rows_.begin(), rows_.end(), [level](const auto& row) {
+            const MonoShopItem* view = row.get();
+            return view != nullptr && view->level() == level;
+        });
+        if (kept != rows_.end()) {
+            listed_.push_back(*kept);
+            kept->Reset();
+            continue;
+        }
+        engine::GameObject* row = scene.Instantiate(itemTemplate, list);
+        if (row == nullptr) {
+            break;
+        }
+        changed = true;
+        row->name(itemTemplate + "_" + std::to_string(level));
+        row->transform().size({list->transform().RectSize().x, rowHeight});
+        auto* view = row->GetComponent<MonoShopItem>();
+        if (view == nullptr) {
+            continue;
+        }
+        view->Init(level);
+        listed_.emplace_back(view);
+    }
+    // Rows of levels no longer listed.
+    for (const auto& row : rows_) {
+        if (MonoShopItem* view = row.get()) {
+            changed = true;
+            view->gameObject().SetActive(false);
+            engine::Destroy(view->gameObject());
+        }
+    }
+    rows_.swap(listed_);
+    listed_.clear();
+    if (!changed) {
+        return;
+    }
+    // Rows built after kept ones go to their place in the list.
+    for (const auto& row : rows_) {
+        if (MonoShopItem* view = row.get()) {
+            view->gameObject().SetAsLastSibling();
+        }
+    }
     const auto count = static_cast<float>(rows_.size());
     engine::RectTransform& rt = list->transform();
     rt.size({rt.size().x, count > 0 ? count * rowHeight + (count - 1) * rowSpacing : 0.0f});
     if (auto* layout = list->GetComponent<engine::LayoutGroup>()) {
         layout->Apply(true);
     }
-    if (engine::ScrollRect* scroll = scrollRect.get()) {
-        scroll->verticalNormalizedPosition(1.0f);
-    }
 }
 
 void MonoShopManager::Hide() {
-    for (const auto& row : rows_) {
-        if (MonoShopItem* view = row.get()) {
-            view->gameObject().SetActive(false);
-            engine::Destroy(view->gameObject());
-        }
-    }
-    rows_.clear();
     SetShown(panel, false);
     showing_ = false;
     EventManager::Instance().DispatchEvent(EventDefine::ShopClose, this, nullptr);

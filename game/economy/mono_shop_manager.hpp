@@ -11,6 +11,7 @@
 #include "engine/ui/weak_ref.hpp"
 #include "game/board/merge_house.hpp"
 #include "game/core/event_manager.hpp"
+#include "game/data/static_data.hpp"
 #include "game/economy/shop_manager.hpp"
 
 namespace wumble {
@@ -34,7 +35,8 @@ class MonoShopItem : public engine::Component {
     void Update() override;
     void OnDestroy() override;
 
-    // Shows the item of `level` of the current city.
+    // Shows the item of `level` of the current city, as a row that coins pay for (until
+    // SetVideoBuy). A kept row is given its level again each time the page opens.
     void Init(std::int32_t level);
     // Marks the row as one whose building a video pays for.
     void SetVideoBuy();
@@ -54,17 +56,27 @@ class MonoShopItem : public engine::Component {
   private:
     void OnShopItemBuy(void* sender, const EventArgs* args);
 
+    // The one way to get the building a row shows.
+    enum class Way { None, Coin, Video, Unlock, Lock };
+
     std::int32_t level_ = 0;
     bool videoBuy_ = false;
     engine::WeakRef<engine::Button> coinGet_{engine::kOptionalReference};  // within coinBuy
     EventConnection shopItemBuy_;
+    // What the row shows, so that drawing it again unchanged writes nothing: the record, the
+    // way, the language of its title, the price and whether the coin button takes taps.
+    const BuildingSData* drawnRecord_ = nullptr;
+    Way drawnWay_ = Way::None;
+    Lang drawnLanguage_ = Lang::en;
     std::int64_t shownPrice_ = -1;
     int shownClickable_ = -1;
 };
 
 // The shop page: one row per building level from the spawn level up, a few of them paid by
-// video, and a free gift box every two hours. Shown by Show, hidden by Hide (which destroys the
-// rows). Named MonoShopManager.
+// video, and a free gift box every two hours. Shown by Show, hidden by Hide. The rows stay while
+// the page is hidden (inactive, so they cost no frame); a later Show draws them again from the
+// shop and the city, and builds or destroys rows only where the listed levels changed (the spawn
+// level, the city's ladder) or the language did. Named MonoShopManager.
 class MonoShopManager : public engine::Component {
   public:
     static inline MonoShopManager* instance = nullptr;
@@ -100,11 +112,16 @@ class MonoShopManager : public engine::Component {
     [[nodiscard]] std::int32_t secondAdRow() const { return secondAdRow_; }
 
   private:
+    // Lists the rows, marks the ad rows and draws every row.
     void BuildRows();
+    // Makes rows_ the rows of the current city's levels from `spawnLevel` up, in list order.
+    void ListRows(std::int32_t spawnLevel);
     void ShowGiftLocked(bool countingDown);
     void ShowGiftReady();
 
     std::vector<engine::WeakRef<MonoShopItem>> rows_;
+    std::vector<engine::WeakRef<MonoShopItem>> listed_;  // ListRows' work list, kept for reuse
+    Lang rowsLanguage_ = Lang::en;                       // the language the rows were built in
     bool showing_ = false;
     bool isCountDown_ = true;  // a count-down starts as running
     std::int32_t adRow_ = -1;

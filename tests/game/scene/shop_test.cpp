@@ -1,19 +1,25 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "engine/core/random.hpp"
 #include "engine/core/time.hpp"
 #include "engine/json/json.hpp"
 #include "engine/prefs/pref_store.hpp"
+#include "engine/scene/game_object.hpp"
+#include "engine/ui/graphic.hpp"
 #include "engine/ui/selectable.hpp"
 #include "game/board/house_spawner.hpp"
+#include "game/data/static_data_manager.hpp"
 #include "game/economy/currency_manager.hpp"
 #include "game/economy/mono_shop_manager.hpp"
 #include "game/economy/quik_shop.hpp"
 #include "game/economy/shop_manager.hpp"
+#include "game/services/coin_ledger.hpp"
 #include "tests/game/scene/shop_fixture.hpp"
 
 namespace wumble::testing {
@@ -368,6 +374,122 @@ TEST_F(ShopScene, ANewLevelAboveFourOffersTheNextLevelUpForAVideoForTwentySecond
         EXPECT_EQ(stored->shopItemDataList[1].buyTimes, 0);
         // The offer starts over with coins.
         EXPECT_EQ(ShopState()["quickBuy"]["kind"], "coin");
+    }
+}
+
+}  // namespace
+}  // namespace wumble::testing
+
+namespace wumble::testing {
+namespace {
+
+// What the open shop page shows, one line per object of its rows in the list's order: the row
+// and where it lies, then each object of it with whether it is shown, its text, whether its
+// button takes taps, its picture and whether that is greyed.
+std::vector<std::string> ShownRows(ShopScene& scene) {
+    std::vector<std::string> lines;
+    engine::GameObject* content = scene.Find("MonoShopManager/Content");
+    if (content == nullptr) {
+        ADD_FAILURE() << "the shop page has no list";
+        return lines;
+    }
+    for (const auto& row : content->children()) {
+        if (row->IsDestroyed() || !row->activeSelf()) {
+            continue;
+        }
+        const engine::Vec2 at = row->transform().WorldCenter();
+        lines.push_back(row->name() + " at " + std::to_string(at.x) + "," + std::to_string(at.y));
+        row->VisitDepthFirst([&lines](const engine::GameObject& object) {
+            std::string line = object.Path() + (object.activeSelf() ? " shown" : " hidden");
+            if (const auto* text = object.GetComponent<engine::Text>()) {
+                line += " \"" + text->text() + "\"";
+            }
+            if (const auto* button = object.GetComponent<engine::Button>()) {
+                line += button->interactable() ? " taps" : " no taps";
+            }
+            if (const auto* image = object.GetComponent<engine::Image>()) {
+                line += " picture " + (image->sprite() ? image->sprite()->name : "none") +
+                        (image->grey() ? " grey" : "");
+            }
+            lines.push_back(std::move(line));
+        });
+    }
+    return lines;
+}
+
+// The first line where two pages differ, both sides shown; empty when they show the same.
+std::string FirstDifference(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+    for (std::size_t i = 0; i < std::max(a.size(), b.size()); ++i) {
+        const std::string left = i < a.size() ? a[i] : "(nothing)";
+        const std::string right = i < b.size() ? b[i] : "(nothing)";
+        if (left != right) {
+            return "line " + std::to_string(i) + ": " + left + " | " + right;
+        }
+    }
+    return "";
+}
+
+TEST_F(ShopScene, APageOpenedAgainShowsWhatANewlyBuiltPageShows) {
+    // The page is opened once, closed, the game changes while it is closed, and the page is
+    // opened again; then its rows are destroyed and the page opened on the same game, so that it
+    // builds every row anew. Both pages draw their ad rows from the same seed.
+    constexpr std::uint64_t kAdRowSeed = 7;
+    const Lang language = WumbleStaticDataManager::Instance().CurrentLanguage();
+    struct Case {
+        const char* name;
+        std::int64_t coins;
+        std::function<void()> whileClosed;
+    };
+    const Case cases[] = {
+        {"coins earned reach the price of level 2", 1000,
+         [] { Service<CoinLedger>::Get().AddCoins(1500); }},
+        {"two purchases on the quick-buy raise a price", 1'000'000,
+         [this] {
+             TapObject("QuikShop");
+             TapObject("QuikShop");
+         }},
+        {"a merge discovers level 7, which brings ad rows", 1'000'000,
+         [this] { DragBetween(SlotCentre(0), SlotCentre(1)); }},
+        {"a video on the quick-buy unlocks the level below the discovery", 1'000'000,
+         [this] {
+             DragBetween(SlotCentre(0), SlotCentre(1));
+             ASSERT_EQ(ShopState()["quickBuy"]["kind"], "unlock");
+             ads.videoPays = true;
+             TapObject("QuikShop");
+         }},
+        {"the spawn level rises to 3", 1'000'000, [this] { city().SetSpawnLevel(3); }},
+        {"the language changes", 1'000'000,
+         [] { WumbleStaticDataManager::Instance().CurrentLanguage(Lang::th); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        Place({{0, 10006}, {1, 10006}});
+        record().discoverRebuild = 6;
+        StoreCoins(c.coins);
+        Build();
+        TapObject("OpenShop");
+        const std::vector<std::string> before = ShownRows(*this);
+        TapObject("MonoShopManager/Close");
+
+        c.whileClosed();
+        engine::Random::Instance().Seed(kAdRowSeed);
+        TapObject("OpenShop");
+        const std::vector<std::string> again = ShownRows(*this);
+        TapObject("MonoShopManager/Close");
+
+        for (const auto& row : Find("MonoShopManager/Content")->children()) {
+            engine::Destroy(*row);
+        }
+        Frames(1);
+        engine::Random::Instance().Seed(kAdRowSeed);
+        TapObject("OpenShop");
+        const std::vector<std::string> built = ShownRows(*this);
+        WumbleStaticDataManager::Instance().CurrentLanguage(language);
+
+        EXPECT_NE(FirstDifference(again, before), "") << "the change shows nothing on the page";
+        EXPECT_EQ(FirstDifference(again, built), "");
     }
 }
 
