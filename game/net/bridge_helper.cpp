@@ -15,8 +15,6 @@
 
 namespace wumble {
 
-BridgeHelper* BridgeHelper::instance = nullptr;
-
 namespace {
 
 struct TokenListeners {
@@ -58,16 +56,6 @@ BridgeHelper::TokenSubscription BridgeHelper::loadAuthorTokenSucces(TokenHandler
     const std::uint64_t id = listeners.nextId++;
     listeners.handlers.emplace(id, std::move(handler));
     return TokenSubscription(id);
-}
-
-void BridgeHelper::Awake() {
-    instance = this;
-}
-
-void BridgeHelper::OnDestroy() {
-    if (instance == this) {
-        instance = nullptr;
-    }
 }
 
 void BridgeHelper::Start() {

@@ -7,16 +7,15 @@
 #include "engine/scene/component.hpp"
 #include "engine/scene/game_object.hpp"
 #include "engine/ui/weak_ref.hpp"
+#include "game/core/scene_instance.hpp"
 
 namespace wumble {
 
 // The scene component that receives the messages of the Android side (DeliverAndroidMessage)
 // and shows the cash entrances to campaign-attributed players. Published in `instance` while it
 // exists.
-class BridgeHelper : public engine::Component {
+class BridgeHelper : public SceneInstance<BridgeHelper> {
   public:
-    static BridgeHelper* instance;
-
     // Home-screen entrances, switched on for campaign players; absent ones are skipped.
     engine::WeakObject RedeemEntrance{engine::kOptionalReference};
     engine::WeakObject FreddGotEntrance{engine::kOptionalReference};
@@ -26,11 +25,9 @@ class BridgeHelper : public engine::Component {
     // The testers' area.
     engine::WeakObject TestArea{engine::kOptionalReference};
 
-    void Awake() override;
     // A campaign player gets the cash entrances and "OnCampaignChecked"; an owner of the fortune
     // creature gets its entrance.
     void Start() override;
-    void OnDestroy() override;
 
     // Messages of the Android side.
     // Hands the token to the listeners of loadAuthorTokenSucces.

@@ -80,18 +80,6 @@ void Switch::Set(bool on) {
     }
 }
 
-SettingsUI* SettingsUI::instance = nullptr;
-
-void SettingsUI::Awake() {
-    instance = this;
-}
-
-void SettingsUI::OnDestroy() {
-    if (instance == this) {
-        instance = nullptr;
-    }
-}
-
 void SettingsUI::Start() {
     TakeManagers();
     const engine::PrefStore& prefs = engine::Prefs();

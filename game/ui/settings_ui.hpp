@@ -9,6 +9,7 @@
 #include "engine/scene/component.hpp"
 #include "engine/ui/graphic.hpp"
 #include "engine/ui/weak_ref.hpp"
+#include "game/core/scene_instance.hpp"
 
 namespace engine {
 class GameObject;
@@ -41,11 +42,9 @@ class Switch : public engine::Component {
 // open their configured addresses in the system browser (WebPages).
 // The page is hidden until opened; its switches are read when it first starts and after every
 // tap, so they always show the stored state.
-class SettingsUI : public engine::Component {
+// The latest page made is `instance` while it lives.
+class SettingsUI : public SceneInstance<SettingsUI> {
   public:
-    // The live page; nullptr when none exists.
-    static SettingsUI* instance;
-
     // The object carrying the sound and haptic managers; unset: the managers' own instances.
     engine::WeakObject manager{engine::kOptionalReference};
     engine::WeakRef<Switch> soundSwitch;
@@ -57,9 +56,7 @@ class SettingsUI : public engine::Component {
     // The app's version text; empty: the build's version.
     std::string versionName;
 
-    void Awake() override;
     void Start() override;
-    void OnDestroy() override;
 
     // The home screen's settings button.
     void OnOpenBtnClick();
