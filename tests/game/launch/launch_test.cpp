@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <limits>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -35,6 +36,9 @@ namespace wumble::testing {
 namespace {
 
 constexpr std::int64_t kStartMs = 1772359200000;  // 2026-03-01 10:00:00 UTC
+// The flags that every start without the player's consent sets to 1.
+constexpr std::array kFlagsSetWithoutConsent = {
+    prefkeys::SHOW_BONUS_DOG_V2, prefkeys::CASH_OPTIMIZE, prefkeys::IS_PRIZE_CENTER_DYNAMIC};
 
 // The resource information as the test answers it.
 class ResourcesDouble final : public RemoteResources {
@@ -182,8 +186,7 @@ TEST_F(LaunchScene, AFirstStartAsksForConsentAndRunsNoBarUntilPlayIsTapped) {
     EXPECT_TRUE(Shown("playButton"));
     EXPECT_TRUE(Shown("privacyText"));
     EXPECT_FALSE(Shown("launchProgress"));
-    for (const auto flag : {prefkeys::SHOW_BONUS_DOG_V2, prefkeys::CASH_OPTIMIZE,
-                            prefkeys::IS_PRIZE_CENTER_DYNAMIC}) {
+    for (const std::string_view flag : kFlagsSetWithoutConsent) {
         EXPECT_EQ(Pref(flag), 1) << flag;
     }
     EXPECT_EQ(Pref(prefkeys::GDPR_ACCEPTED), -1);
@@ -231,16 +234,14 @@ TEST_F(LaunchScene,
        FirstOpenIsSentOncePerInstallationWhileTheFlagsAreSetOnEveryStartWithoutConsent) {
     Build();
     EXPECT_EQ(Sent().front(), Attribution(UsageConst::first_open));
-    for (const auto flag : {prefkeys::SHOW_BONUS_DOG_V2, prefkeys::CASH_OPTIMIZE,
-                            prefkeys::IS_PRIZE_CENTER_DYNAMIC}) {
+    for (const std::string_view flag : kFlagsSetWithoutConsent) {
         engine::Prefs().SetInt(flag, 0);
     }
     Restart();
     EXPECT_TRUE(Page().consentNeeded());
     EXPECT_EQ(Sent(), (std::vector<std::string>{Analytics(UsageConst::Launcher_Page_Show),
                                                 Attribution(UsageConst::launcher_page_show)}));
-    for (const auto flag : {prefkeys::SHOW_BONUS_DOG_V2, prefkeys::CASH_OPTIMIZE,
-                            prefkeys::IS_PRIZE_CENTER_DYNAMIC}) {
+    for (const std::string_view flag : kFlagsSetWithoutConsent) {
         EXPECT_EQ(Pref(flag), 1) << flag;
     }
 }
@@ -255,8 +256,7 @@ TEST_F(LaunchScene, ASecondStartRunsTheBarATenthOfASecondAfterThePageStartsWitho
     EXPECT_FALSE(Page().consentNeeded());
     EXPECT_EQ(Sent(), (std::vector<std::string>{Analytics(UsageConst::Launcher_Page_Show),
                                                 Attribution(UsageConst::launcher_page_show)}));
-    for (const auto flag : {prefkeys::SHOW_BONUS_DOG_V2, prefkeys::CASH_OPTIMIZE,
-                            prefkeys::IS_PRIZE_CENTER_DYNAMIC}) {
+    for (const std::string_view flag : kFlagsSetWithoutConsent) {
         EXPECT_EQ(Pref(flag), -1) << flag;
     }
     // Started at 0.1 s, the bar's first step comes 0.05 s later.
