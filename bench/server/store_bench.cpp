@@ -5,8 +5,10 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "server/core/api.hpp"
@@ -17,6 +19,21 @@
 namespace {
 
 constexpr int kPlayers = 1000;
+constexpr std::int64_t kNow = 1700000000;
+
+// The body of a player's account sync.
+constexpr std::string_view kSyncBody =
+    R"({"time_zone":"GMT+08:00","money_balance":3,"cash_balance":12.5,"spin_balance":0,)"
+    R"("max_cash":299})";
+
+// What an account sync reports: `money` and the same cash every time.
+server::AccountReport Report(std::int32_t money) {
+    server::AccountReport report;
+    report.cashBalance = 12.5;
+    report.moneyBalance = money;
+    report.syncedAt = kNow;
+    return report;
+}
 
 struct Shared {
     Shared() {
@@ -51,12 +68,8 @@ void BM_StoreAccountSync(benchmark::State& state) {
     std::size_t i = static_cast<std::size_t>(state.thread_index()) * 97;
     for (auto _ : state) {
         const std::string& token = shared.tokens[i++ % kPlayers];
-        const auto player = shared.store->Identify(token, 1700000000);
-        server::AccountReport report;
-        report.cashBalance = 12.5;
-        report.moneyBalance = 3;
-        report.syncedAt = 1700000000;
-        benchmark::DoNotOptimize(shared.store->SyncAccount(player->id, report));
+        const auto player = shared.store->Identify(token, kNow);
+        benchmark::DoNotOptimize(shared.store->SyncAccount(player->id, Report(3)));
     }
     state.SetItemsProcessed(state.iterations());
 }
@@ -75,13 +88,8 @@ void BM_StoreGroupedAccountSync(benchmark::State& state) {
     for (auto _ : state) {
         shared.store->InOneTransaction([&] {
             for (std::size_t k = 0; k < group; ++k) {
-                const auto player =
-                    shared.store->Identify(shared.tokens[i++ % kPlayers], 1700000000);
-                server::AccountReport report;
-                report.cashBalance = 12.5;
-                report.moneyBalance = ++money;
-                report.syncedAt = 1700000000;
-                benchmark::DoNotOptimize(shared.store->SyncAccount(player->id, report));
+                const auto player = shared.store->Identify(shared.tokens[i++ % kPlayers], kNow);
+                benchmark::DoNotOptimize(shared.store->SyncAccount(player->id, Report(++money)));
             }
         });
     }
@@ -95,9 +103,7 @@ void BM_ApiAccountSync(benchmark::State& state) {
         state.SkipWithError("no store");
         return;
     }
-    const std::string body =
-        R"({"time_zone":"GMT+08:00","money_balance":3,"cash_balance":12.5,"spin_balance":0,)"
-        R"("max_cash":299})";
+    const std::string body(kSyncBody);
     std::size_t i = static_cast<std::size_t>(state.thread_index()) * 97;
     for (auto _ : state) {
         benchmark::DoNotOptimize(shared.api->Handle("//a/zint/orchel/account/sync",
@@ -131,9 +137,7 @@ void BM_QueuedAccountSync(benchmark::State& state) {
         server::ApiCall call_;
         std::atomic<std::int64_t>& done_;
     };
-    const std::string body =
-        R"({"time_zone":"GMT+08:00","money_balance":3,"cash_balance":12.5,"spin_balance":0,)"
-        R"("max_cash":299})";
+    const std::string body(kSyncBody);
     const auto inFlight = state.range(0);
     server::StoreQueue queue(*shared.store);
     std::atomic<std::int64_t> done{0};
