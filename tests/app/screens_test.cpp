@@ -80,6 +80,15 @@ engine::GameObject* Root(engine::Scene& scene, std::string_view path) {
     return scene.Find(path);
 }
 
+// A screen that the router opens under `id` (with `args`), its root at `path`.
+Screen Routed(const char* name, std::string_view id, std::string_view path,
+              wumble::ScreenArgs args = {}) {
+    return {name, [id, path, args](engine::Scene& s) {
+                wumble::RouterManager::Open(id, args);
+                return Root(s, path);
+            }};
+}
+
 // Every screen and dialog of the game. A new one adds its line here.
 const std::vector<Screen>& Screens() {
     static const std::vector<Screen> screens = {
@@ -101,47 +110,16 @@ const std::vector<Screen>& Screens() {
              dialog->GetComponent<wumble::GainGoldUI>()->OpenGainGoldUI(1.0f);
              return dialog;
          }},
-        {"DoubleIncome",
-         [](engine::Scene& s) {
-             wumble::RouterManager::Open(wumble::RouterManager::ScreenIds::DoubleIncome);
-             return Root(s, "MainScene/DoubleIncome");
-         }},
-        {"DoubleRewardUI",
-         [](engine::Scene& s) {
-             wumble::RouterManager::Open(wumble::RouterManager::ScreenIds::DoubleRewardUI,
-                                         {.amount = 100, .kind = 1});
-             return Root(s, "MainScene/DoubleRewardUI");
-         }},
-        {"FasterBox",
-         [](engine::Scene& s) {
-             wumble::RouterManager::Open(wumble::RouterManager::ScreenIds::CrazyModeTip);
-             return Root(s, "MainScene/FasterBox");
-         }},
-        {"ABTestDialog",
-         [](engine::Scene& s) {
-             wumble::RouterManager::Open("ABTestDialog");
-             return Root(s, "ABTestDialog");
-         }},
-        {"UserGroupPanel",
-         [](engine::Scene& s) {
-             wumble::RouterManager::Open("UserGroupPanel");
-             return Root(s, "UserGroupPanel");
-         }},
-        {"TaskUI",
-         [](engine::Scene& s) {
-             wumble::RouterManager::Open(wumble::RouterManager::ScreenIds::Task);
-             return Root(s, "MainScene/TaskUI");
-         }},
-        {"MonoShopManager",
-         [](engine::Scene& s) {
-             wumble::RouterManager::Open("MonoShopManager");
-             return Root(s, "MonoShopManager");
-         }},
-        {"AchievementUI",
-         [](engine::Scene& s) {
-             wumble::RouterManager::Open(wumble::RouterManager::ScreenIds::Achievement);
-             return Root(s, "AchievementUI");
-         }},
+        Routed("DoubleIncome", wumble::RouterManager::ScreenIds::DoubleIncome,
+               "MainScene/DoubleIncome"),
+        Routed("DoubleRewardUI", wumble::RouterManager::ScreenIds::DoubleRewardUI,
+               "MainScene/DoubleRewardUI", {.amount = 100, .kind = 1}),
+        Routed("FasterBox", wumble::RouterManager::ScreenIds::CrazyModeTip, "MainScene/FasterBox"),
+        Routed("ABTestDialog", "ABTestDialog", "ABTestDialog"),
+        Routed("UserGroupPanel", "UserGroupPanel", "UserGroupPanel"),
+        Routed("TaskUI", wumble::RouterManager::ScreenIds::Task, "MainScene/TaskUI"),
+        Routed("MonoShopManager", "MonoShopManager", "MonoShopManager"),
+        Routed("AchievementUI", wumble::RouterManager::ScreenIds::Achievement, "AchievementUI"),
         {"AchievementItem",
          [](engine::Scene& s) {
              return s.Instantiate("AchievementItem", s.Find("AchievementUI/Content"));
