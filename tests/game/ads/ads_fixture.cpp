@@ -10,6 +10,7 @@
 #include "game/core/event_manager.hpp"
 #include "game/tasks/notice_ui.hpp"
 #include "game/ui/ui_frame.hpp"
+#include "tests/support/virtual_runtime.hpp"
 
 namespace wumble::testing {
 
@@ -34,10 +35,7 @@ AdsWorld::AdsWorld(double fillRate) {
     launch.ended = true;
     launchInstalled_.Reset(launch);
     engine::Prefs().SetInt("KEY_NON_ORGANIC_CAMPAINUSER", 1);
-    engine::RuntimeOptions runtimeOptions;
-    runtimeOptions.virtualClock = true;
-    runtimeOptions.virtualStartUtcMs = kStartMs;
-    runtime_ = std::make_unique<engine::Runtime>(runtimeOptions);
+    runtime_ = test::VirtualRuntime(kStartMs);
     videoComplete_.emplace(EventManager::Instance().Connect(
         EventDefine::ADVideoComplete, EventHandler::Bind<&AdsWorld::OnVideoComplete>(*this)));
 }

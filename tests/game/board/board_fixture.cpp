@@ -6,6 +6,7 @@
 #include "game/scene/main_scene.hpp"
 #include "game/scene/scene_settings.hpp"
 #include "tests/support/launch_pass.hpp"
+#include "tests/support/virtual_runtime.hpp"
 
 namespace wumble::testing {
 
@@ -16,10 +17,7 @@ void BoardScene::SetUp() {
     records_.emplace();
     BuildingStackManager::Instance().Reload();
     engine::Random::Instance().Seed(20261222);
-    engine::RuntimeOptions options;
-    options.virtualClock = true;
-    options.virtualStartUtcMs = kStartMs;
-    runtime_ = std::make_unique<engine::Runtime>(options);
+    runtime_ = test::VirtualRuntime(kStartMs);
     ConnectAll(std::make_index_sequence<kLogged.size()>{});
 }
 

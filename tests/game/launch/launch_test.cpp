@@ -31,6 +31,7 @@
 #include "platform/browser/system_browser.hpp"
 #include "tests/support/game_world.hpp"
 #include "tests/support/launch_pass.hpp"
+#include "tests/support/virtual_runtime.hpp"
 
 namespace wumble::testing {
 namespace {
@@ -75,10 +76,7 @@ class LaunchScene : public ::testing::Test {
         android_ = fake.get();
         previousSide_ = platform::SetAndroidSide(std::move(fake));
         engine::Random::Instance().Seed(20261225);
-        engine::RuntimeOptions options;
-        options.virtualClock = true;
-        options.virtualStartUtcMs = kStartMs;
-        runtime_ = std::make_unique<engine::Runtime>(options);
+        runtime_ = test::VirtualRuntime(kStartMs);
         finished_ = EventManager::Instance().Connect(
             EventDefine::LaunchPageFinish,
             EventHandler::Bind<&LaunchScene::OnFinish>(*this, life_));
@@ -99,10 +97,7 @@ class LaunchScene : public ::testing::Test {
     // A second start over the same store: the page of the first start is gone.
     void Restart() {
         runtime_.reset();
-        engine::RuntimeOptions options;
-        options.virtualClock = true;
-        options.virtualStartUtcMs = kStartMs;
-        runtime_ = std::make_unique<engine::Runtime>(options);
+        runtime_ = test::VirtualRuntime(kStartMs);
         Build();
     }
 

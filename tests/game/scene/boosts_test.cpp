@@ -45,6 +45,7 @@
 #include "game/services/tutorial.hpp"
 #include "tests/support/game_world.hpp"
 #include "tests/support/service_doubles.hpp"
+#include "tests/support/virtual_runtime.hpp"
 
 namespace wumble::testing {
 namespace {
@@ -166,10 +167,7 @@ class BoostsScene : public ::testing::Test {
 
   private:
     void Start(std::int64_t utcMs) {
-        engine::RuntimeOptions options;
-        options.virtualClock = true;
-        options.virtualStartUtcMs = utcMs;
-        runtime_ = std::make_unique<engine::Runtime>(options);
+        runtime_ = test::VirtualRuntime(utcMs);
         root_ = &scene::BuildMainScene(runtime_->scene());
         screens_ = scene::RegisterBoostScreens(*root_);
         Frames(2);

@@ -21,6 +21,7 @@
 #include "game/ui/gb_ui_manager.hpp"
 #include "tests/support/game_world.hpp"
 #include "tests/support/memory_prefs.hpp"
+#include "tests/support/virtual_runtime.hpp"
 
 namespace wumble {
 namespace {
@@ -29,10 +30,7 @@ class NoticeTest : public ::testing::Test {
   protected:
     NoticeTest() {
         engine::Time::Instance().Reset();
-        engine::RuntimeOptions options;
-        options.virtualClock = true;
-        options.virtualStartUtcMs = 1'800'000'000'000;
-        runtime_ = std::make_unique<engine::Runtime>(options);
+        runtime_ = test::VirtualRuntime(1'800'000'000'000);
         RegisterNoticeUITemplate(runtime_->scene());
         Frames(1);
     }

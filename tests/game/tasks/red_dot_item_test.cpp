@@ -14,6 +14,7 @@
 #include "game/board/merge_manager.hpp"
 #include "tests/support/game_world.hpp"
 #include "tests/support/service_doubles.hpp"
+#include "tests/support/virtual_runtime.hpp"
 
 namespace wumble {
 namespace {
@@ -26,10 +27,7 @@ class RedDotTest : public ::testing::Test {
   public:
     RedDotTest() {
         engine::Time::Instance().Reset();
-        engine::RuntimeOptions options;
-        options.virtualClock = true;
-        options.virtualStartUtcMs = 1'800'000'000'000;
-        runtime_ = std::make_unique<engine::Runtime>(options);
+        runtime_ = test::VirtualRuntime(1'800'000'000'000);
     }
     ~RedDotTest() override { runtime_.reset(); }
     RedDotTest(const RedDotTest&) = delete;

@@ -9,6 +9,7 @@
 #include "game/board/city_manager.hpp"
 #include "tests/game/config/config_fixture.hpp"
 #include "tests/support/launch_pass.hpp"
+#include "tests/support/virtual_runtime.hpp"
 
 namespace wumble::testing {
 
@@ -20,10 +21,7 @@ void TasksGame::SetUp() {
     world_.emplace(world);
     dir_.emplace("wumble-tasks-game");
     engine::Random::Instance().Seed(20261225);
-    engine::RuntimeOptions options;
-    options.virtualClock = true;
-    options.virtualStartUtcMs = kStartMs;
-    runtime_ = std::make_unique<engine::Runtime>(options);
+    runtime_ = test::VirtualRuntime(kStartMs);
     console_ = std::make_unique<app::Console>(*runtime_, &world_->store(), commands_);
 }
 

@@ -21,6 +21,7 @@
 #include "game/ui/ui_frame.hpp"
 #include "tests/support/game_world.hpp"
 #include "tests/support/service_doubles.hpp"
+#include "tests/support/virtual_runtime.hpp"
 
 namespace wumble {
 
@@ -33,10 +34,7 @@ class UiFrameTest : public ::testing::Test {
   protected:
     UiFrameTest() {
         engine::Time::Instance().Reset();
-        engine::RuntimeOptions options;
-        options.virtualClock = true;
-        options.virtualStartUtcMs = 1'800'000'000'000;
-        runtime_ = std::make_unique<engine::Runtime>(options);
+        runtime_ = test::VirtualRuntime(1'800'000'000'000);
     }
     ~UiFrameTest() override { runtime_.reset(); }
 

@@ -8,6 +8,7 @@
 #include "engine/runtime/runtime.hpp"
 #include "game/ui/base_ui.hpp"
 #include "game/ui/gb_ui_manager.hpp"
+#include "tests/support/virtual_runtime.hpp"
 
 namespace wumble {
 namespace {
@@ -29,10 +30,7 @@ class DialogQueueTest : public ::testing::Test {
   protected:
     DialogQueueTest() {
         engine::Time::Instance().Reset();
-        engine::RuntimeOptions options;
-        options.virtualClock = true;
-        options.virtualStartUtcMs = 1'800'000'000'000;
-        runtime_ = std::make_unique<engine::Runtime>(options);
+        runtime_ = test::VirtualRuntime(1'800'000'000'000);
         for (int i = 0; i < 3; ++i) {
             engine::GameObject& o = runtime_->scene().CreateObject("Dialog" + std::to_string(i));
             dialogs_.push_back(&o.AddComponent<ProbeDialog>());
