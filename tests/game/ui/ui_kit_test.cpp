@@ -179,6 +179,63 @@ TEST_F(KitTest, AnImageShowsItsSpriteItsColourOrAStandIn) {
     }
 }
 
+// A page's own rows: each made from its template under the list, named by its key, as wide as
+// the list and as tall as asked whatever the template's size and scale; ended at once out of the
+// layout and gone after the frame, the list of them emptied.
+TEST_F(KitTest, APagesOwnRowsAreNamedByKeySizedToTheListAndEndOutOfTheLayoutAtOnce) {
+    runtime_->scene().RegisterTemplate("TaskItem", [](GameObject& root) {
+        root.transform().size({10, 10});
+        root.transform().localScale({3, 3});
+        root.AddComponent<Counter>();
+    });
+    GameObject& list = screen_->CreateChild("Content", {0, 0}, {0, 0}, {400, 600});
+    std::vector<engine::WeakRef<Counter>> rows;
+    std::vector<GameObject*> made;
+    for (const std::int32_t key : {6, 2}) {
+        GameObject* row = ui::InstantiateRow(list, "TaskItem", key, 150);
+        ASSERT_NE(row, nullptr) << key;
+        EXPECT_EQ(row->name(), "TaskItem_" + std::to_string(key));
+        EXPECT_EQ(row->parent(), &list);
+        EXPECT_FLOAT_EQ(row->transform().RectSize().x, 400.0f);
+        EXPECT_FLOAT_EQ(row->transform().RectSize().y, 150.0f);
+        EXPECT_FLOAT_EQ(row->transform().localScale().x, 1.0f);
+        EXPECT_FLOAT_EQ(row->transform().localScale().y, 1.0f);
+        rows.emplace_back(row->GetComponent<Counter>());
+        made.push_back(row);
+    }
+    EXPECT_EQ(ui::InstantiateRow(list, "NoSuchRow", 1, 150), nullptr);
+    EXPECT_EQ(list.childCount(), 2u);
+
+    ui::DestroyRows(rows);
+    EXPECT_TRUE(rows.empty());
+    for (const GameObject* row : made) {
+        EXPECT_FALSE(row->activeSelf()) << row->name();
+    }
+    Frames(1);
+    EXPECT_EQ(list.childCount(), 0u);
+}
+
+// The helpers of a part held in a field act on it while it is there and do nothing once it is
+// gone.
+TEST_F(KitTest, AFieldsPartIsShownAndWrittenWhileItIsThere) {
+    GameObject& part = screen_->CreateChild("panel");
+    engine::WeakObject panel(&part);
+    engine::WeakRef<engine::Text> label(&ui::AddText(part, "", {}));
+    ui::SetShown(panel, false);
+    EXPECT_FALSE(part.activeSelf());
+    EXPECT_FALSE(ui::IsShown(panel));
+    ui::SetShown(panel, true);
+    EXPECT_TRUE(ui::IsShown(panel));
+    ui::SetText(label, "12/30");
+    EXPECT_EQ(label.get()->text(), "12/30");
+
+    engine::Destroy(part);
+    Frames(1);
+    EXPECT_FALSE(ui::IsShown(panel));
+    ui::SetShown(panel, true);
+    ui::SetText(label, "gone");
+}
+
 // A list of 10 rows of 60 in a viewport of 300, 10 apart; each row is a button that records
 // its key.
 class ScrollListTest : public KitTest {
