@@ -57,7 +57,13 @@ std::int64_t ShopItem::getStartPrice() const {
 }
 
 std::int64_t ShopItem::getPrice() const {
-    return PriceAfter(getStartPrice(), buyTimes);
+    const BuildingSData* record = staticData();
+    if (record != pricedRecord_ || buyTimes != pricedBuyTimes_) {
+        price_ = PriceAfter(record != nullptr ? GetBasePrice(*record) : 0, buyTimes);
+        pricedRecord_ = record;
+        pricedBuyTimes_ = buyTimes;
+    }
+    return price_;
 }
 
 std::int64_t ShopItem::PriceAfter(std::int64_t basePrice, std::int32_t buyTimes) {

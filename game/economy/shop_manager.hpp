@@ -49,7 +49,9 @@ class ShopItem {
     [[nodiscard]] std::int32_t level() const;
     // The base price of the record's level; 0 without a record.
     [[nodiscard]] std::int64_t getStartPrice() const;
-    // The price of the next coin purchase: PriceAfter(getStartPrice(), buyTimes).
+    // The price of the next coin purchase: PriceAfter(getStartPrice(), buyTimes). Asked every
+    // frame by the quick-buy and the shop rows, so it is worked out again only when buyTimes or
+    // the record changed.
     [[nodiscard]] std::int64_t getPrice() const;
 
     // The price after `buyTimes` coin purchases of a level whose base price is `basePrice`: the
@@ -59,6 +61,10 @@ class ShopItem {
 
   private:
     mutable const BuildingSData* staticData_ = nullptr;
+    // The last price worked out, and the record and purchase count it is for.
+    mutable const BuildingSData* pricedRecord_ = nullptr;
+    mutable std::int32_t pricedBuyTimes_ = 0;
+    mutable std::int64_t price_ = 0;
 };
 
 // The shop's purchase state of every city, kept as one list per city in the order of the
