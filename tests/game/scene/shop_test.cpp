@@ -439,6 +439,7 @@ TEST_F(ShopScene, APageOpenedAgainShowsWhatANewlyBuiltPageShows) {
         const char* name;
         std::int64_t coins;
         std::function<void()> whileClosed;
+        std::int32_t spawnLevel = 1;
     };
     const Case cases[] = {
         {"coins earned reach the price of level 2", 1000,
@@ -460,6 +461,8 @@ TEST_F(ShopScene, APageOpenedAgainShowsWhatANewlyBuiltPageShows) {
         {"the spawn level rises to 3", 1'000'000, [this] { city().SetSpawnLevel(3); }},
         {"the language changes", 1'000'000,
          [] { WumbleStaticDataManager::Instance().CurrentLanguage(Lang::th); }},
+        {"a rebuild of the city brings the spawn level back from 3 to 1", 1'000'000,
+         [this] { city().Rebuild(); }, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -467,6 +470,7 @@ TEST_F(ShopScene, APageOpenedAgainShowsWhatANewlyBuiltPageShows) {
         SetUp();
         Place({{0, 10006}, {1, 10006}});
         record().discoverRebuild = 6;
+        record().spawnLevel = c.spawnLevel;
         StoreCoins(c.coins);
         Build();
         TapObject("OpenShop");
