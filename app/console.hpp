@@ -51,8 +51,8 @@ class Console {
     void Register(std::string name, Handler handler) {
         commands_.Register(std::move(name), std::move(handler));
     }
-    void AddStateProvider(StateProvider provider) {
-        commands_.AddStateProvider(std::move(provider));
+    void AddStateProvider(StateProvider provider, std::vector<std::string> members) {
+        commands_.AddStateProvider(std::move(provider), std::move(members));
     }
     [[nodiscard]] bool HasCommand(std::string_view name) const {
         return commands_.HasCommand(name);

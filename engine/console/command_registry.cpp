@@ -28,6 +28,10 @@ std::vector<std::string> CommandRegistry::CommandNames() const {
 }
 
 void CommandRegistry::AddStateProvider(StateProvider provider, std::vector<std::string> members) {
+    if (members.empty()) {
+        log::Error("console: a state writer names no member; it is left out");
+        return;
+    }
     stateProviders_.push_back({std::move(provider), std::move(members)});
 }
 
@@ -41,6 +45,11 @@ ordered_json CommandRegistry::Write(Wanted wanted, Keep keep) const {
         ordered_json members = ordered_json::object();
         writer.provider(members);
         for (auto& [key, value] : members.items()) {
+            if (std::find(writer.members.begin(), writer.members.end(), key) ==
+                writer.members.end()) {
+                log::Error("console: the state member " + key + " is not named by its writer");
+                continue;
+            }
             if (!keep(key)) {
                 continue;
             }
@@ -64,8 +73,7 @@ ordered_json CommandRegistry::WriteState(std::span<const std::string_view> membe
     };
     return Write(
         [&named](const StateWriter& writer) {
-            return writer.members.empty() ||
-                   std::any_of(writer.members.begin(), writer.members.end(), named);
+            return std::any_of(writer.members.begin(), writer.members.end(), named);
         },
         [&named](const std::string& key) { return named(key); });
 }

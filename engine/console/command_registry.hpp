@@ -31,14 +31,16 @@ class CommandRegistry {
 
     // Providers run in registration order. Each member of `state` has one writer: a provider
     // that writes a member an earlier one wrote is logged as an error and the first value stays.
-    // `members` names what the provider writes, so that a query of other members can pass it
-    // by; a provider that names none runs for every query.
-    void AddStateProvider(StateProvider provider, std::vector<std::string> members = {});
+    // `members` names every member the provider writes, so that a query of other members passes
+    // it by; a provider that names none is logged as an error and not added, and a member it
+    // writes beyond those it names is logged as an error and left out of every answer, so that
+    // the whole state is exactly what the queries of its members answer.
+    void AddStateProvider(StateProvider provider, std::vector<std::string> members);
     // The members of every provider, in registration order.
     [[nodiscard]] nlohmann::ordered_json WriteState() const;
     // Only the members named, as the whole state would hold them (a name no provider writes is
-    // left out), in registration order: runs the providers that name one of them and those that
-    // name none, so a query of a few cheap members costs only their writers.
+    // left out), in registration order: runs only the providers that name one of them, so a
+    // query of a few cheap members costs only their writers.
     [[nodiscard]] nlohmann::ordered_json WriteState(
         std::span<const std::string_view> members) const;
 

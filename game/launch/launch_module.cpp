@@ -93,7 +93,7 @@ void InstallLaunch(GameContext& context) {
     // Kept before its installation, so the installation ends first.
     context.Keep(std::move(browser));
     context.Provide<WebPages>(kept.pages);
-    context.commands().AddStateProvider(launch::AddLaunchState);
+    context.commands().AddStateProvider(launch::AddLaunchState, {"launch"});
     engine::Runtime& runtime = context.runtime();
     context.commands().Register("launch", [&runtime](const engine::console::CommandLine& line) {
         if (line.args.size() != 1 || line.args[0] != "wait") {

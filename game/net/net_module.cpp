@@ -125,7 +125,7 @@ void InstallNet(GameContext& context) {
     ImageLoader::CreateInstance();
     ResourcesHelper::ResetForRun();
     context.Provide<RemoteResources>(std::make_unique<ResourcesHelperService>());
-    context.commands().AddStateProvider(AddResourcesState);
+    context.commands().AddStateProvider(AddResourcesState, {"resources"});
     context.commands().Register("picture", PictureCommand);
 
     context.commands().Register("android", [](const CommandLine& line) -> Reply {

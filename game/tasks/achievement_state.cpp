@@ -63,8 +63,8 @@ void AddQuestState(nlohmann::ordered_json& state) {
 
 void InstallAchievementsAndQuests(GameContext& context) {
     context.Keep(std::make_unique<ManagersForTheRun>());
-    context.commands().AddStateProvider(AddAchievementState);
-    context.commands().AddStateProvider(AddQuestState);
+    context.commands().AddStateProvider(AddAchievementState, {"achievements"});
+    context.commands().AddStateProvider(AddQuestState, {"quest"});
 }
 
 }  // namespace wumble

@@ -56,7 +56,7 @@ void AddTasksState(nlohmann::ordered_json& state) {
 void InstallTasks(GameContext& context) {
     context.Provide<Notices>(std::make_unique<NoticeDialogs>());
     context.Provide<Tasks>(std::make_unique<TasksProvider>());
-    context.commands().AddStateProvider(AddTasksState);
+    context.commands().AddStateProvider(AddTasksState, {"tasks"});
     RegisterNoticeUITemplate(context.runtime().scene());
     InstallAchievementsAndQuests(context);
 }

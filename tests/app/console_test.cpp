@@ -330,10 +330,12 @@ TEST_F(ConsoleTest, GameCodeAddsCommandsAndStateMembers) {
         seen.emplace_back(line.args[1]);
         return Reply::Ok({{"moved", true}});
     });
-    console_.AddStateProvider([](nlohmann::ordered_json& state) {
-        state["cityName"] = "Shanghai";
-        state["coins"] = 600;
-    });
+    console_.AddStateProvider(
+        [](nlohmann::ordered_json& state) {
+            state["cityName"] = "Shanghai";
+            state["coins"] = 600;
+        },
+        {"cityName", "coins"});
     EXPECT_TRUE(console_.HasCommand("drag"));
     EXPECT_EQ(Run("drag 3 trash")["moved"], true);
     EXPECT_EQ(seen, (std::vector<std::string>{"3", "trash"}));

@@ -47,7 +47,7 @@ TEST(WumbleApp, HooksReplaceTheSceneAndExtendTheConsole) {
             return Reply::Ok({{"hi", 1}});
         });
         context.commands.AddStateProvider(
-            [](nlohmann::ordered_json& state) { state["cityName"] = "x"; });
+            [](nlohmann::ordered_json& state) { state["cityName"] = "x"; }, {"cityName"});
         return std::nullopt;
     };
     std::ostringstream out;

@@ -17,25 +17,59 @@ using nlohmann::ordered_json;
 
 TEST(CommandRegistry, EachStateMemberHasOneWriter) {
     CommandRegistry registry;
-    registry.AddStateProvider([](ordered_json& state) {
-        state["cityName"] = "Shanghai";
-        state["level"] = 3;
-    });
-    registry.AddStateProvider([](ordered_json& state) {
-        state["level"] = 9;  // written twice: the first writer's value stays
-        state["coins"] = 600;
-    });
+    registry.AddStateProvider(
+        [](ordered_json& state) {
+            state["cityName"] = "Shanghai";
+            state["level"] = 3;
+        },
+        {"cityName", "level"});
+    registry.AddStateProvider(
+        [](ordered_json& state) {
+            state["level"] = 9;  // written twice: the first writer's value stays
+            state["coins"] = 600;
+        },
+        {"level", "coins"});
     log::Capture capture;
     const ordered_json state = registry.WriteState();
     EXPECT_EQ(state.dump(), R"({"cityName":"Shanghai","level":3,"coins":600})");
     EXPECT_TRUE(capture.Contains(log::Level::Error, "the state member level is written twice"));
 }
 
-TEST(CommandRegistry, AQueryOfSomeMembersRunsOnlyTheirWritersAndThoseThatNameNone) {
+TEST(CommandRegistry, AWriterMustNameWhatItWrites) {
+    CommandRegistry registry;
+    int unnamedRuns = 0;
+    {
+        log::Capture capture;
+        registry.AddStateProvider(
+            [&unnamedRuns](ordered_json& state) {
+                ++unnamedRuns;
+                state["dialog"] = nullptr;
+            },
+            {});
+        EXPECT_TRUE(capture.Contains(log::Level::Error, "a state writer names no member"));
+    }
+    registry.AddStateProvider(
+        [](ordered_json& state) {
+            state["coins"] = 600;
+            state["level"] = 2;  // beyond what it names
+        },
+        {"coins"});
+    const std::vector<std::string_view> levelOnly = {"level"};
+    for (const bool whole : {true, false}) {
+        log::Capture capture;
+        const ordered_json state = whole ? registry.WriteState() : registry.WriteState(levelOnly);
+        EXPECT_EQ(state.dump(), whole ? R"({"coins":600})" : R"({})") << whole;
+        EXPECT_EQ(unnamedRuns, 0) << "a writer that names nothing is never run";
+        EXPECT_EQ(capture.Contains(log::Level::Error, "the state member level is not named"), whole)
+            << "a partial query of level does not run the writer of coins";
+    }
+}
+
+TEST(CommandRegistry, AQueryOfSomeMembersRunsOnlyTheirWriters) {
     CommandRegistry registry;
     int boardRuns = 0;
     int cityRuns = 0;
-    int unnamedRuns = 0;
+    int dialogRuns = 0;
     registry.AddStateProvider(
         [&cityRuns](ordered_json& state) {
             ++cityRuns;
@@ -47,39 +81,41 @@ TEST(CommandRegistry, AQueryOfSomeMembersRunsOnlyTheirWritersAndThoseThatNameNon
             ++boardRuns;
             state["coins"] = 600;
             state["slots"] = ordered_json::array();
-            state["level"] = 2;  // beyond what it names: left out of every partial query
         },
         {"coins", "slots"});
-    registry.AddStateProvider([&unnamedRuns](ordered_json& state) {
-        ++unnamedRuns;
-        state["dialog"] = nullptr;
-        state["coins"] = 5;  // a second writer: the first one's value stays
-    });
+    registry.AddStateProvider(
+        [&dialogRuns](ordered_json& state) {
+            ++dialogRuns;
+            state["dialog"] = nullptr;
+            state["coins"] = 5;  // a second writer: the first one's value stays
+        },
+        {"dialog", "coins"});
     struct Case {
         std::vector<std::string_view> members;
         const char* expected;
         int board;
         int city;
+        int dialog;
     };
     const Case cases[] = {
-        {{"slots", "coins"}, R"({"coins":600,"slots":[]})", 1, 0},
-        {{"dialog"}, R"({"dialog":null})", 0, 0},
-        {{"city", "dialog", "nothing"}, R"({"city":{},"dialog":null})", 0, 1},
-        {{"level"}, R"({})", 0, 0},
+        {{"slots"}, R"({"slots":[]})", 1, 0, 0},
+        {{"slots", "coins"}, R"({"coins":600,"slots":[]})", 1, 0, 1},
+        {{"dialog"}, R"({"dialog":null})", 0, 0, 1},
+        {{"city", "dialog", "nothing"}, R"({"city":{},"dialog":null})", 0, 1, 1},
+        {{"nothing"}, R"({})", 0, 0, 0},
     };
     for (const Case& c : cases) {
-        boardRuns = cityRuns = unnamedRuns = 0;
+        boardRuns = cityRuns = dialogRuns = 0;
         log::Capture capture;
         EXPECT_EQ(registry.WriteState(c.members).dump(), c.expected) << c.expected;
         EXPECT_EQ(boardRuns, c.board) << c.expected;
         EXPECT_EQ(cityRuns, c.city) << c.expected;
-        EXPECT_EQ(unnamedRuns, 1) << "a writer that names nothing may write any member";
+        EXPECT_EQ(dialogRuns, c.dialog) << c.expected;
         EXPECT_EQ(capture.Contains(log::Level::Error, "the state member coins is written twice"),
-                  c.board == 1)
+                  c.board == 1 && c.dialog == 1)
             << c.expected;
     }
-    EXPECT_EQ(registry.WriteState().dump(),
-              R"({"city":{},"coins":600,"slots":[],"level":2,"dialog":null})");
+    EXPECT_EQ(registry.WriteState().dump(), R"({"city":{},"coins":600,"slots":[],"dialog":null})");
 }
 
 TEST(CommandRegistry, CommandsAnswerOneLineAndFailuresBecomeErrors) {
