@@ -36,6 +36,9 @@ constexpr std::string_view kShopRowPrefix = "MonoShopItem_";
 constexpr std::string_view kViewMembers[] = {"coins", "offline", "shop",  "boosts", "ad",
                                              "slots", "dialog",  "tasks", "screens"};
 constexpr std::string_view kTaskMembers[] = {"tasks"};
+constexpr std::string_view kAchievementMembers[] = {"achievements"};
+// A card's claim buttons: the coin tier's and the spawn-level tier's.
+constexpr std::string_view kAchievementClaims[] = {"rewardBtn", "rewardADBtn"};
 // What a minute line is made of.
 constexpr std::string_view kMinuteMembers[] = {"coins", "cash", "income", "level", "xp", "city"};
 constexpr std::string_view kCoinMembers[] = {"coins"};
@@ -53,6 +56,7 @@ constexpr ScreenClose kScreenCloses[] = {
     {"TaskUI", "TaskUI/Close"},
     {"DoubleRewardUI", "DoubleRewardUI/getBtn"},
     {"QuestUI", "QuestUI/Close"},
+    {"AchievementUI", "AchievementUI/Close"},
 };
 // Controls that close a dialog, tried in this order under its root.
 constexpr std::string_view kDialogButtons[] = {"closeBtn", "Close", "confirmBtn", "ClaimButton"};
@@ -177,6 +181,9 @@ void Bot::Make(const BotMove& move, const BoardView& view) {
         case Kind::ClaimTask:
             ClaimTask(view);
             return;
+        case Kind::ClaimAchievement:
+            ClaimAchievement();
+            return;
         case Kind::OpenBox:
             if (scene::TapSlotCommand(runtime_, std::to_string(move.from)).ok) {
                 judged_ = move;
@@ -192,7 +199,7 @@ void Bot::Make(const BotMove& move, const BoardView& view) {
             videoAsked_ = Tap("QuikShop");
             return;
         case Kind::VisitShop:
-            VisitShop();
+            VisitShop(view.shopFirstLevel);
             return;
         case Kind::Sell:
             if (scene::DragCommand(runtime_, std::to_string(move.from), "trash").ok) {
@@ -202,7 +209,7 @@ void Bot::Make(const BotMove& move, const BoardView& view) {
     }
 }
 
-void Bot::VisitShop() {
+void Bot::VisitShop(std::int32_t firstLevel) {
     if (!Tap("OpenShop")) {
         return;
     }
@@ -212,7 +219,7 @@ void Bot::VisitShop() {
     if (engine::GameObject* list = FindOne("MonoShopManager/list")) {
         const engine::Rect window = list->transform().WorldRect();
         const engine::GameObject* dearest = nullptr;
-        int dearestLevel = 0;
+        int dearestLevel = firstLevel;
         list->VisitDepthFirst([&](const engine::GameObject& object) {
             if (object.name() != "CoinGet" || object.IsDestroyed() || !object.activeInHierarchy()) {
                 return;
@@ -230,6 +237,47 @@ void Bot::VisitShop() {
         }
     }
     Tap("MonoShopManager/Close");
+    Frames(kPageFrames);
+}
+
+void Bot::ClaimAchievement() {
+    if (!Tap("OpenAchi")) {
+        return;
+    }
+    Frames(kPageFrames);
+    // The claimable cards stand at the top: the first claim button the list shows inside its
+    // window (a finger reaches no card scrolled out of it) that takes taps.
+    const engine::GameObject* claim = nullptr;
+    if (engine::GameObject* list = FindOne("AchievementUI/list")) {
+        const engine::Rect window = list->transform().WorldRect();
+        list->VisitDepthFirst([&](const engine::GameObject& object) {
+            if (claim != nullptr || object.IsDestroyed() || !object.activeInHierarchy() ||
+                std::find(std::begin(kAchievementClaims), std::end(kAchievementClaims),
+                          object.name()) == std::end(kAchievementClaims)) {
+                return;
+            }
+            const auto* control = object.GetComponent<engine::Button>();
+            if (control != nullptr && control->interactable() &&
+                window.Contains(object.transform().WorldCenter())) {
+                claim = &object;
+            }
+        });
+    }
+    if (claim != nullptr) {
+        const std::vector<std::string> before =
+            ViewOfState(commands_.WriteState(kAchievementMembers)).claimableAchievements;
+        Tap(*claim);
+        // A claimed tier is no longer claimable; the card may show the next tier, claimable too.
+        const std::vector<std::string> after =
+            ViewOfState(commands_.WriteState(kAchievementMembers)).claimableAchievements;
+        if (std::any_of(before.begin(), before.end(), [&after](const std::string& tier) {
+                return std::find(after.begin(), after.end(), tier) == after.end();
+            })) {
+            ++counts_.claims;
+        }
+    }
+    // A double reward the claim offered may cover the page's close; the next moves close both.
+    Tap("AchievementUI/Close");
     Frames(kPageFrames);
 }
 

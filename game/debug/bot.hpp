@@ -30,7 +30,7 @@ struct BotCounts {
     std::int64_t videos = 0;
     // Boosts started: TV taps, free auto-merges and double-income videos asked for.
     std::int64_t boosts = 0;
-    // Daily tasks claimed on their page.
+    // Daily tasks and achievement tiers claimed on their pages.
     std::int64_t claims = 0;
 };
 
@@ -60,10 +60,15 @@ class Bot {
 
   private:
     void Make(const BotMove& move, const BoardView& view);
-    void VisitShop();
+    // Opens the shop page, taps the coin button of the dearest row above `firstLevel` that the
+    // coins pay for, closes the page.
+    void VisitShop(std::int32_t firstLevel);
     // Opens the task page, taps the claim button of the first claimable task it shows
     // (scrolling the list once when it shows none), closes the page.
     void ClaimTask(const BoardView& view);
+    // Opens the achievement page, taps the claim button of the top card that offers one inside
+    // the list, closes the page.
+    void ClaimAchievement();
     // The claim button of the first task of `view` that shows inside the task list (its id in
     // `id`), else nullptr.
     [[nodiscard]] const engine::GameObject* ReachableClaim(const BoardView& view,

@@ -1,5 +1,6 @@
 #include "game/debug/bot_policy.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -8,6 +9,9 @@ namespace wumble::debug {
 namespace {
 
 using nlohmann::ordered_json;
+
+// The achievement page's button, as `screens.dots` names it.
+constexpr std::string_view kAchievementButton = "OpenAchi";
 
 std::optional<double> ParseNumber(std::string_view text) {
     double value = 0.0;
@@ -102,6 +106,9 @@ BoardView ViewOfState(const ordered_json& state) {
         view.quickBuyKind = Member<std::string>(quick, "kind", "none");
         view.quickBuyPrice = Member<std::int64_t>(quick, "price", 0);
         view.shopShown = Member<bool>(*shop, "page", false);
+        const ordered_json rows = shop->value("rows", ordered_json::object());
+        view.shopFirstLevel = Member<std::int32_t>(rows, "first", 0);
+        view.shopPaidLevel = Member<std::int32_t>(rows, "paid", 0);
     }
     if (const auto boosts = state.find("boosts"); boosts != state.end() && boosts->is_object()) {
         view.doubleIncomeLeft = Member<std::int64_t>(*boosts, "doubleIncome", 0);
@@ -120,6 +127,13 @@ BoardView ViewOfState(const ordered_json& state) {
         }
         view.tvShown = Member<bool>(*screens, "tv", false);
         view.autoMergeFree = Member<bool>(*screens, "autoMergeFree", false);
+        if (const auto dots = screens->find("dots"); dots != screens->end() && dots->is_array()) {
+            for (const ordered_json& name : *dots) {
+                if (name.is_string()) {
+                    view.dots.push_back(name.get<std::string>());
+                }
+            }
+        }
     }
     if (const auto tasks = state.find("tasks"); tasks != state.end() && tasks->is_array()) {
         for (const ordered_json& task : *tasks) {
@@ -127,6 +141,15 @@ BoardView ViewOfState(const ordered_json& state) {
             if (Member<std::int64_t>(task, "progress", 0) >= target && target > 0 &&
                 !Member<bool>(task, "claimed", true)) {
                 view.claimableTasks.push_back(Member<std::int32_t>(task, "id", 0));
+            }
+        }
+    }
+    if (const auto cards = state.find("achievements"); cards != state.end() && cards->is_array()) {
+        for (const ordered_json& card : *cards) {
+            if (Member<bool>(card, "claimable", false)) {
+                view.claimableAchievements.push_back(
+                    Member<std::string>(card, "kind", "") + "/" +
+                    std::to_string(Member<std::int32_t>(card, "tier", 0)));
             }
         }
     }
@@ -170,6 +193,8 @@ std::string_view MoveName(BotMove::Kind kind) {
             return "freeAutoMerge";
         case BotMove::Kind::ClaimTask:
             return "claimTask";
+        case BotMove::Kind::ClaimAchievement:
+            return "claimAchievement";
         case BotMove::Kind::OpenBox:
             return "openBox";
         case BotMove::Kind::Merge:
@@ -184,6 +209,10 @@ std::string_view MoveName(BotMove::Kind kind) {
             return "sell";
     }
     return "wait";
+}
+
+bool BotPolicy::Due(const std::optional<double>& last, double now) const {
+    return !last || now - *last >= settings_.shopEvery;
 }
 
 bool BotPolicy::VideoDue(double now) const {
@@ -246,9 +275,15 @@ BotMove BotPolicy::Next(const BoardView& view, double now) {
     if (merge.kind == Kind::Merge) {
         return merge;
     }
-    if (!view.claimableTasks.empty() && (!lastTasks_ || now - *lastTasks_ >= settings_.shopEvery)) {
+    if (!view.claimableTasks.empty() && Due(lastTasks_, now)) {
         lastTasks_ = now;
         return {Kind::ClaimTask, view.claimableTasks.front()};
+    }
+    const bool achievementDot =
+        std::find(view.dots.begin(), view.dots.end(), kAchievementButton) != view.dots.end();
+    if ((achievementDot || !view.claimableAchievements.empty()) && Due(lastAchievements_, now)) {
+        lastAchievements_ = now;
+        return {Kind::ClaimAchievement};
     }
     if (settings_.boosts) {
         if (view.tvShown && view.fasterBoxLeft <= 0 && view.betterBoxLeft <= 0 &&
@@ -272,7 +307,7 @@ BotMove BotPolicy::Next(const BoardView& view, double now) {
             lastVideo_ = now;
             return {Kind::QuickBuyVideo};
         }
-        if (settings_.buys && (!lastShop_ || now - *lastShop_ >= settings_.shopEvery)) {
+        if (settings_.buys && view.shopPaidLevel > view.shopFirstLevel && Due(lastShop_, now)) {
             lastShop_ = now;
             return {Kind::VisitShop};
         }

@@ -22,7 +22,8 @@ struct BotSettings {
     double videosPerHour = 4.0;
     // `buy`: whether coins buy pieces (1) or not (0).
     bool buys = true;
-    // `shop`: seconds of game time between two visits of the shop page (> 0).
+    // `shop`: seconds of game time at least between two visits of the shop page, and between two
+    // of the task page and of the achievement page (> 0).
     double shopEvery = 30.0;
     // `boost`: whether the bot takes boosts (1) or not (0): the TV's free boost while none of
     // its boosts runs, double income by a video while it is off (a video as `video` allows),
@@ -49,6 +50,10 @@ struct BoardView {
     // The quick-buy button's offer: "coin", "free", "unlock" or "none", and its coin price.
     std::string quickBuyKind = "none";
     std::int64_t quickBuyPrice = 0;
+    // The shop page's rows: the level of the first (the spawn level), and the level of the
+    // dearest one sold for coins that the coins pay for (0: none).
+    std::int32_t shopFirstLevel = 0;
+    std::int32_t shopPaidLevel = 0;
     bool offlineShown = false;
     // The shop page is open (it covers the board).
     bool shopShown = false;
@@ -58,13 +63,18 @@ struct BoardView {
     std::int64_t fasterBoxLeft = 0;
     std::int64_t autoMergeLeft = 0;
     // The screens open over the board, the top one first (DoubleIncome, autoMergeDialog,
-    // FasterBox, BetterBox, TaskUI, DoubleRewardUI).
+    // FasterBox, BetterBox, TaskUI, DoubleRewardUI, QuestUI, AchievementUI).
     std::vector<std::string> screens;
+    // The home buttons whose red dot shows (OpenTask, OpenAchi, OpenShop).
+    std::vector<std::string> dots;
     // The TV is shown; the free auto-merge is ready.
     bool tvShown = false;
     bool autoMergeFree = false;
     // The daily tasks done and not yet claimed, by id, in the table's order.
     std::vector<std::int32_t> claimableTasks;
+    // The achievement tiers that can be claimed, as "kind/tier" (read only when `state` was asked
+    // for its achievements).
+    std::vector<std::string> claimableAchievements;
     // A rewarded or interstitial ad on screen, and whether its countdown ended.
     bool adShowing = false;
     bool adClosable = false;
@@ -77,23 +87,24 @@ struct BoardView {
 
 struct BotMove {
     enum class Kind {
-        Wait,           // nothing to do now
-        CloseAd,        // the ad's close button
-        ClaimOffline,   // the offline window's claim
-        DoubleOffline,  // the offline window's video double
-        CloseDialog,    // the open dialog's close or confirm button
-        CloseShop,      // the open shop page's close button
-        CloseScreen,    // the close button of the top screen open over the board
-        TapTv,          // the TV's free boost
-        DoubleIncome,   // double income by a video, from its dialog
-        FreeAutoMerge,  // the free auto-merge, from its dialog
-        ClaimTask,      // the task page: the claim button of task `from`
-        OpenBox,        // tap the box in `from`
-        Merge,          // drag `from` onto `to`
-        QuickBuy,       // the quick-buy button's coin offer
-        QuickBuyVideo,  // the quick-buy button's video offer
-        VisitShop,      // the shop page: the dearest row the coins pay for
-        Sell,           // drag `from` onto the trash
+        Wait,              // nothing to do now
+        CloseAd,           // the ad's close button
+        ClaimOffline,      // the offline window's claim
+        DoubleOffline,     // the offline window's video double
+        CloseDialog,       // the open dialog's close or confirm button
+        CloseShop,         // the open shop page's close button
+        CloseScreen,       // the close button of the top screen open over the board
+        TapTv,             // the TV's free boost
+        DoubleIncome,      // double income by a video, from its dialog
+        FreeAutoMerge,     // the free auto-merge, from its dialog
+        ClaimTask,         // the task page: the claim button of task `from`
+        ClaimAchievement,  // the achievement page: the claim button of the top claimable card
+        OpenBox,           // tap the box in `from`
+        Merge,             // drag `from` onto `to`
+        QuickBuy,          // the quick-buy button's coin offer
+        QuickBuyVideo,     // the quick-buy button's video offer
+        VisitShop,         // the shop page: the dearest row the coins pay for
+        Sell,              // drag `from` onto the trash
     };
     Kind kind = Kind::Wait;
     std::int32_t from = -1;
@@ -113,20 +124,29 @@ class BotPolicy {
     // The move for `view` at game time `now`, in this order: an ad's close, the offline window,
     // an open dialog, the shop page left open (a dialog it raised took the tap of its close), a
     // screen over the board (the top one), a box, the highest equal pair (the later slot onto the
-    // earlier), a boost (the TV, double income, the free auto-merge), a purchase into a free slot,
-    // the lowest piece sold when the board is full and nothing merges. A video or shop move counts
-    // as taken once answered.
+    // earlier), a done task's claim, an achievement's claim (its button's red dot shows, or the
+    // view holds a claimable tier), a boost (the TV, double income, the free auto-merge), a
+    // purchase into a free slot, the lowest piece sold when the board is full and nothing merges.
+    // A purchase is the quick-buy's coin offer when the coins pay it, else its video offer when a
+    // video is due, else a visit of the shop page when the page sells for coins a row above its
+    // first (the boxes bring pieces of the spawn level for nothing) that the coins pay for: the
+    // quick-buy's offer is out of their reach or not for coins then, so the page gives what the
+    // quick-buy would not. A video, shop, task or achievement move counts as taken once answered;
+    // each page is visited at most every `shop` seconds.
     [[nodiscard]] BotMove Next(const BoardView& view, double now);
 
     [[nodiscard]] const BotSettings& settings() const { return settings_; }
 
   private:
     [[nodiscard]] bool VideoDue(double now) const;
+    // A page last visited at `last` may be visited again at `now`.
+    [[nodiscard]] bool Due(const std::optional<double>& last, double now) const;
 
     BotSettings settings_;
     std::optional<double> lastVideo_;
     std::optional<double> lastShop_;
     std::optional<double> lastTasks_;
+    std::optional<double> lastAchievements_;
 };
 
 }  // namespace wumble::debug

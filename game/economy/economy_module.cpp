@@ -6,11 +6,13 @@
 #include "engine/console/command_registry.hpp"
 #include "engine/core/clock.hpp"
 #include "engine/scene/game_object.hpp"
+#include "game/board/city_manager.hpp"
 #include "game/economy/currency_manager.hpp"
 #include "game/economy/mono_shop_manager.hpp"
 #include "game/economy/offline_earning.hpp"
 #include "game/economy/quik_shop.hpp"
 #include "game/economy/shop_manager.hpp"
+#include "game/economy/shop_purchase.hpp"
 #include "game/services/game_context.hpp"
 #include "game/services/shop.hpp"
 
@@ -25,6 +27,34 @@ class ShopService final : public Shop {
     void Rebuild() override { ShopManager::Instance().Rebuild(); }
     bool shouldDisplayRedDot() override { return ShopManager::Instance().shouldDisplayRedDot(); }
 };
+
+// What the shop page's rows offer for coins, without building the page: its rows start at the
+// spawn level, and a row sells for coins at level 1, below discoverRebuild − 3, and at
+// discoverRebuild − 3 once a video unlocked it (MonoShopItem::SetView; a row the page turns into
+// a video offer when it opens is not told apart). `paid` is the dearest of them the coins pay
+// for (level 0 and price 0: none).
+nlohmann::ordered_json ShopRowsState() {
+    const City& city = BoardCity().currentCity();
+    const std::int32_t first = city.spawnLevel;
+    const std::int32_t r = city.discoverRebuild;
+    const std::int64_t coins = shop::Coins();
+    std::int32_t paidLevel = 0;
+    std::int64_t paidPrice = 0;
+    const std::vector<ShopItem>& items = ShopManager::Instance().CurrentItems();
+    for (auto it = items.rbegin(); it != items.rend(); ++it) {
+        const std::int32_t level = it->level();
+        if (level < first) {
+            continue;
+        }
+        const bool forCoins = level == 1 || level < r - 3 || (level == r - 3 && it->adUnlock);
+        if (forCoins && it->getPrice() <= coins) {
+            paidLevel = level;
+            paidPrice = it->getPrice();
+            break;
+        }
+    }
+    return {{"first", first}, {"paid", paidLevel}, {"price", paidPrice}};
+}
 
 }  // namespace
 
@@ -45,7 +75,8 @@ void AddShopState(nlohmann::ordered_json& state) {
     const MonoShopManager* page = MonoShopManager::instance;
     state["shop"] = {{"quickBuy", std::move(quickBuy)},
                      {"nextGiftIn", std::max<std::int64_t>((left + 999) / 1000, 0)},
-                     {"page", page != nullptr && page->isShowing()}};
+                     {"page", page != nullptr && page->isShowing()},
+                     {"rows", ShopRowsState()}};
 }
 
 void AddOfflineState(nlohmann::ordered_json& state) {

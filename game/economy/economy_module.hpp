@@ -11,7 +11,9 @@ class Shop;
 
 // The economy folder's entry point: the shop's purchase state as the Shop service (initialised
 // and rebuilt by the board's life cycle and city), and the `state` members "shop" (the
-// quick-buy offer and the seconds until the free gift) and "offline" (the open offline offer).
+// quick-buy offer, the seconds until the free gift, whether the page is open, and what its rows
+// offer for coins: `rows.first`, the level of its first row, and `rows.paid` and `rows.price`,
+// the dearest row the coins pay for, 0 for none) and "offline" (the open offline offer).
 // The ledgers, the quick-buy button, the shop page and the offline window are scene components
 // that the main scene builds.
 void InstallEconomy(GameContext& context);

@@ -171,9 +171,11 @@ constexpr CoveringScreen kCoveringScreens[] = {
     {"DoubleIncome", "DoubleIncome"}, {"AutoMerge/autoMergeDialog", "autoMergeDialog"},
     {"FasterBox", "FasterBox"},       {"BetterBox", "BetterBox"},
     {"TaskUI/page", "TaskUI"},        {"DoubleRewardUI", "DoubleRewardUI"},
-    {"QuestUI/panel", "QuestUI"},
+    {"QuestUI/panel", "QuestUI"},     {"AchievementUI/panel", "AchievementUI"},
 };
 constexpr std::string_view kTv = "TvAd";
+// The home screen's buttons that carry a red dot, by their names under the scene's root.
+constexpr std::string_view kDottedButtons[] = {"OpenTask", "OpenAchi", "OpenShop"};
 
 const engine::GameObject* Shown(std::string_view pathBelowRoot) {
     engine::Scene* scene = engine::Scene::Current();
@@ -207,9 +209,16 @@ void AddScreensState(ordered_json& state) {
     for (const auto& [place, name] : open) {
         names.push_back(name);
     }
+    ordered_json dots = ordered_json::array();
+    for (const std::string_view button : kDottedButtons) {
+        if (Shown(std::string(button) + "/redDot") != nullptr) {
+            dots.push_back(button);
+        }
+    }
     state["screens"] = {{"open", std::move(names)},
                         {"tv", Shown(kTv) != nullptr},
-                        {"autoMergeFree", AutoMerge::freeMergeCountDownTimer().isFinish()}};
+                        {"autoMergeFree", AutoMerge::freeMergeCountDownTimer().isFinish()},
+                        {"dots", std::move(dots)}};
 }
 
 // The board's writers in the order of its members, each with the members it writes.

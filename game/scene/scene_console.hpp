@@ -23,7 +23,8 @@ struct ConsoleAnswer {
 
 // The board's members of the console's `state`: cityName, city, coins, cash, income, level, xp,
 // allXP, gridLevel, slots, spawner, labels, dialog and screens (the screens open over the board,
-// the top one first; whether the TV is shown; whether the free auto-merge is ready).
+// the top one first; whether the TV is shown; whether the free auto-merge is ready; the home
+// buttons whose red dot shows).
 void AddBoardState(nlohmann::ordered_json& state);
 // The same members as providers that name what they write, so that a query of a few members
 // (`state coins slots`) writes neither the city record nor the labels.

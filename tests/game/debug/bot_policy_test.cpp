@@ -52,7 +52,7 @@ TEST(BotPolicy, ChoosesTheMoveASteadyPlayerMakes) {
         {"the highest equal pair merges first", "1 3 1 3 .", 0, "none", 0, {Kind::Merge, 3, 1}},
         {"a pair merges before a purchase", "2 . 2 .", 5000, "coin", 600, {Kind::Merge, 2, 0}},
         {"coins buy the quick-buy offer", "1 2 .", 600, "coin", 600, {Kind::QuickBuy}},
-        {"no quick-buy below its price", "1 2 .", 599, "coin", 600, {Kind::VisitShop}},
+        {"no quick-buy below its price", "1 2 .", 599, "coin", 600, {Kind::Wait}},
         {"a full board sells its lowest piece", "3 1 2 4 -", 10'000, "coin", 600, {Kind::Sell, 1}},
         {"a full board with a pair merges it", "5 2 7 2", 0, "none", 0, {Kind::Merge, 3, 1}},
         {"a full board of boxes opens them", "b1 b2 3", 0, "none", 0, {Kind::OpenBox, 0}},
@@ -105,9 +105,12 @@ TEST(BotPolicy, WatchesVideosAtMostAtItsRate) {
         Kind expected;
     };
     const Step steps[] = {
-        {0.0, &offline, Kind::DoubleOffline},    {1.0, &offline, Kind::ClaimOffline},
-        {2.0, &quick, Kind::VisitShop},          {1799.0, &quick, Kind::VisitShop},
-        {1800.0, &quick, Kind::QuickBuyVideo},   {1801.0, &offline, Kind::ClaimOffline},
+        {0.0, &offline, Kind::DoubleOffline},
+        {1.0, &offline, Kind::ClaimOffline},
+        {2.0, &quick, Kind::Wait},
+        {1799.0, &quick, Kind::Wait},
+        {1800.0, &quick, Kind::QuickBuyVideo},
+        {1801.0, &offline, Kind::ClaimOffline},
         {3600.0, &offline, Kind::DoubleOffline},
     };
     for (const Step& step : steps) {
@@ -226,21 +229,87 @@ TEST(BotPolicy, VisitsTheTaskPageAtTheShopsInterval) {
     EXPECT_EQ(policy.Next(view, 30.0).kind, Kind::ClaimTask);
 }
 
-TEST(BotPolicy, VisitsTheShopAtItsIntervalAndNeverWhenNotBuying) {
+TEST(BotPolicy, VisitsTheShopWhenItsCoinsPayARowTheQuickBuyDoesNotGive) {
+    struct Case {
+        const char* name;
+        std::int64_t coins;
+        const char* quickKind;
+        std::int64_t quickPrice;
+        std::int32_t first;
+        std::int32_t paid;
+        bool buys;
+        Kind expected;
+    };
+    const Case cases[] = {
+        {"short of the quick-buy, a row above the first paid", 5000, "coin", 13'000, 1, 3, true,
+         Kind::VisitShop},
+        {"the quick-buy asks a video, none due", 5000, "free", 13'000, 1, 3, true, Kind::VisitShop},
+        {"the quick-buy's coin offer paid: taken first", 20'000, "coin", 13'000, 1, 4, true,
+         Kind::QuickBuy},
+        {"only the first row paid: the boxes bring it", 1000, "free", 1680, 1, 1, true, Kind::Wait},
+        {"only rows at the spawn level paid", 8000, "free", 40'000, 3, 3, true, Kind::Wait},
+        {"no row paid", 500, "free", 1680, 1, 0, true, Kind::Wait},
+        {"not buying", 5000, "free", 13'000, 1, 3, false, Kind::Wait},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BotSettings settings = Quiet();
+        settings.buys = c.buys;
+        BotPolicy policy(settings);
+        BoardView view = Board("1 2 .", c.coins);
+        view.quickBuyKind = c.quickKind;
+        view.quickBuyPrice = c.quickPrice;
+        view.shopFirstLevel = c.first;
+        view.shopPaidLevel = c.paid;
+        EXPECT_EQ(MoveName(policy.Next(view, 0.0).kind), MoveName(c.expected));
+    }
+}
+
+TEST(BotPolicy, VisitsEachPageAtMostAtTheShopsInterval) {
     BotSettings settings = Quiet();
     settings.shopEvery = 30.0;
-    BotPolicy policy(settings);
-    const BoardView view = Board("1 2 .", 100);
-    EXPECT_EQ(policy.Next(view, 0.0).kind, Kind::VisitShop);
-    EXPECT_EQ(policy.Next(view, 29.0).kind, Kind::Wait);
-    EXPECT_EQ(policy.Next(view, 30.0).kind, Kind::VisitShop);
+    BoardView shop = Board("1 2 .", 5000);
+    shop.quickBuyKind = "free";
+    shop.shopFirstLevel = 1;
+    shop.shopPaidLevel = 3;
+    BoardView achievements = Board("1 2 .");
+    achievements.dots = {"OpenTask", "OpenAchi"};
+    BoardView tiers = Board("1 2 .");
+    tiers.claimableAchievements = {"Discover/1001"};
+    struct Case {
+        const char* name;
+        const BoardView* view;
+        Kind visit;
+    };
+    const Case cases[] = {
+        {"the shop page", &shop, Kind::VisitShop},
+        {"the achievement page by its red dot", &achievements, Kind::ClaimAchievement},
+        {"the achievement page by a claimable tier", &tiers, Kind::ClaimAchievement},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BotPolicy policy(settings);
+        EXPECT_EQ(MoveName(policy.Next(*c.view, 0.0).kind), MoveName(c.visit));
+        EXPECT_EQ(MoveName(policy.Next(*c.view, 29.0).kind), MoveName(Kind::Wait));
+        EXPECT_EQ(MoveName(policy.Next(*c.view, 30.0).kind), MoveName(c.visit));
+    }
+}
 
-    settings.buys = false;
-    BotPolicy frugal(settings);
-    BoardView rich = Board("1 2 .", 1'000'000);
-    rich.quickBuyKind = "coin";
-    rich.quickBuyPrice = 600;
-    EXPECT_EQ(frugal.Next(rich, 0.0).kind, Kind::Wait);
+TEST(BotPolicy, ClaimsAnAchievementAfterTheBoardsPairsAndTheDoneTasks) {
+    BotPolicy policy(Quiet());
+    BoardView view = Board("2 2 .");
+    view.dots = {"OpenAchi"};
+    view.claimableTasks = {4};
+    EXPECT_EQ(policy.Next(view, 0.0), (BotMove{Kind::Merge, 1, 0}));
+    view = Board("1 2 .");
+    view.dots = {"OpenAchi"};
+    view.claimableTasks = {4};
+    EXPECT_EQ(policy.Next(view, 1.0), (BotMove{Kind::ClaimTask, 4}));
+    EXPECT_EQ(MoveName(policy.Next(view, 2.0).kind), MoveName(Kind::ClaimAchievement));
+    view.dots = {"OpenTask", "OpenShop"};
+    EXPECT_EQ(MoveName(policy.Next(view, 100.0).kind), MoveName(Kind::ClaimTask))
+        << "other buttons' dots open no achievement page";
+    EXPECT_EQ(MoveName(policy.Next(view, 101.0).kind), MoveName(Kind::Wait));
 }
 
 TEST(BotPolicy, SettingsTakeNamedValuesInRangeOnly) {
@@ -283,10 +352,16 @@ TEST(BotPolicy, ReadsItsViewFromTheConsoleState) {
                   {"index":1,"enabled":true,"adSlot":false,
                    "piece":{"id":10003,"level":3,"unpacked":false,"type":0}},
                   {"index":2,"enabled":false,"adSlot":false,"piece":null}],
-        "shop": {"quickBuy":{"kind":"coin","level":2,"price":1680},"nextGiftIn":0,"page":true},
+        "shop": {"quickBuy":{"kind":"coin","level":2,"price":1680},"nextGiftIn":0,"page":true,
+                 "rows":{"first":2,"paid":5,"price":36977}},
         "offline": {"amount": 50, "label": "50"},
         "boosts": {"doubleIncome":7,"betterBox":0,"fasterBox":3,"autoMerge":0},
-        "screens": {"open":["TaskUI","FasterBox"],"tv":true,"autoMergeFree":true},
+        "screens": {"open":["TaskUI","FasterBox"],"tv":true,"autoMergeFree":true,
+                    "dots":["OpenAchi",3,"OpenShop"]},
+        "achievements": [{"kind":"Discover","tier":1002,"progress":5,"target":10,
+                          "claimable":false},
+                         {"kind":"Level","tier":2001,"progress":2,"target":2,"claimable":true},
+                         {"kind":"BuyCount","tier":3001,"claimable":"yes"}],
         "tasks": [{"id":1,"progress":3,"target":3,"claimed":false},
                   {"id":2,"progress":9,"target":3,"claimed":true},
                   {"id":4,"progress":1,"target":3,"claimed":false}],
@@ -304,6 +379,10 @@ TEST(BotPolicy, ReadsItsViewFromTheConsoleState) {
     EXPECT_EQ(view.quickBuyKind, "coin");
     EXPECT_EQ(view.quickBuyPrice, 1680);
     EXPECT_TRUE(view.shopShown);
+    EXPECT_EQ(view.shopFirstLevel, 2);
+    EXPECT_EQ(view.shopPaidLevel, 5);
+    EXPECT_EQ(view.dots, (std::vector<std::string>{"OpenAchi", "OpenShop"}));
+    EXPECT_EQ(view.claimableAchievements, (std::vector<std::string>{"Level/2001"}));
     EXPECT_EQ(view.doubleIncomeLeft, 7);
     EXPECT_EQ(view.fasterBoxLeft, 3);
     EXPECT_EQ(view.screens, (std::vector<std::string>{"TaskUI", "FasterBox"}));
@@ -323,6 +402,9 @@ TEST(BotPolicy, ReadsItsViewFromTheConsoleState) {
     EXPECT_FALSE(empty.shopShown);
     EXPECT_TRUE(empty.screens.empty());
     EXPECT_TRUE(empty.claimableTasks.empty());
+    EXPECT_TRUE(empty.claimableAchievements.empty());
+    EXPECT_TRUE(empty.dots.empty());
+    EXPECT_EQ(empty.shopPaidLevel, 0);
     EXPECT_FALSE(empty.adShowing);
     EXPECT_FALSE(empty.dialog.has_value());
 }

@@ -7,11 +7,15 @@
 #include <vector>
 
 #include "engine/console/command_registry.hpp"
+#include "engine/prefs/pref_store.hpp"
 #include "game/economy/boosts_module.hpp"
 #include "game/economy/buff_manager.hpp"
 #include "game/economy/economy_module.hpp"
 #include "game/scene/boost_screens.hpp"
 #include "game/scene/scene_console.hpp"
+#include "game/tasks/achievement_manager.hpp"
+#include "game/tasks/achievement_state.hpp"
+#include "game/tasks/tasks_provider.hpp"
 #include "tests/game/scene/shop_fixture.hpp"
 
 namespace wumble::testing {
@@ -22,14 +26,27 @@ namespace {
 class BotScene : public ShopScene {
   protected:
     void StartBot() {
+        // The achievements as the tasks folder provides them, for the red dot of their button.
+        tasksInstalled_.Reset(tasks_);
         Build();
         commands_.emplace();
         scene::RegisterBoardState(*commands_);
         commands_->AddStateProvider(AddShopState, {"shop"});
         commands_->AddStateProvider(AddOfflineState, {"offline"});
         commands_->AddStateProvider(AddBoostsState, {"boosts"});
+        commands_->AddStateProvider(AddAchievementState, {"achievements"});
         bot_.emplace(runtime(), *commands_);
     }
+
+    void TearDown() override {
+        bot_.reset();
+        commands_.reset();
+        tasksInstalled_.End();
+        AchievementManager::DestroyInstance();
+        ShopScene::TearDown();
+    }
+
+    static constexpr std::string_view kAchievements[] = {"achievements"};
 
     // One move of the bot, then frames up to `seconds`: no video, buying as `buys` says.
     nlohmann::ordered_json OneMove(bool buys, double seconds = 0.5) {
@@ -47,6 +64,8 @@ class BotScene : public ShopScene {
 
     std::optional<engine::console::CommandRegistry> commands_;
     std::optional<debug::Bot> bot_;
+    TasksProvider tasks_;
+    ServiceHandle<Tasks> tasksInstalled_;
 };
 
 TEST_F(BotScene, DragsTheHighestEqualPairTogetherFirst) {
@@ -152,8 +171,9 @@ TEST_F(BotScene, BuysOnlyWhatTheCoinsPayFor) {
     const Case cases[] = {
         {"the quick-buy's price exactly", 1, 600, 10001, 0},
         {"one coin short of the quick-buy and of every shop row", 1, 599, 0, 599},
-        // The quick-buy offers level 2 for 1680; the shop's level 1 costs 600.
-        {"short of the quick-buy: the shop's dearest row paid for", 6, 1000, 10001, 400},
+        // The quick-buy offers level 2 for 1680; the shop's level 1 costs 600, and the boxes bring
+        // level 1 for nothing.
+        {"short of the quick-buy, only the first row paid: the page stays shut", 6, 1000, 0, 1000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -169,6 +189,56 @@ TEST_F(BotScene, BuysOnlyWhatTheCoinsPayFor) {
         EXPECT_EQ(PieceCount(), c.boughtId != 0 ? 1 : 0);
         EXPECT_EQ(IdIn(0), c.boughtId);
     }
+}
+
+TEST_F(BotScene, BuysOnTheShopPageARowAboveTheFirstThatTheQuickBuyDoesNotGive) {
+    // Discovery 8: the quick-buy offers level 4 for 13 195, out of reach; the page sells levels 1
+    // to 4 for coins (one of 2 to 4 as a video instead, chosen as it opens), 2 for 1680 and 3 for
+    // 4708.
+    Place({});
+    record().discoverRebuild = 8;
+    StoreCoins(5000);
+    // Its Discover tier claimed: no achievement's claim comes first.
+    engine::Prefs().SetInt("Shanghai_achi_1001", 1);
+    StartBot();
+    ASSERT_EQ(ShopState()["rows"]["paid"], 3);
+    const auto summary = OneMove(true, 2.0);
+    EXPECT_EQ(summary["purchases"], 1) << summary.dump();
+    EXPECT_EQ(ShopState()["page"], false) << "closed after the purchase";
+    ASSERT_NE(PieceIn(0), nullptr);
+    const std::int32_t level = PieceIn(0)->buildingLevel();
+    EXPECT_TRUE(level == 2 || level == 3) << level;
+    EXPECT_EQ(StoredCoins(), 5000 - (level == 3 ? 4708 : 1680));
+}
+
+TEST_F(BotScene, ClaimsAClaimableAchievementThroughItsPageAndClosesIt) {
+    // Discovery 5 reaches the first Discover tier; its red dot lights within a second.
+    Place({{0, 10001}, {1, 10002}});
+    record().discoverRebuild = 5;
+    StartBot();
+    const auto card = [this] {
+        const nlohmann::ordered_json state = commands_->WriteState(kAchievements);
+        for (const auto& entry : state["achievements"]) {
+            if (entry["kind"] == "Discover") {
+                return entry;
+            }
+        }
+        return nlohmann::ordered_json();
+    };
+    ASSERT_EQ(card()["claimable"], true);
+    const std::int64_t coins = StoredCoins();
+    debug::BotSettings settings;
+    settings.videosPerHour = 0.0;
+    settings.buys = false;
+    settings.boosts = false;
+    const auto summary = bot_->Play(8.0, settings);
+    EXPECT_EQ(summary["claims"], 1) << summary.dump();
+    EXPECT_EQ(card()["tier"], 1002) << "the next tier is shown";
+    EXPECT_EQ(engine::Prefs().GetInt("Shanghai_achi_1001", 0), 1);
+    EXPECT_GT(StoredCoins(), coins) << "the tier paid its coins";
+    const engine::GameObject* page = Object("AchievementUI/panel");
+    ASSERT_NE(page, nullptr);
+    EXPECT_FALSE(page->activeInHierarchy());
 }
 
 TEST_F(BotScene, TheMinuteLinesFollowTheGameAndTheCounts) {
