@@ -30,6 +30,11 @@ constexpr int kPageFrames = 30;
 // A drag that scrolls the task list: its steps and how far inside the list's edges it runs.
 constexpr int kScrollSteps = 8;
 constexpr float kScrollInset = 20.0f;
+// A drag of the shop list holds still this many frames before it lifts (the list's throw decays
+// to a standstill meanwhile), then waits for the list to settle; it is tried this many times.
+constexpr int kHoldFrames = 20;
+constexpr int kScrollSettleFrames = 5;
+constexpr int kMaxShopScrolls = 12;
 // A shop row is named after its component and level: MonoShopItem_<level>.
 constexpr std::string_view kShopRowPrefix = "MonoShopItem_";
 // What the bot reads before each move: the members its view is made of.
@@ -199,7 +204,7 @@ void Bot::Make(const BotMove& move, const BoardView& view) {
             videoAsked_ = Tap("QuikShop");
             return;
         case Kind::VisitShop:
-            VisitShop(view.shopFirstLevel);
+            VisitShop(view);
             return;
         case Kind::Sell:
             if (scene::DragCommand(runtime_, std::to_string(move.from), "trash").ok) {
@@ -209,35 +214,84 @@ void Bot::Make(const BotMove& move, const BoardView& view) {
     }
 }
 
-void Bot::VisitShop(std::int32_t firstLevel) {
+const engine::GameObject* Bot::ReachableCoinRow(engine::GameObject& list,
+                                                std::int32_t above) const {
+    const engine::Rect window = list.transform().WorldRect();
+    const engine::GameObject* dearest = nullptr;
+    std::int32_t dearestLevel = above;
+    list.VisitDepthFirst([&](const engine::GameObject& object) {
+        if (object.name() != "CoinGet" || object.IsDestroyed() || !object.activeInHierarchy()) {
+            return;
+        }
+        const std::int32_t level = ShopRowLevel(object);
+        const auto* control = object.GetComponent<engine::Button>();
+        if (level > dearestLevel && control != nullptr && control->interactable() &&
+            window.Contains(object.transform().WorldCenter())) {
+            dearest = &object;
+            dearestLevel = level;
+        }
+    });
+    return dearest;
+}
+
+void Bot::VisitShop(const BoardView& view) {
     if (!Tap("OpenShop")) {
         return;
     }
     Frames(kPageFrames);
-    // The dearest row the coins pay for: its coin button is shown inside the list's window (a
-    // finger reaches no row scrolled out of it) and takes taps.
     if (engine::GameObject* list = FindOne("MonoShopManager/list")) {
-        const engine::Rect window = list->transform().WorldRect();
-        const engine::GameObject* dearest = nullptr;
-        int dearestLevel = firstLevel;
-        list->VisitDepthFirst([&](const engine::GameObject& object) {
-            if (object.name() != "CoinGet" || object.IsDestroyed() || !object.activeInHierarchy()) {
-                return;
+        // The rows run down from the first level; the row the coins pay for may lie below the
+        // window, so the list is pushed up towards it until it shows (or the tries run out).
+        const std::string wanted = std::string(kShopRowPrefix) + std::to_string(view.shopPaidLevel);
+        const engine::GameObject* button = ReachableCoinRow(*list, view.shopFirstLevel);
+        for (int i = 0; i < kMaxShopScrolls &&
+                        (button == nullptr || ShopRowLevel(*button) < view.shopPaidLevel);
+             ++i) {
+            const engine::Rect window = list->transform().WorldRect();
+            const engine::GameObject* row = nullptr;
+            list->VisitDepthFirst([&](const engine::GameObject& object) {
+                if (row == nullptr && object.name() == wanted && !object.IsDestroyed()) {
+                    row = &object;
+                }
+            });
+            // Where the row's centre lies below the window's (a row the page has not placed yet
+            // lies further down); nothing to push when it is there.
+            const float below = row != nullptr ? row->transform().WorldCenter().y -
+                                                     (window.y + window.height * 0.5f)
+                                               : window.height;
+            if (below <= 0.0f) {
+                break;
             }
-            const int level = ShopRowLevel(object);
-            const auto* control = object.GetComponent<engine::Button>();
-            if (level > dearestLevel && control != nullptr && control->interactable() &&
-                window.Contains(object.transform().WorldCenter())) {
-                dearest = &object;
-                dearestLevel = level;
-            }
-        });
-        if (dearest != nullptr) {
-            Tap(*dearest);
+            DragList(*list, below);
+            button = ReachableCoinRow(*list, view.shopFirstLevel);
+        }
+        if (button != nullptr) {
+            Tap(*button);
         }
     }
     Tap("MonoShopManager/Close");
     Frames(kPageFrames);
+}
+
+void Bot::DragList(const engine::GameObject& list, float distance) {
+    // A finger on the rows' left edge, away from their buttons, pushes the content up by
+    // `distance` at most a window's height at a time, then holds still before it lifts so that
+    // the list does not coast on.
+    const engine::Rect window = list.transform().WorldRect();
+    const float reach = std::min(distance, window.height - 2.0f * kScrollInset);
+    const engine::Vec2 from{window.x + kScrollInset, window.y + window.height - kScrollInset};
+    const engine::Vec2 to{from.x, from.y - reach};
+    runtime_.ScriptPointerDown(from);
+    runtime_.StepVirtualFrame();
+    for (int step = 1; step <= kScrollSteps; ++step) {
+        const float t = static_cast<float>(step) / kScrollSteps;
+        runtime_.ScriptPointerMove({from.x, from.y + (to.y - from.y) * t});
+        runtime_.StepVirtualFrame();
+    }
+    Frames(kHoldFrames);
+    runtime_.ScriptPointerUp(to);
+    runtime_.StepVirtualFrame();
+    Frames(kScrollSettleFrames);
 }
 
 void Bot::ClaimAchievement() {

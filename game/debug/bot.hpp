@@ -60,9 +60,15 @@ class Bot {
 
   private:
     void Make(const BotMove& move, const BoardView& view);
-    // Opens the shop page, taps the coin button of the dearest row above `firstLevel` that the
-    // coins pay for, closes the page.
-    void VisitShop(std::int32_t firstLevel);
+    // Opens the shop page, scrolls it towards the row `view` says the coins pay for, taps the
+    // coin button of the dearest row above the first that shows and takes taps, closes the page.
+    void VisitShop(const BoardView& view);
+    // The coin button of the dearest row above level `above` that shows inside `list`'s window
+    // and takes taps, else nullptr.
+    [[nodiscard]] const engine::GameObject* ReachableCoinRow(engine::GameObject& list,
+                                                             std::int32_t above) const;
+    // Drags `list`'s content up by `distance` (at most the window's height) through the pointer.
+    void DragList(const engine::GameObject& list, float distance);
     // Opens the task page, taps the claim button of the first claimable task it shows
     // (scrolling the list once when it shows none), closes the page.
     void ClaimTask(const BoardView& view);

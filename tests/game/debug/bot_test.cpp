@@ -11,6 +11,7 @@
 #include "game/economy/boosts_module.hpp"
 #include "game/economy/buff_manager.hpp"
 #include "game/economy/economy_module.hpp"
+#include "game/economy/shop_manager.hpp"
 #include "game/scene/boost_screens.hpp"
 #include "game/scene/scene_console.hpp"
 #include "game/tasks/achievement_manager.hpp"
@@ -209,6 +210,37 @@ TEST_F(BotScene, BuysOnTheShopPageARowAboveTheFirstThatTheQuickBuyDoesNotGive) {
     const std::int32_t level = PieceIn(0)->buildingLevel();
     EXPECT_TRUE(level == 2 || level == 3) << level;
     EXPECT_EQ(StoredCoins(), 5000 - (level == 3 ? 4708 : 1680));
+}
+
+TEST_F(BotScene, ScrollsTheShopPageToTheDearestRowTheCoinsPayFor) {
+    // Discovery 30: the page sells levels 1 to 26 for coins; the first fifteen rows, the ones the
+    // window shows, were bought so often that the coins pay none of them, but level 20 (and
+    // every one between) they pay.
+    Place({});
+    record().discoverRebuild = 30;
+    const std::int64_t coins = 300'000'000'000;
+    StoreCoins(coins);
+    StartBot();
+    for (std::int32_t level = 1; level <= 15; ++level) {
+        ShopManager::Instance().ItemOfLevel(level)->buyTimes = 200;
+    }
+    const std::int64_t price = ShopManager::Instance().ItemOfLevel(20)->getPrice();
+    ASSERT_LE(price, coins);
+    ASSERT_GT(ShopManager::Instance().ItemOfLevel(21)->getPrice(), coins);
+    ASSERT_EQ(ShopState()["rows"]["paid"], 20);
+    debug::BotSettings settings;
+    settings.videosPerHour = 0.0;
+    settings.boosts = false;
+    // The achievements the discovery reached are claimed first, one visit of their page.
+    const auto summary = bot_->Play(4.0, settings);
+    EXPECT_EQ(summary["purchases"], 1) << summary.dump();
+    // The spawner's boxes came meanwhile; the purchase is the one piece of level 20.
+    int bought = 0;
+    for (std::int32_t slot = 0; slot < 25; ++slot) {
+        bought += IdIn(slot) == 10020 ? 1 : 0;
+    }
+    EXPECT_EQ(bought, 1);
+    EXPECT_EQ(ShopState()["page"], false);
 }
 
 TEST_F(BotScene, ClaimsAClaimableAchievementThroughItsPageAndClosesIt) {
