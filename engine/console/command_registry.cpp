@@ -32,19 +32,32 @@ void CommandRegistry::AddStateProvider(StateProvider provider, std::vector<std::
         log::Error("console: a state writer names no member; it is left out");
         return;
     }
+    namedMembers_ += members.size();
     stateProviders_.push_back({std::move(provider), std::move(members)});
 }
 
 template <typename Wanted, typename Keep>
-ordered_json CommandRegistry::Write(Wanted wanted, Keep keep) const {
+ordered_json CommandRegistry::Write(std::size_t capacity, Wanted wanted, Keep keep) const {
+    // An object's members are pairs with a constant key, which a growing vector copies rather
+    // than moves, values and all: both objects are made large enough first.
     ordered_json state = ordered_json::object();
+    auto& kept = state.get_ref<ordered_json::object_t&>();
+    kept.reserve(capacity);
+    // One scratch object for every writer: a writer's members are checked before they are kept.
+    ordered_json members = ordered_json::object();
     for (const StateWriter& writer : stateProviders_) {
         if (!wanted(writer)) {
             continue;
         }
-        ordered_json members = ordered_json::object();
+        members.get_ref<ordered_json::object_t&>().reserve(writer.members.size());
         writer.provider(members);
-        for (auto& [key, value] : members.items()) {
+        if (!members.is_object()) {
+            log::Error("console: a state writer made the state other than an object");
+            members = ordered_json::object();
+            continue;
+        }
+        auto& written = members.get_ref<ordered_json::object_t&>();
+        for (auto& [key, value] : written) {
             if (std::find(writer.members.begin(), writer.members.end(), key) ==
                 writer.members.end()) {
                 log::Error("console: the state member " + key + " is not named by its writer");
@@ -53,18 +66,19 @@ ordered_json CommandRegistry::Write(Wanted wanted, Keep keep) const {
             if (!keep(key)) {
                 continue;
             }
-            if (state.contains(key)) {
+            if (!kept.emplace(key, std::move(value)).second) {
                 log::Error("console: the state member " + key + " is written twice");
-                continue;
             }
-            state[key] = std::move(value);
         }
+        written.clear();
     }
     return state;
 }
 
 ordered_json CommandRegistry::WriteState() const {
-    return Write([](const StateWriter&) { return true; }, [](const std::string&) { return true; });
+    return Write(
+        namedMembers_, [](const StateWriter&) { return true; },
+        [](const std::string&) { return true; });
 }
 
 ordered_json CommandRegistry::WriteState(std::span<const std::string_view> members) const {
@@ -72,6 +86,7 @@ ordered_json CommandRegistry::WriteState(std::span<const std::string_view> membe
         return std::find(members.begin(), members.end(), name) != members.end();
     };
     return Write(
+        members.size(),
         [&named](const StateWriter& writer) {
             return std::any_of(writer.members.begin(), writer.members.end(), named);
         },

@@ -54,11 +54,15 @@ class CommandRegistry {
         StateProvider provider;
         std::vector<std::string> members;
     };
-    // Runs the writers `wanted` accepts and keeps the members `keep` accepts.
+    // Runs the writers `wanted` accepts and keeps the members `keep` accepts, of which there are
+    // `capacity` at most.
     template <typename Wanted, typename Keep>
-    [[nodiscard]] nlohmann::ordered_json Write(Wanted wanted, Keep keep) const;
+    [[nodiscard]] nlohmann::ordered_json Write(std::size_t capacity, Wanted wanted,
+                                               Keep keep) const;
 
     std::vector<StateWriter> stateProviders_;
+    // The members the writers name, together.
+    std::size_t namedMembers_ = 0;
 };
 
 }  // namespace engine::console

@@ -114,17 +114,24 @@ void AddSlotsState(ordered_json& state) {
             }
         }
     }
+    // Each entry's members are reserved at once: the bot's reads of the board are mostly these
+    // allocations.
+    constexpr std::size_t kEntryMembers = 4;
+    constexpr std::size_t kPieceMembers = 4;
     ordered_json slots = ordered_json::array();
     slots.get_ref<ordered_json::array_t&>().reserve(kCitySlotCount);
     for (std::size_t i = 0; i < kCitySlotCount; ++i) {
         ItemSlot* slot = byIndex[i];
         ordered_json& entry = slots.emplace_back(ordered_json::object());
+        entry.get_ref<ordered_json::object_t&>().reserve(kEntryMembers);
         entry["index"] = static_cast<std::int32_t>(i);
         entry["enabled"] = slot != nullptr && slot->IsEnable();
         entry["adSlot"] = slot != nullptr && slot->isADGrid;
         const MergeHouse* piece = slot != nullptr ? slot->item() : nullptr;
         ordered_json& shown = entry["piece"];
         if (piece != nullptr && piece->building) {
+            shown = ordered_json::object();
+            shown.get_ref<ordered_json::object_t&>().reserve(kPieceMembers);
             shown["id"] = piece->id();
             shown["level"] = piece->buildingLevel();
             shown["unpacked"] = piece->isUnpacked;

@@ -54,14 +54,18 @@ TEST(CommandRegistry, AWriterMustNameWhatItWrites) {
             state["level"] = 2;  // beyond what it names
         },
         {"coins"});
+    registry.AddStateProvider([](ordered_json& state) { state = 5; }, {"cash"});
+    registry.AddStateProvider([](ordered_json& state) { state["xp"] = 3; }, {"xp"});
     const std::vector<std::string_view> levelOnly = {"level"};
     for (const bool whole : {true, false}) {
         log::Capture capture;
         const ordered_json state = whole ? registry.WriteState() : registry.WriteState(levelOnly);
-        EXPECT_EQ(state.dump(), whole ? R"({"coins":600})" : R"({})") << whole;
+        EXPECT_EQ(state.dump(), whole ? R"({"coins":600,"xp":3})" : R"({})") << whole;
         EXPECT_EQ(unnamedRuns, 0) << "a writer that names nothing is never run";
         EXPECT_EQ(capture.Contains(log::Level::Error, "the state member level is not named"), whole)
             << "a partial query of level does not run the writer of coins";
+        EXPECT_EQ(capture.Contains(log::Level::Error, "made the state other than an object"),
+                  whole);
     }
 }
 
