@@ -21,6 +21,7 @@
 #include "game/services/remote_resources.hpp"
 #include "game/services/web_pages.hpp"
 #include "game/ui/sound_manager.hpp"
+#include "game/ui/ui_kit.hpp"
 
 namespace wumble::launch {
 
@@ -32,12 +33,6 @@ void SetWidth(engine::GameObject* object, float width) {
     }
     engine::RectTransform& t = object->transform();
     t.size({width, t.size().y});
-}
-
-void SetActive(engine::GameObject* object, bool active) {
-    if (object != nullptr) {
-        object->SetActive(active);
-    }
 }
 
 }  // namespace
@@ -167,7 +162,7 @@ void LaunchPage::OnDestroy() {
 }
 
 void LaunchPage::Start() {
-    SetActive(panel.get(), true);
+    ui::SetShown(panel, true);
     if (SoundManager* sound = SoundManager::instance) {
         sound->ChangeMusicState(true);
     }
@@ -203,7 +198,7 @@ void LaunchPage::ShowConsent(bool consent) {
     if (engine::Button* play = playButton.get()) {
         play->gameObject().SetActive(consent);
     }
-    SetActive(privacyText.get(), consent);
+    ui::SetShown(privacyText, consent);
     if (LaunchProgress* bar = launchProgress.get()) {
         bar->gameObject().SetActive(!consent);
     }
@@ -259,14 +254,14 @@ void LaunchPage::OnProgressEnd() {
     if (ended_) {
         return;
     }
-    SetActive(panel.get(), false);
+    ui::SetShown(panel, false);
     if (SoundManager* sound = SoundManager::instance) {
         sound->ChangeMusicState(false);
     }
     Service<Ads>::Get().showLaunchInterstitialAds(ads::AdsTuKey::orchel_enter_F);
     ended_ = true;
     EventManager::Instance().DispatchEvent(EventDefine::LaunchPageFinish, this);
-    SetActive(coinManager.get(), true);
+    ui::SetShown(coinManager, true);
     UsageAnalytics::RecordEvent(UsageConst::Velmora_Homepage_Show);
     UsageAnalytics::AdjustRecord(UsageConst::homepage_show);
 }

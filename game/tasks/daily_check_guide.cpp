@@ -7,13 +7,12 @@
 #include "game/save/persisten_data_helper.hpp"
 #include "game/services/service.hpp"
 #include "game/services/web_pages.hpp"
+#include "game/ui/ui_kit.hpp"
 
 namespace wumble {
 
 void DailyCheckGuide::Show(std::string_view date) {
-    if (engine::GameObject* p = panel.get()) {
-        p->SetActive(true);
-    }
+    ui::SetShown(panel, true);
     UsageAnalytics::Record("Velmora_SignIn_Remind_Show");
     PersistenDataHelper::SetString(DAILY_CHECK_DATE, date);
 }
@@ -31,9 +30,7 @@ void DailyCheckGuide::OnClose() {
 }
 
 void DailyCheckGuide::Hide() {
-    if (engine::GameObject* p = panel.get()) {
-        p->SetActive(false);
-    }
+    ui::SetShown(panel, false);
 }
 
 }  // namespace wumble

@@ -129,9 +129,7 @@ void NoticeUI::OnOpenUI(const Arguments& values) {
     }
     engine::Button* confirm = confirmBtn.get();
     engine::Button* close = closeBtn.get();
-    if (engine::Text* t = title.get()) {
-        t->text(Translate(heading));
-    }
+    ui::SetText(title, Translate(heading));
     if (engine::Text* c = content.get()) {
         c->alignment(engine::TextAnchor::UpperCenter);
         c->text(Translate(text));
@@ -148,15 +146,10 @@ void NoticeUI::OnOpenUI(const Arguments& values) {
     if (close != nullptr) {
         close->gameObject().SetActive(type_ == NoticeType::conform);
     }
-    for (const engine::WeakObject* decoration : {&Stars, &Light}) {
-        if (engine::GameObject* o = decoration->get()) {
-            o->SetActive(positive);
-        }
-    }
+    ui::SetShown(Stars, positive);
+    ui::SetShown(Light, positive);
     Show();
-    if (engine::GameObject* p = panel.get()) {
-        p->SetActive(true);
-    }
+    ui::SetShown(panel, true);
     open_ = true;
     if (autoClose) {
         autoClose_ = StartRoutine(AutoClose());

@@ -10,6 +10,7 @@
 #include "game/services/service.hpp"
 #include "game/services/shop.hpp"
 #include "game/services/tasks.hpp"
+#include "game/ui/ui_kit.hpp"
 
 namespace wumble {
 
@@ -119,9 +120,7 @@ void RedDotItem::DismissRedDot() {
 
 void RedDotItem::UpdatePhoneRedDot() {
     SetDot(false);
-    if (engine::GameObject* small = phoneSmallRedDot.get()) {
-        small->SetActive(false);
-    }
+    ui::SetShown(phoneSmallRedDot, false);
     engine::GameObject* phone = phoneSelf.get();
     engine::Runtime* runtime = this->runtime();
     if (phone == nullptr || runtime == nullptr) {
@@ -136,14 +135,11 @@ void RedDotItem::UpdatePhoneRedDot() {
 }
 
 bool RedDotItem::dotShown() const {
-    const engine::GameObject* dot = redDot.get();
-    return dot != nullptr && dot->activeSelf();
+    return ui::IsShown(redDot);
 }
 
 void RedDotItem::SetDot(bool shown) {
-    if (engine::GameObject* dot = redDot.get()) {
-        dot->SetActive(shown);
-    }
+    ui::SetShown(redDot, shown);
 }
 
 }  // namespace wumble

@@ -32,9 +32,7 @@ void TaskItem::RefreshUI() {
         bar->SetMax(data.target);
         bar->SetCurrent(current);
     }
-    if (engine::Text* title = titleText.get()) {
-        title->text(GetTitle(data));
-    }
+    ui::SetText(titleText, GetTitle(data));
     if (engine::Image* picture = icon.get()) {
         if (const engine::Sprite* sprite = GetIconSprite(data)) {
             picture->sprite(*sprite);
@@ -46,10 +44,8 @@ void TaskItem::RefreshUI() {
         button->interactable(current >= data.target);
     }
     ui::SetShown(completedMark, claimed);
-    if (engine::Text* reward = rewardText.get()) {
-        reward->text(Service<CoinLedger>::Get().GetSuffix(
-            SaturatingMul(std::max(data.reward, 0), TaskUI::increase)));
-    }
+    ui::SetText(rewardText, Service<CoinLedger>::Get().GetSuffix(
+                                SaturatingMul(std::max(data.reward, 0), TaskUI::increase)));
 }
 
 void TaskItem::OnClick() {
