@@ -95,6 +95,36 @@ class ProcessTest : public ::testing::Test {
         return JsonLines(LinesAfterLaunch(text));
     }
 
+    // The shipped assets copied into this test's folder (replacing an earlier copy), the lines of
+    // the table CSV/`file` passed through `edit`; a table too short to edit fails the test.
+    [[nodiscard]] fs::path AssetsWithTable(
+        const std::string& file, const std::function<void(std::vector<std::string>&)>& edit) const {
+        const fs::path assets = root_ / "assets";
+        fs::remove_all(assets);
+        fs::copy(fs::path(WUMBLE_SOURCE_DIR) / "assets", assets, fs::copy_options::recursive);
+        const fs::path table = assets / "CSV" / file;
+        std::vector<std::string> rows;
+        {
+            std::ifstream in(table);
+            rows = Lines(std::string(std::istreambuf_iterator<char>(in), {}));
+        }
+        if (rows.size() <= 6) {
+            ADD_FAILURE() << file << " has " << rows.size() << " lines";
+            return assets;
+        }
+        edit(rows);
+        std::ofstream out(table);
+        for (const auto& row : rows) {
+            out << row << '\n';
+        }
+        return assets;
+    }
+    // A start on `assets` whose script asks for the state; its errors are in its output.
+    [[nodiscard]] Outcome StartOn(const fs::path& assets) const {
+        return Shell(Env() + "WUMBLE_ASSETS='" + assets.string() + "' " + Script() +
+                     " 2>&1 <<'EOF'\nstate\nEOF\n");
+    }
+
     fs::path root_;
 };
 
@@ -221,21 +251,9 @@ TEST_F(ProcessTest, ScriptFileAndMissingScript) {
 }
 
 TEST_F(ProcessTest, AnUnreadableCreatureLadderStopsTheGameWithItsReason) {
-    const fs::path assets = root_ / "assets";
-    fs::copy(fs::path(WUMBLE_SOURCE_DIR) / "assets", assets, fs::copy_options::recursive);
-    std::ifstream in(assets / "CSV" / "building.csv");
-    std::vector<std::string> rows = Lines(std::string(std::istreambuf_iterator<char>(in), {}));
-    in.close();
-    ASSERT_GT(rows.size(), 5u);
-    rows[4] = "10002,Moss Mouse,Shanghai,10002,10002_cold,two,10003,1";
-    std::ofstream out(assets / "CSV" / "building.csv");
-    for (const auto& row : rows) {
-        out << row << '\n';
-    }
-    out.close();
-
-    const Outcome run = Shell(Env() + "WUMBLE_ASSETS='" + assets.string() + "' " + Script() +
-                              " 2>&1 <<'EOF'\nstate\nEOF\n");
+    const Outcome run = StartOn(AssetsWithTable("building.csv", [](std::vector<std::string>& rows) {
+        rows[4] = "10002,Moss Mouse,Shanghai,10002,10002_cold,two,10003,1";
+    }));
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.out.find("Table CSV/building failed to load at line 5"), std::string::npos)
         << run.out;
@@ -275,23 +293,7 @@ TEST_F(ProcessTest, EveryShippedTableThatCannotBeReadStopsTheGameNamingTableLine
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const fs::path assets = root_ / "assets";
-        fs::remove_all(assets);
-        fs::copy(fs::path(WUMBLE_SOURCE_DIR) / "assets", assets, fs::copy_options::recursive);
-        const fs::path table = assets / "CSV" / c.file;
-        std::ifstream in(table);
-        std::vector<std::string> rows = Lines(std::string(std::istreambuf_iterator<char>(in), {}));
-        in.close();
-        ASSERT_GT(rows.size(), 6u);
-        c.edit(rows);
-        std::ofstream out(table);
-        for (const auto& row : rows) {
-            out << row << '\n';
-        }
-        out.close();
-
-        const Outcome run = Shell(Env() + "WUMBLE_ASSETS='" + assets.string() + "' " + Script() +
-                                  " 2>&1 <<'EOF'\nstate\nEOF\n");
+        const Outcome run = StartOn(AssetsWithTable(c.file, c.edit));
         EXPECT_EQ(run.status, 1);
         EXPECT_NE(run.out.find("wumble: cannot start: " + std::string(c.message)),
                   std::string::npos)
