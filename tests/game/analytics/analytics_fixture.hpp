@@ -12,6 +12,7 @@
 #include "game/economy/coin_data_manager.hpp"
 #include "game/economy/currency_manager.hpp"
 #include "platform/android/fake_android_side.hpp"
+#include "tests/support/fake_android.hpp"
 #include "tests/support/game_world.hpp"
 
 namespace wumble {
@@ -24,9 +25,8 @@ class AnalyticsTest : public ::testing::Test {
 
     void SetUp() override {
         world_.emplace();
-        auto fake = std::make_unique<platform::FakeAndroidSide>();
-        android = fake.get();
-        previousSide_ = platform::SetAndroidSide(std::move(fake));
+        fakeAndroid_.emplace();
+        android = &fakeAndroid_->side();
         City& city = world_->city().currentCity();
         city.discover = 7;
         city.level = 3;
@@ -35,7 +35,7 @@ class AnalyticsTest : public ::testing::Test {
     }
     void TearDown() override {
         scene_.reset();
-        platform::SetAndroidSide(std::move(previousSide_));
+        fakeAndroid_.reset();
         world_.reset();
     }
 
@@ -71,7 +71,7 @@ class AnalyticsTest : public ::testing::Test {
 
     std::optional<test::GameWorld> world_;
     std::optional<engine::Scene> scene_;
-    std::unique_ptr<platform::AndroidSide> previousSide_;
+    std::optional<test::FakeAndroid> fakeAndroid_;
 };
 
 }  // namespace wumble

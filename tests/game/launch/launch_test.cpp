@@ -4,6 +4,7 @@
 #include <limits>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,7 @@
 #include "game/services/web_pages.hpp"
 #include "platform/android/fake_android_side.hpp"
 #include "platform/browser/system_browser.hpp"
+#include "tests/support/fake_android.hpp"
 #include "tests/support/game_world.hpp"
 #include "tests/support/launch_pass.hpp"
 #include "tests/support/virtual_runtime.hpp"
@@ -72,9 +74,8 @@ class LaunchAdsDouble final : public Ads::Null {
 class LaunchScene : public ::testing::Test {
   protected:
     void SetUp() override {
-        auto fake = std::make_unique<platform::FakeAndroidSide>();
-        android_ = fake.get();
-        previousSide_ = platform::SetAndroidSide(std::move(fake));
+        fakeAndroid_.emplace();
+        android_ = &fakeAndroid_->side();
         engine::Random::Instance().Seed(20261225);
         runtime_ = test::VirtualRuntime(kStartMs);
         finished_ = EventManager::Instance().Connect(
@@ -84,7 +85,7 @@ class LaunchScene : public ::testing::Test {
     void TearDown() override {
         finished_ = {};
         runtime_.reset();
-        platform::SetAndroidSide(std::move(previousSide_));
+        fakeAndroid_.reset();
     }
 
     // Builds the page (and the object it switches on at the end) and runs its first frame.
@@ -164,7 +165,7 @@ class LaunchScene : public ::testing::Test {
     launch::BrowserPages pages_{browser_, platform::BrowserLinks{}};
     ServiceHandle<WebPages> pagesInstalled_ = Install<WebPages>(pages_);
     platform::FakeAndroidSide* android_ = nullptr;
-    std::unique_ptr<platform::AndroidSide> previousSide_;
+    std::optional<test::FakeAndroid> fakeAndroid_;
     std::unique_ptr<engine::Runtime> runtime_;
     engine::GameObject* coinManager_ = nullptr;
     int finishes_ = 0;

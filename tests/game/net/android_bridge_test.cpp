@@ -15,6 +15,7 @@
 #include "game/net/bridge_helper.hpp"
 #include "game/net/constant.hpp"
 #include "platform/android/fake_android_side.hpp"
+#include "tests/support/fake_android.hpp"
 #include "tests/support/game_world.hpp"
 #include "tests/support/memory_prefs.hpp"
 #include "tests/support/service_doubles.hpp"
@@ -35,9 +36,8 @@ class AndroidBridgeTest : public ::testing::Test {
   protected:
     void SetUp() override {
         prefs_.emplace();
-        auto fake = std::make_unique<platform::FakeAndroidSide>();
-        android = fake.get();
-        previousSide_ = platform::SetAndroidSide(std::move(fake));
+        fakeAndroid_.emplace();
+        android = &fakeAndroid_->side();
         campaignConnection = EventManager::Instance().Connect(
             EventDefine::OnCampaignChecked, EventHandler::Bind<&CampaignListener::On>(campaign));
     }
@@ -45,7 +45,7 @@ class AndroidBridgeTest : public ::testing::Test {
         scene.reset();
         campaignConnection = {};
         platform::Android().SetMessageReceiver(nullptr);
-        platform::SetAndroidSide(std::move(previousSide_));
+        fakeAndroid_.reset();
         prefs_.reset();
     }
 
@@ -90,7 +90,7 @@ class AndroidBridgeTest : public ::testing::Test {
     test::ServicesReset services_;
     wumble::ServiceHandle<wumble::FortuneCreature> fortuneInstalled_ =
         wumble::Install<wumble::FortuneCreature>(fortune_);
-    std::unique_ptr<platform::AndroidSide> previousSide_;
+    std::optional<test::FakeAndroid> fakeAndroid_;
 };
 
 TEST_F(AndroidBridgeTest, TheTokenIsFetchedAtStartAndWheneverItIsEmpty) {

@@ -27,6 +27,7 @@
 #include "platform/android/fake_android_side.hpp"
 #include "server/core/fault.hpp"
 #include "server/core/game_server.hpp"
+#include "tests/support/fake_android.hpp"
 #include "tests/support/loopback_server.hpp"
 #include "tests/support/main_queue_wait.hpp"
 #include "tests/support/memory_prefs.hpp"
@@ -193,10 +194,9 @@ class NetClientTest : public ::testing::Test {
   protected:
     void SetUp() override {
         prefs_.emplace();
-        auto fake = std::make_unique<platform::FakeAndroidSide>();
-        fake->token = kToken;
-        android = fake.get();
-        previousSide_ = platform::SetAndroidSide(std::move(fake));
+        fakeAndroid_.emplace();
+        android = &fakeAndroid_->side();
+        android->token = kToken;
         previousVersion_ = AppVersionName();
         scene = std::make_unique<engine::Scene>();
         HttpManager::DestroyInstance();
@@ -209,7 +209,7 @@ class NetClientTest : public ::testing::Test {
         engine::MainQueue::Instance().Drain();
         scene.reset();
         SetAppVersionName(previousVersion_);
-        platform::SetAndroidSide(std::move(previousSide_));
+        fakeAndroid_.reset();
         prefs_.reset();
     }
 
@@ -258,7 +258,7 @@ class NetClientTest : public ::testing::Test {
 
   private:
     std::optional<test::MemoryPrefs> prefs_;
-    std::unique_ptr<platform::AndroidSide> previousSide_;
+    std::optional<test::FakeAndroid> fakeAndroid_;
     std::string previousVersion_;
 };
 

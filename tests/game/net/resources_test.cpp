@@ -35,6 +35,7 @@
 #include "platform/android/fake_android_side.hpp"
 #include "server/core/content.hpp"
 #include "server/core/fault.hpp"
+#include "tests/support/fake_android.hpp"
 #include "tests/support/loopback_server.hpp"
 #include "tests/support/main_queue_wait.hpp"
 #include "tests/support/manual_time.hpp"
@@ -76,10 +77,9 @@ server::ServerOptions Options(std::optional<fs::path> content = std::nullopt,
 class ResourcesTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        auto fake = std::make_unique<platform::FakeAndroidSide>();
-        fake->token = "tok-resources-1";
-        android = fake.get();
-        previousSide_ = platform::SetAndroidSide(std::move(fake));
+        fakeAndroid_.emplace();
+        android = &fakeAndroid_->side();
+        android->token = "tok-resources-1";
         scene_ = std::make_unique<engine::Scene>();
         ResourcesHelper::ResetForRun();
         engine::MainQueue::Instance().Drain();
@@ -97,7 +97,7 @@ class ResourcesTest : public ::testing::Test {
         scene_.reset();
         ResourcesHelper::ResetForRun();
         ImageLoader::Configure({});
-        platform::SetAndroidSide(std::move(previousSide_));
+        fakeAndroid_.reset();
     }
 
     // Starts the server (before the hand-moved clock, so its certificate is valid now) and
@@ -159,7 +159,7 @@ class ResourcesTest : public ::testing::Test {
   private:
     test::MemoryPrefs prefs_;
     std::unique_ptr<engine::Scene> scene_;
-    std::unique_ptr<platform::AndroidSide> previousSide_;
+    std::optional<test::FakeAndroid> fakeAndroid_;
 };
 
 // ---- the resource information ---------------------------------------------------------------

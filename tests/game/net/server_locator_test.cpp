@@ -15,6 +15,7 @@
 #include "game/net/net_request.hpp"
 #include "game/net/server_locator.hpp"
 #include "platform/android/fake_android_side.hpp"
+#include "tests/support/fake_android.hpp"
 #include "tests/support/memory_prefs.hpp"
 
 namespace wumble {
@@ -27,13 +28,12 @@ class ServerLocatorTest : public ::testing::Test {
   protected:
     void SetUp() override {
         prefs_.emplace();
-        auto fake = std::make_unique<platform::FakeAndroidSide>();
-        android = fake.get();
-        previousSide_ = platform::SetAndroidSide(std::move(fake));
+        fakeAndroid_.emplace();
+        android = &fakeAndroid_->side();
     }
     void TearDown() override {
         NetContext::Instance().Configure(NetSettings{});
-        platform::SetAndroidSide(std::move(previousSide_));
+        fakeAndroid_.reset();
         prefs_.reset();
     }
 
@@ -50,7 +50,7 @@ class ServerLocatorTest : public ::testing::Test {
 
   private:
     std::optional<test::MemoryPrefs> prefs_;
-    std::unique_ptr<platform::AndroidSide> previousSide_;
+    std::optional<test::FakeAndroid> fakeAndroid_;
 };
 
 TEST(ServerRegionMappingTest, MccDecidesElseTheCountryInUpperCase) {
