@@ -20,6 +20,7 @@
 #include "engine/render/window.hpp"
 #include "engine/runtime/runtime.hpp"
 #include "engine/ui/ui_renderer.hpp"
+#include "tests/support/shell_run.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tests/support/xvfb_display.hpp"
 
@@ -69,12 +70,7 @@ std::vector<json> RunGame(const wumble::test::TempDir& dir, const std::string& s
     engine::log::ConfigureStderrLog();
     ::unsetenv("XDG_STATE_HOME");
     EXPECT_EQ(code, 0) << err.str();
-    std::vector<json> answers;
-    std::istringstream lines(out.str());
-    for (std::string line; std::getline(lines, line);) {
-        answers.push_back(json::parse(line));
-    }
-    return answers;
+    return wumble::test::JsonLines(out.str());
 }
 
 // Draws every frame twice, incrementally and whole, and counts the frames that differ.
