@@ -114,10 +114,11 @@ class Component {
     // Enabled and its object active in the hierarchy.
     [[nodiscard]] bool isActiveAndEnabled() const;
     // True from the moment its object was handed to Destroy.
-    [[nodiscard]] bool IsDestroyed() const { return lifetime_ == nullptr; }
+    [[nodiscard]] bool IsDestroyed() const { return destroyed_; }
     // A token that expires when the component is destroyed (handed to Destroy), for callbacks
-    // that must not reach a destroyed listener.
-    [[nodiscard]] std::weak_ptr<const void> Lifetime() const { return lifetime_; }
+    // that must not reach a destroyed listener. Made on the first request, so a component nobody
+    // refers to carries none; a destroyed component answers an expired token.
+    [[nodiscard]] std::weak_ptr<const void> Lifetime() const;
 
     // Visits the reference fields the component declares, in declaration order.
     template <typename F>
@@ -151,8 +152,10 @@ class Component {
     bool ownsUpdate_ = true;
     bool listedForUpdate_ = false;    // in the scene's update list
     bool listedForRoutines_ = false;  // in the scene's routine list
+    bool queuedForStart_ = false;     // in the scene's list of pending Starts
     const ReferenceField* references_ = nullptr;
-    std::shared_ptr<const void> lifetime_ = std::make_shared<char>(0);
+    bool destroyed_ = false;
+    mutable std::shared_ptr<const void> lifetime_;  // see Lifetime
     RoutineRunner routines_;
 };
 

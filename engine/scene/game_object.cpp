@@ -10,8 +10,10 @@ namespace engine {
 
 namespace {
 
-// The reference fields made while components are being added, in the order they were made.
 std::uint64_t g_inheritedStateVersion = 1;
+std::uint64_t g_hierarchyVersion = 1;
+
+// The reference fields made while components are being added, in the order they were made.
 
 struct FieldCollector {
     int depth = 0;
@@ -75,6 +77,9 @@ void Component::enabled(bool value) {
     if (kind_ != ComponentKind::None) {
         InheritedStateChanged();  // a CanvasGroup decides what its descendants may do
     }
+    if (kind_ == ComponentKind::Canvas) {
+        HierarchyChanged();  // a disabled Canvas hides its subtree
+    }
     if (owner_ == nullptr || IsDestroyed() || !awoken_ || !owner_->activeInHierarchy()) {
         return;
     }
@@ -84,6 +89,16 @@ void Component::enabled(bool value) {
         enabledCalled_ = false;
         OnDisable();
     }
+}
+
+std::weak_ptr<const void> Component::Lifetime() const {
+    if (destroyed_) {
+        return {};
+    }
+    if (lifetime_ == nullptr) {
+        lifetime_ = std::make_shared<char>(0);
+    }
+    return lifetime_;
 }
 
 Runtime* Component::runtime() const {
@@ -128,6 +143,7 @@ void GameObject::SetActive(bool active) {
     }
     const bool wasActive = activeInHierarchy_;
     activeSelf_ = active;
+    HierarchyChanged();
     LayoutInputChanged();
     RefreshActiveInHierarchy();
     if (wasActive != activeInHierarchy_) {
@@ -200,6 +216,7 @@ void GameObject::SetSiblingIndex(std::size_t index) {
     auto moved = std::move(list[from]);
     list.erase(list.begin() + static_cast<std::ptrdiff_t>(from));
     list.insert(list.begin() + static_cast<std::ptrdiff_t>(index), std::move(moved));
+    HierarchyChanged();
     LayoutInputChanged();
     scene_.Reordered();
 }
@@ -306,8 +323,11 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
     if (c.kind_ != ComponentKind::None) {
         InheritedStateChanged();
     }
+    if (c.kind_ == ComponentKind::Canvas) {
+        HierarchyChanged();  // a Canvas may start a drawing layer
+    }
     if (destroyed_) {
-        c.lifetime_.reset();
+        c.destroyed_ = true;
         return;
     }
     if (activeInHierarchy_) {
@@ -331,9 +351,11 @@ std::weak_ptr<const void> GameObject::Lifetime() {
 
 void GameObject::MarkDestroyed() {
     destroyed_ = true;
+    HierarchyChanged();
     LayoutInputChanged();
     lifetime_.reset();
     for (auto& c : components_) {
+        c->destroyed_ = true;
         c->lifetime_.reset();
     }
     for (auto& child : children_) {
@@ -347,6 +369,14 @@ std::uint64_t InheritedStateVersion() {
 
 void InheritedStateChanged() {
     ++g_inheritedStateVersion;
+}
+
+std::uint64_t HierarchyVersion() {
+    return g_hierarchyVersion;
+}
+
+void HierarchyChanged() {
+    ++g_hierarchyVersion;
 }
 
 void Destroy(GameObject& object) {

@@ -241,4 +241,12 @@ void Destroy(GameObject& object);
 [[nodiscard]] std::uint64_t InheritedStateVersion();
 void InheritedStateChanged();
 
+// Counts the changes of the hierarchy's shape: an object came, went, moved among its siblings or
+// to another parent, changed its own active flag or was handed to Destroy, or a Canvas came, was
+// enabled or disabled, or changed its sorting. An answer computed from which objects exist, their
+// order, activity and layers (the UI's drawing layers, the scene's update list) stays true while
+// the count stays. One count for every scene: a change anywhere moves it.
+[[nodiscard]] std::uint64_t HierarchyVersion();
+void HierarchyChanged();
+
 }  // namespace engine

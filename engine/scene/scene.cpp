@@ -176,7 +176,8 @@ void Scene::AwakenAndEnable(Component& c) {
 }
 
 void Scene::QueueStart(Component& component) {
-    if (std::find(pendingStart_.begin(), pendingStart_.end(), &component) == pendingStart_.end()) {
+    if (!component.queuedForStart_) {
+        component.queuedForStart_ = true;
         pendingStart_.push_back(&component);
     }
 }
@@ -193,8 +194,13 @@ void Scene::RunStarts() {
     for (int pass = 0; pass < kStartPasses && !pendingStart_.empty(); ++pass) {
         startSnapshot_.clear();
         startSnapshot_.swap(pendingStart_);
+        // Out of the queue: a component the pass enables again is queued for the next pass.
         for (Component* c : startSnapshot_) {
-            if (!c->IsDestroyed() && !c->started_ && c->isActiveAndEnabled()) {
+            c->queuedForStart_ = false;
+        }
+        for (Component* c : startSnapshot_) {
+            // Null: released during the pass (a reload from a Start).
+            if (c != nullptr && !c->IsDestroyed() && !c->started_ && c->isActiveAndEnabled()) {
                 c->started_ = true;
                 c->Start();
             }
@@ -228,8 +234,8 @@ std::size_t Scene::ComponentList::KeepOnly(Keep&& keep) {
 }
 
 template <typename Due>
-void Scene::ComponentList::Prepare(Due&& due, std::vector<Component*>& pass) {
-    const std::size_t keptOrdered = KeepOnly(due);
+void Scene::ComponentList::Prepare(Due&& due, std::vector<Component*>& pass, bool settled) {
+    const std::size_t keptOrdered = settled ? ordered_ : KeepOnly(due);
     if (reordered_) {
         std::sort(entries_.begin(), entries_.end(), &Scene::HierarchyBefore);
         reordered_ = false;
@@ -340,9 +346,11 @@ void Scene::ForEachActiveComponent(F&& f) {
 }
 
 void Scene::RunUpdates() {
+    const std::uint64_t version = HierarchyVersion();
     updates_.Prepare(
         [](const Component& c) { return !c.IsDestroyed() && c.owner_->activeInHierarchy_; },
-        updatePass_);
+        updatePass_, version == updatesPreparedAt_);
+    updatesPreparedAt_ = version;
     updatePassBegan_ = activations_;
     updatePassNoted_ = true;
     std::size_t count = 0;
@@ -454,7 +462,7 @@ void Scene::ReleaseObject(GameObject& object) {
     std::erase_if(pendingAwake_, gone);
     updates_.DropDestroyed();
     routines_.DropDestroyed();
-    for (auto* pass : {&updatePass_, &routinePass_}) {
+    for (auto* pass : {&updatePass_, &routinePass_, &startSnapshot_}) {
         for (Component*& c : *pass) {
             if (c != nullptr && c->IsDestroyed()) {
                 c = nullptr;
@@ -474,6 +482,7 @@ void Scene::ReleaseObject(GameObject& object) {
 }
 
 std::unique_ptr<GameObject> Scene::Detach(GameObject& object) {
+    HierarchyChanged();
     object.LayoutInputChanged();
     auto& list = object.parent_ != nullptr ? object.parent_->children_ : roots_;
     for (auto it = list.begin(); it != list.end(); ++it) {
@@ -492,6 +501,7 @@ void Scene::Adopt(std::unique_ptr<GameObject> object, GameObject* parent) {
     adopted.parent_ = parent;
     auto& list = parent != nullptr ? parent->children_ : roots_;
     list.push_back(std::move(object));
+    HierarchyChanged();
     adopted.LayoutInputChanged();
     adopted.RefreshActiveInHierarchy();
 }

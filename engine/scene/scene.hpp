@@ -103,8 +103,10 @@ class Scene {
         // Objects moved in the hierarchy: the order is found again at the next Prepare.
         void Reordered() { reordered_ = true; }
         // Drops the entries `due` refuses, orders the rest and copies them into `pass`.
+        // `settled`: no entry can have stopped being due since the last Prepare, so only the
+        // newcomers and a reorder are looked at.
         template <typename Due>
-        void Prepare(Due&& due, std::vector<Component*>& pass);
+        void Prepare(Due&& due, std::vector<Component*>& pass, bool settled = false);
         // Removes the destroyed components (before their memory goes).
         void DropDestroyed();
 
@@ -147,6 +149,9 @@ class Scene {
     std::vector<Component*> startSnapshot_;
     std::vector<GameObject*> pendingDestroy_;
     ComponentList updates_{&Component::listedForUpdate_};
+    // The HierarchyVersion of the update list's last Prepare: an entry stops being due only by
+    // a change that moves the version (its object deactivated, moved or destroyed).
+    std::uint64_t updatesPreparedAt_ = 0;
     ComponentList routines_{&Component::listedForRoutines_};
     // What the running pass walks; entries of objects released meanwhile are cleared.
     std::vector<Component*> updatePass_;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -380,58 +381,67 @@ GameObject& Named(Scene& scene, const char* name) {
     return *scene.Find(name);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, UpdateOrderTest,
-    ::testing::Values(OrderCase{"Unchanged",
-                                [](Scene&, std::vector<std::string>&) {},
-                                {"a", "k", "m", "l"}},
-                      OrderCase{"NewChildOfAnEarlierObject",
-                                [](Scene& scene, std::vector<std::string>& journal) {
-                                    Named(scene, "Mid")
-                                        .CreateChild("New")
-                                        .AddComponent<Recorder>(journal, "n");
-                                },
-                                {"a", "k", "m", "n", "l"}},
-                      OrderCase{"NewComponentBeforeTheChildren",
-                                [](Scene& scene, std::vector<std::string>& journal) {
-                                    Named(scene, "First").AddComponent<Recorder>(journal, "b");
-                                },
-                                {"a", "b", "k", "m", "l"}},
-                      OrderCase{"MovedToAnotherParent",
-                                [](Scene& scene, std::vector<std::string>&) {
-                                    Named(scene, "Last").SetParent(&Named(scene, "First"));
-                                },
-                                {"a", "k", "l", "m"}},
-                      OrderCase{"MovedAmongSiblings",
-                                [](Scene& scene, std::vector<std::string>&) {
-                                    Named(scene, "Last").SetSiblingIndex(1);
-                                },
-                                {"a", "k", "l", "m"}},
-                      OrderCase{"DeactivatedAndBackInItsPlace",
-                                [](Scene& scene, std::vector<std::string>&) {
-                                    Named(scene, "First").SetActive(false);
-                                    Frame(scene);
-                                    Named(scene, "First").SetActive(true);
-                                },
-                                {"a", "k", "m", "l"}},
-                      OrderCase{
-                          "ParentDeactivated",
-                          [](Scene& scene,
-                             std::vector<std::string>&) { Named(scene, "First").SetActive(false); },
-                          {"m", "l"}},
-                      OrderCase{"ReactivatedAfterAMove",
-                                [](Scene& scene, std::vector<std::string>&) {
-                                    Named(scene, "Mid").SetActive(false);
-                                    Frame(scene);
-                                    Named(scene, "Mid").SetAsLastSibling();
-                                    Named(scene, "Mid").SetActive(true);
-                                },
-                                {"a", "k", "l", "m"}},
-                      OrderCase{"Destroyed",
-                                [](Scene& scene,
-                                   std::vector<std::string>&) { Destroy(Named(scene, "Kid")); },
-                                {"a", "m", "l"}}),
-    [](const auto& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, UpdateOrderTest,
+                         ::testing::Values(
+                             OrderCase{"Unchanged",
+                                       [](Scene&, std::vector<std::string>&) {},
+                                       {"a", "k", "m", "l"}},
+                             OrderCase{"NewChildOfAnEarlierObject",
+                                       [](Scene& scene, std::vector<std::string>& journal) {
+                                           Named(scene, "Mid")
+                                               .CreateChild("New")
+                                               .AddComponent<Recorder>(journal, "n");
+                                       },
+                                       {"a", "k", "m", "n", "l"}},
+                             OrderCase{
+                                 "NewComponentBeforeTheChildren",
+                                 [](Scene& scene, std::vector<std::string>& journal) {
+                                     Named(scene, "First").AddComponent<Recorder>(journal, "b");
+                                 },
+                                 {"a", "b", "k", "m", "l"}},
+                             OrderCase{
+                                 "NewComponentsOfALaterThenAnEarlierObject",
+                                 [](Scene& scene, std::vector<std::string>& journal) {
+                                     Named(scene, "Last").AddComponent<Recorder>(journal, "z");
+                                     Named(scene, "Kid").AddComponent<Recorder>(journal, "j");
+                                 },
+                                 {"a", "k", "j", "m", "l", "z"}},
+                             OrderCase{"MovedToAnotherParent",
+                                       [](Scene& scene, std::vector<std::string>&) {
+                                           Named(scene, "Last").SetParent(&Named(scene, "First"));
+                                       },
+                                       {"a", "k", "l", "m"}},
+                             OrderCase{"MovedAmongSiblings",
+                                       [](Scene& scene, std::vector<std::string>&) {
+                                           Named(scene, "Last").SetSiblingIndex(1);
+                                       },
+                                       {"a", "k", "l", "m"}},
+                             OrderCase{"DeactivatedAndBackInItsPlace",
+                                       [](Scene& scene, std::vector<std::string>&) {
+                                           Named(scene, "First").SetActive(false);
+                                           Frame(scene);
+                                           Named(scene, "First").SetActive(true);
+                                       },
+                                       {"a", "k", "m", "l"}},
+                             OrderCase{"ParentDeactivated",
+                                       [](Scene& scene, std::vector<std::string>&) {
+                                           Named(scene, "First").SetActive(false);
+                                       },
+                                       {"m", "l"}},
+                             OrderCase{"ReactivatedAfterAMove",
+                                       [](Scene& scene, std::vector<std::string>&) {
+                                           Named(scene, "Mid").SetActive(false);
+                                           Frame(scene);
+                                           Named(scene, "Mid").SetAsLastSibling();
+                                           Named(scene, "Mid").SetActive(true);
+                                       },
+                                       {"a", "k", "l", "m"}},
+                             OrderCase{
+                                 "Destroyed",
+                                 [](Scene& scene,
+                                    std::vector<std::string>&) { Destroy(Named(scene, "Kid")); },
+                                 {"a", "m", "l"}}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 // A component whose Update cannot be seen from outside its class is still updated.
 class HiddenUpdate : public Component {
@@ -480,6 +490,99 @@ TEST_F(SceneTest, WhatBecomesDueDuringAPassWaitsForTheNextFrame) {
     EXPECT_THAT(Take(), ElementsAre("a.Update", "b.OnEnable", "c.OnDisable"));
     Frame(scene);
     EXPECT_THAT(Take(), ElementsAre("a.Update", "b.Update"));
+}
+
+// Runs a hook from its Start or its Update.
+class Hook : public Component {
+  public:
+    std::function<void()> onStart;
+    std::function<void()> onUpdate;
+    void Start() override {
+        if (onStart) {
+            onStart();
+        }
+    }
+    void Update() override {
+        if (onUpdate) {
+            onUpdate();
+        }
+    }
+};
+
+// A component's first Start, however often its object or itself is switched off and on before
+// the frame that starts it, and whatever the frame's Starts do meanwhile.
+struct StartCase {
+    const char* name;
+    // Acts on the object "O", whose component "o" was just added, before any frame ran.
+    std::function<void(Scene&, Recorder&)> before;
+    std::vector<std::string> frames;  // Start and Update calls of "o" in the next two frames
+};
+
+void PrintTo(const StartCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class FirstStartTest : public ::testing::TestWithParam<StartCase> {};
+
+TEST_P(FirstStartTest, StartsOnceWhenItIsFirstActiveAndEnabled) {
+    std::vector<std::string> journal;
+    Scene scene;
+    GameObject& object = scene.CreateObject("O");
+    Recorder& recorder = object.AddComponent<Recorder>(journal, "o");
+    GetParam().before(scene, recorder);
+    journal.clear();
+    Frame(scene);
+    Frame(scene);
+    std::vector<std::string> calls;
+    for (const std::string& entry : journal) {
+        if (entry.ends_with(".Start") || entry.ends_with(".Update")) {
+            calls.push_back(entry);
+        }
+    }
+    EXPECT_EQ(calls, GetParam().frames);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FirstStartTest,
+    ::testing::Values(
+        StartCase{"QueuedOnce", [](Scene&, Recorder&) {}, {"o.Start", "o.Update", "o.Update"}},
+        StartCase{"SwitchedOffAndOnBeforeTheFrame",
+                  [](Scene& scene, Recorder& o) {
+                      o.enabled(false);
+                      o.enabled(true);
+                      scene.Find("O")->SetActive(false);
+                      scene.Find("O")->SetActive(true);
+                  },
+                  {"o.Start", "o.Update", "o.Update"}},
+        StartCase{"DisabledThroughItsFirstStartPass",
+                  [](Scene& scene, Recorder& o) {
+                      o.enabled(false);
+                      // Enabled again by a later frame's Update: it starts in the frame after.
+                      scene.CreateObject("Other").AddComponent<Hook>().onUpdate = [&o] {
+                          o.enabled(true);
+                      };
+                  },
+                  {"o.Start", "o.Update"}},
+        StartCase{"EnabledAgainByAStartOfTheSamePass",
+                  [](Scene& scene, Recorder& o) {
+                      o.enabled(false);
+                      scene.CreateObject("Other").AddComponent<Hook>().onStart = [&o] {
+                          o.enabled(true);
+                      };
+                  },
+                  {"o.Start", "o.Update", "o.Update"}}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(SceneTest, AReloadFromAStartSkipsTheStartsOfWhatItReleased) {
+    GameObject& keeper = scene.CreateObject("Keeper");
+    keeper.persistent(true);
+    Recorder& reloader = AddRecorder(keeper, "keeper");
+    reloader.onStart = [this] { scene.Reload(); };
+    AddRecorder(scene.CreateObject("Dropped"), "dropped");
+    Take();
+    Frame(scene);
+    EXPECT_THAT(Take(), ElementsAre("keeper.Start", "dropped.OnDisable", "dropped.OnDestroy",
+                                    "keeper.Update"));
 }
 
 Routine CountFramesFrom(int* counter) {
