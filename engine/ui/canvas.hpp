@@ -14,11 +14,21 @@ class Canvas : public Component {
     Canvas() : Component(kKind) {}
 
     [[nodiscard]] int sortingOrder() const { return sortingOrder_; }
-    void sortingOrder(int order) { sortingOrder_ = order; }
+    void sortingOrder(int order) {
+        if (order != sortingOrder_) {
+            sortingOrder_ = order;
+            HierarchyChanged();  // the layers sort anew
+        }
+    }
     // Only meaningful below a root: the subtree leaves its parent's layer and sorts by its own
     // order.
     [[nodiscard]] bool overrideSorting() const { return overrideSorting_; }
-    void overrideSorting(bool value) { overrideSorting_ = value; }
+    void overrideSorting(bool value) {
+        if (value != overrideSorting_) {
+            overrideSorting_ = value;
+            HierarchyChanged();  // the subtree leaves or rejoins its parent's layer
+        }
+    }
 
   private:
     int sortingOrder_ = 0;

@@ -53,43 +53,46 @@ void Deliver(GameObject* object, PointerEventData& data, Call call) {
     }
 }
 
-// The hit test within one layer: the last graphic in draw order under the point wins. Each
-// object is placed from its parent's placement, kept on a stack while its children are walked,
-// so a hit test costs one placement per object visited.
-struct HitVisitor {
-    Vec2 point;
-    std::vector<Placement>& above;
-    GameObject* hit = nullptr;
-    Placement current{};
-
-    bool Enter(GameObject& object, const UiState& self) {
-        if (!self.Shows(point)) {
-            return false;  // the children are clipped by the same or a smaller rectangle
-        }
-        current = above.empty() ? object.transform().WorldPlacement()
-                                : object.transform().PlacementUnder(&above.back());
-        if (!self.blocksRaycasts) {
-            return true;  // a group below may ignore its parents and block again
-        }
-        if (!object.HasComponentOfKind(Graphic::kKind)) {
-            return true;
-        }
-        for (const auto& c : object.components()) {
-            if (c->kind() != Graphic::kKind) {
-                continue;
-            }
-            const auto& graphic = static_cast<const Graphic&>(*c);
-            if (graphic.isActiveAndEnabled() && graphic.raycastTarget() &&
-                graphic.HitTest(point, current)) {
-                hit = &object;
-                break;
-            }
-        }
-        return true;
+// The hit test within one layer: the last graphic in draw order under the point wins. The walk
+// goes against draw order (children last to first, each subtree before its parent's own
+// graphics), so the first hit it finds is the answer and the rest of the layer is never placed.
+// Each object is placed from its parent's placement, so the walk costs one placement per object
+// it visits.
+GameObject* TopmostHit(GameObject& object, const UiState& parentState, bool isLayerRoot,
+                       const Placement* parent, Vec2 point) {
+    if (HiddenFromUi(object) || (!isLayerRoot && StartsNestedLayer(object))) {
+        return nullptr;
     }
-    void BeginChildren(GameObject&, const UiState&, const UiState&) { above.push_back(current); }
-    void EndChildren(GameObject&, const UiState&, const UiState&) { above.pop_back(); }
-};
+    const UiState self = SelfState(object, parentState);
+    if (!self.Shows(point)) {
+        return nullptr;  // the children are clipped by the same or a smaller rectangle
+    }
+    const Placement placement = parent == nullptr ? object.transform().WorldPlacement()
+                                                  : object.transform().PlacementUnder(parent);
+    if (object.childCount() != 0) {
+        const UiState below = ChildState(object, self);
+        for (std::size_t i = object.childCount(); i-- > 0;) {
+            if (GameObject* hit = TopmostHit(object.child(i), below, false, &placement, point)) {
+                return hit;
+            }
+        }
+    }
+    // Its own graphics, unless a group lets the pointer pass through them.
+    if (!self.blocksRaycasts || !object.HasComponentOfKind(Graphic::kKind)) {
+        return nullptr;
+    }
+    for (const auto& c : object.components()) {
+        if (c->kind() != Graphic::kKind) {
+            continue;
+        }
+        const auto& graphic = static_cast<const Graphic&>(*c);
+        if (graphic.isActiveAndEnabled() && graphic.raycastTarget() &&
+            graphic.HitTest(point, placement)) {
+            return &object;
+        }
+    }
+    return nullptr;
+}
 
 }  // namespace
 
@@ -117,11 +120,8 @@ GameObject* EventSystem::Raycast(Vec2 point) {
     layers_.Collect(scene_);
     const auto& layers = layers_.layers();
     for (auto it = layers.rbegin(); it != layers.rend(); ++it) {
-        placements_.clear();
-        HitVisitor visitor{point, placements_};
-        WalkLayer(*it, visitor);
-        if (visitor.hit != nullptr) {
-            return visitor.hit;
+        if (GameObject* hit = TopmostHit(*it->root, it->inherited, true, nullptr, point)) {
+            return hit;
         }
     }
     return nullptr;

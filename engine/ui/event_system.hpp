@@ -164,9 +164,6 @@ class EventSystem {
 
     Scene& scene_;
     UiLayers layers_;
-    // The hit test's placements of the objects whose children it walks, kept between tests so
-    // that a steady one allocates nothing.
-    std::vector<Placement> placements_;
     PointerEventData data_;
     Tracked hover_;
     Tracked press_;

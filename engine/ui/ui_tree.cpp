@@ -57,6 +57,13 @@ bool StartsNestedLayer(const GameObject& object) {
 }
 
 void UiLayers::Collect(const Scene& scene) {
+    const std::uint64_t version = HierarchyVersion();
+    if (&scene == scene_ && version == version_) {
+        RefreshInherited();
+        return;
+    }
+    scene_ = &scene;
+    version_ = version;
     layers_.clear();
     std::size_t sequence = 0;
     for (const auto& root : scene.roots()) {
@@ -68,6 +75,25 @@ void UiLayers::Collect(const Scene& scene) {
         return a.sortingOrder != b.sortingOrder ? a.sortingOrder < b.sortingOrder
                                                 : a.sequence < b.sequence;
     });
+}
+
+void UiLayers::RefreshInherited() {
+    // What Visit hands a nested root: the state below each object from the scene root down to the
+    // root's parent. A scene root inherits nothing.
+    for (UiLayer& layer : layers_) {
+        if (layer.root->parent() == nullptr) {
+            continue;
+        }
+        above_.clear();
+        for (const GameObject* o = layer.root->parent(); o != nullptr; o = o->parent()) {
+            above_.push_back(o);
+        }
+        UiState state;
+        for (auto it = above_.rbegin(); it != above_.rend(); ++it) {
+            state = ChildState(**it, SelfState(**it, state));
+        }
+        layer.inherited = state;
+    }
 }
 
 void UiLayers::Visit(GameObject& object, const UiState& parentState, bool isRoot,

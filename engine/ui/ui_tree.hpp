@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/math.hpp"
@@ -41,8 +42,12 @@ struct UiLayer {
 // Whether the object roots a layer of its own below a scene root.
 [[nodiscard]] bool StartsNestedLayer(const GameObject& object);
 
-// The layers of a scene in draw order (sorting order, then hierarchy order). The buffer is kept
-// between collections, so a steady scene collects without allocating.
+// The layers of a scene in draw order (sorting order, then hierarchy order). Which objects root
+// a layer, and the order of the layers, are kept until the hierarchy changes (HierarchyVersion):
+// a collection of the same scene with the same version only reads again what each nested layer
+// inherits from the objects above its root (their groups' settings, their masks' rectangles),
+// which may change without the hierarchy changing. The buffers are kept between collections, so
+// a steady scene collects without allocating.
 class UiLayers {
   public:
     void Collect(const Scene& scene);
@@ -50,7 +55,11 @@ class UiLayers {
 
   private:
     void Visit(GameObject& object, const UiState& parentState, bool isRoot, std::size_t& sequence);
+    void RefreshInherited();
     std::vector<UiLayer> layers_;
+    const Scene* scene_ = nullptr;
+    std::uint64_t version_ = 0;             // the HierarchyVersion the layers were collected at
+    std::vector<const GameObject*> above_;  // scratch: the objects above a nested layer's root
 };
 
 // Visits a layer's visible objects in draw order (parents before children, siblings in order),

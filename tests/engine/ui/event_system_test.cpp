@@ -278,6 +278,136 @@ INSTANTIATE_TEST_SUITE_P(
                 "none"}),
     ui_test::CaseName);
 
+// A change between two pointer frames over the same point: the hit after it is the one a new
+// event system finds, whatever the first frame's hit test kept of the scene's layers.
+struct ChangeCase {
+    const char* name;
+    // Builds the scene around the point (100, 100); every case has a box "Low" in the root
+    // "Game" below whatever the change brings up or takes away.
+    std::function<void(Scene&)> build;
+    std::function<void(Scene&)> change;
+    const char* before;
+    const char* after;
+};
+
+class HitAfterChangeTest : public ::testing::TestWithParam<ChangeCase> {};
+
+TEST_P(HitAfterChangeTest, FollowsTheSceneBetweenPointerFrames) {
+    Scene scene;
+    EventSystem events(scene);
+    Pointer pointer(events);
+    const auto hovered = [&events] {
+        return events.hovered() != nullptr ? events.hovered()->name() : std::string("none");
+    };
+    Box(Screen(scene, "Game"), "Low", kAround);
+    GetParam().build(scene);
+    pointer.Move({100, 100});
+    EXPECT_EQ(hovered(), GetParam().before);
+    GetParam().change(scene);
+    pointer.Move({100, 100});
+    EXPECT_EQ(hovered(), GetParam().after);
+    EventSystem fresh(scene);
+    GameObject* hit = fresh.Raycast({100, 100});
+    EXPECT_EQ(hit != nullptr ? hit->name() : "none", GetParam().after);
+}
+
+GameObject& At(Scene& scene, const char* path) {
+    return *scene.Find(path);
+}
+
+// A root "Dialog" with a Canvas of sorting order 5 and a box "High" over the point.
+GameObject& Dialog(Scene& scene) {
+    GameObject& dialog = Screen(scene, "Dialog");
+    dialog.AddComponent<Canvas>().sortingOrder(5);
+    Box(dialog, "High", kAround);
+    return dialog;
+}
+
+// Below "Game/Holder", a nested layer "Popup" (override sorting, order 5) with a box "High".
+GameObject& Popup(Scene& scene) {
+    GameObject& holder = At(scene, "Game").CreateChild("Holder");
+    holder.transform().Stretch();
+    GameObject& popup = holder.CreateChild("Popup");
+    popup.transform().Stretch();
+    Canvas& canvas = popup.AddComponent<Canvas>();
+    canvas.overrideSorting(true);
+    canvas.sortingOrder(5);
+    Box(popup, "High", kAround);
+    return popup;
+}
+
+void NoBuild(Scene&) {}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HitAfterChangeTest,
+    ::testing::Values(
+        ChangeCase{"LayerAdded", NoBuild, [](Scene& s) { Dialog(s); }, "Low", "High"},
+        ChangeCase{"LayerDeactivated", [](Scene& s) { Dialog(s); },
+                   [](Scene& s) { At(s, "Dialog").SetActive(false); }, "High", "Low"},
+        ChangeCase{"LayerActivated", [](Scene& s) { Dialog(s).SetActive(false); },
+                   [](Scene& s) { At(s, "Dialog").SetActive(true); }, "Low", "High"},
+        ChangeCase{"LayerHandedToDestroy", [](Scene& s) { Dialog(s); },
+                   [](Scene& s) { Destroy(At(s, "Dialog")); }, "High", "Low"},
+        ChangeCase{"LayerReleased", [](Scene& s) { Dialog(s); },
+                   [](Scene& s) {
+                       Destroy(At(s, "Dialog"));
+                       s.FlushDestroyed();
+                   },
+                   "High", "Low"},
+        ChangeCase{"CanvasDisabled", [](Scene& s) { Dialog(s); },
+                   [](Scene& s) { At(s, "Dialog").GetComponent<Canvas>()->enabled(false); }, "High",
+                   "Low"},
+        ChangeCase{"SortingOrderLowered",
+                   [](Scene& s) {
+                       At(s, "Game").AddComponent<Canvas>().sortingOrder(1);
+                       Dialog(s);
+                   },
+                   [](Scene& s) { At(s, "Dialog").GetComponent<Canvas>()->sortingOrder(0); },
+                   "High", "Low"},
+        ChangeCase{"RootMovedBeforeTheOther",
+                   [](Scene& s) { Box(Screen(s, "Later"), "High", kAround); },
+                   [](Scene& s) { At(s, "Later").SetAsFirstSibling(); }, "High", "Low"},
+        ChangeCase{"SiblingMovedInsideALayer",
+                   [](Scene& s) { Box(At(s, "Game"), "High", kAround); },
+                   [](Scene& s) { At(s, "Game/High").SetAsFirstSibling(); }, "High", "Low"},
+        ChangeCase{"ObjectDeactivatedInsideALayer",
+                   [](Scene& s) { Box(At(s, "Game"), "High", kAround); },
+                   [](Scene& s) { At(s, "Game/High").SetActive(false); }, "High", "Low"},
+        ChangeCase{"NestedLayerLeftItsParentsLayer",
+                   [](Scene& s) {
+                       GameObject& popup = Popup(s);
+                       popup.GetComponent<Canvas>()->overrideSorting(false);
+                       // Drawn under a later box of the root's layer until it sorts alone.
+                       Box(At(s, "Game"), "Cover", kAround);
+                   },
+                   [](Scene& s) { At(s, "Popup").GetComponent<Canvas>()->overrideSorting(true); },
+                   "Cover", "High"},
+        ChangeCase{"NestedLayerMovedUnderAnInactiveObject",
+                   [](Scene& s) {
+                       Popup(s);
+                       At(s, "Game").CreateChild("Shelf").SetActive(false);
+                   },
+                   [](Scene& s) { At(s, "Popup").SetParent(&At(s, "Shelf")); }, "High", "Low"},
+        ChangeCase{"MaskAboveANestedLayerMovedOverThePoint",
+                   [](Scene& s) {
+                       GameObject& holder = *Popup(s).parent();
+                       ui_test::PlaceAt(holder, {0, 0, 80, 80});
+                       holder.AddComponent<RectMask>();
+                   },
+                   [](Scene& s) {
+                       ui_test::PlaceAt(At(s, "Holder"), {0, 0, 200, 200});
+                   },
+                   "Low", "High"},
+        ChangeCase{
+            "GroupAboveANestedLayerStoppedBlocking",
+            [](Scene& s) {
+                Popup(s);
+                At(s, "Holder").AddComponent<CanvasGroup>();
+            },
+            [](Scene& s) { At(s, "Holder").GetComponent<CanvasGroup>()->blocksRaycasts(false); },
+            "High", "Low"}),
+    ui_test::CaseName);
+
 TEST_F(EventSystemTest, EnterAndExitFollowThePointerDeepestFirst) {
     GameObject& root = Screen(scene, "Root");
     GameObject& a = Box(root, "A", {0, 0, 200, 200});

@@ -183,6 +183,41 @@ TEST_F(UiRendererTest, NestedLayerDrawsWithItsOrderAndKeepsItsMask) {
     EXPECT_THAT(Describe(list), ElementsAre("push", "image 20", "pop", "image 30"));
 }
 
+// The same renderer over frames: a nested layer takes what lies above its root as it is in
+// each frame (a mask's rectangle, a group's alpha), and the layers sort by their orders of now.
+TEST_F(UiRendererTest, LayersFollowTheirOrdersMasksAndGroupsBetweenFrames) {
+    GameObject& game = Screen(scene, "Game");
+    GameObject& view = game.CreateChild("View");
+    PlaceAt(view, {0, 0, 300, 300});
+    view.AddComponent<RectMask>();
+    CanvasGroup& group = view.AddComponent<CanvasGroup>();
+    GameObject& popup = view.CreateChild("Popup");
+    popup.transform().Stretch();
+    Canvas& canvas = popup.AddComponent<Canvas>();
+    canvas.overrideSorting(true);
+    canvas.sortingOrder(5);
+    Tagged(popup, "InPopup", 10, {0, 0, 10, 10});
+    Tagged(view, "InView", 20, {0, 0, 10, 10});
+    GameObject& hud = Screen(scene, "Hud");
+    Canvas& hudCanvas = hud.AddComponent<Canvas>();
+    hudCanvas.sortingOrder(2);
+    Tagged(hud, "InHud", 30, {0, 0, 10, 10});
+    Build();
+
+    PlaceAt(view, {0, 0, 200, 100});
+    group.alpha(0.5f);
+    Build();
+    EXPECT_THAT(Describe(list),
+                ElementsAre("push", "image 20", "pop", "image 30", "push", "image 10", "pop"));
+    EXPECT_EQ(std::get<PushClip>(list.commands()[4]).rect, (Rect{0, 0, 200, 100}));
+    EXPECT_FLOAT_EQ(ImageAt(list, 5).tint.a, 0.5f);
+
+    hudCanvas.sortingOrder(6);
+    Build();
+    EXPECT_THAT(Describe(list),
+                ElementsAre("push", "image 20", "pop", "push", "image 10", "pop", "image 30"));
+}
+
 TEST_F(UiRendererTest, SelectableTintAndGreyReachTheDrawnImage) {
     GameObject& root = Screen(scene, "Root");
     Image& image = Tagged(root, "Button", 50, {0, 0, 100, 100});
