@@ -118,11 +118,13 @@ void WaitUntil::await_suspend(Routine::Handle h) const noexcept {
     root->wait.predicate = &predicate_;
 }
 
-RoutineRunner::RoutineRunner() : alive_(std::make_shared<bool>(true)) {}
+RoutineRunner::RoutineRunner() = default;
 
 RoutineRunner::~RoutineRunner() {
     destroying_ = true;
-    *alive_ = false;
+    if (alive_ != nullptr) {
+        *alive_ = false;
+    }
     for (Entry& e : entries_) {
         if (e.running) {
             // Its resume is still on the call stack; that resume destroys the frame.
@@ -146,6 +148,9 @@ RoutineHandle RoutineRunner::Start(Routine routine) {
     p.wait = {};
     const std::uint64_t id = NextRoutineId();
     entries_.push_back(Entry{id, std::move(routine), false, false});
+    if (alive_ == nullptr) {
+        alive_ = std::make_shared<bool>(true);
+    }
     if (startListener_ != nullptr) {
         startListener_(startContext_);
     }
@@ -227,7 +232,7 @@ void RoutineRunner::StopAll() {
 }
 
 void RoutineRunner::Step() {
-    if (stepping_ || destroying_) {
+    if (stepping_ || destroying_ || entries_.empty()) {
         return;
     }
     using routine_detail::WaitKind;
@@ -297,7 +302,7 @@ void RoutineRunner::Step() {
 }
 
 void RoutineRunner::StepEndOfFrame() {
-    if (endOfFrameStepping_ || destroying_) {
+    if (endOfFrameStepping_ || destroying_ || entries_.empty()) {
         return;
     }
     const std::int64_t frame = Time::Instance().frameCount();

@@ -223,6 +223,8 @@ class RoutineRunner {
     StartListener startListener_ = nullptr;
     void* startContext_ = nullptr;
     // Expires with the runner: a resume that outlives its runner must not touch it afterwards.
+    // Made by the first Start, so a runner that never holds a routine (most components' own)
+    // allocates nothing.
     std::shared_ptr<bool> alive_;
 };
 
