@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <thread>
 
 #include "engine/core/main_queue.hpp"
@@ -145,13 +146,16 @@ void Runtime::SetDesignSize(Vec2 size) {
 }
 
 void Runtime::KillTweensOf(GameObject& root) {
+    tweenTargets_.clear();
     root.VisitDepthFirst([this](GameObject& object) {
-        tweens_.KillTarget(&object);
-        tweens_.KillTarget(&object.transform());
+        tweenTargets_.push_back(&object);
+        tweenTargets_.push_back(&object.transform());
         for (const auto& component : object.components()) {
-            tweens_.KillTarget(component.get());
+            tweenTargets_.push_back(component.get());
         }
     });
+    std::sort(tweenTargets_.begin(), tweenTargets_.end(), std::less<>());
+    tweens_.KillTargets(tweenTargets_);
 }
 
 void Runtime::AdvanceVirtual(std::int64_t frames, double seconds) {

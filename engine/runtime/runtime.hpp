@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/core/clock.hpp"
 #include "engine/core/math.hpp"
@@ -147,8 +148,10 @@ class Runtime {
 
     RuntimeOptions options_;
     TweenManager tweens_;
-    // After the tweens: released objects kill their tweens while the scene goes. The event system
-    // observes the scene, so it goes first.
+    // Scratch of KillTweensOf: what a released subtree's tweens may target.
+    std::vector<const void*> tweenTargets_;
+    // After the tweens and their scratch: released objects kill their tweens while the scene goes.
+    // The event system observes the scene, so it goes first.
     std::unique_ptr<Scene> scene_;
     std::unique_ptr<EventSystem> events_;
     std::unique_ptr<FontSet> fonts_;  // observed by the renderer

@@ -679,11 +679,18 @@ void TweenManager::Flush() {
 }
 
 void TweenManager::KillTarget(const void* target) {
-    if (target == nullptr) {
+    const void* const targets[] = {target};
+    KillTargets(targets);
+}
+
+void TweenManager::KillTargets(std::span<const void* const> sortedTargets) {
+    if (sortedTargets.empty()) {
         return;
     }
     for (const auto& r : records_) {
-        if (r->alive && r->target == target) {
+        if (r->alive && r->target != nullptr &&
+            std::binary_search(sortedTargets.begin(), sortedTargets.end(), r->target,
+                               std::less<>())) {
             MarkDead(*r);
         }
     }

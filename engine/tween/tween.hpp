@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -185,6 +186,9 @@ class TweenManager {
     void Step(float scaledDelta, float unscaledDelta);
     // Kills every tween (and sequence item) with this target without callbacks.
     void KillTarget(const void* target);
+    // The same for every target of the list, sorted by std::less, in one pass over the tweens
+    // (what a released subtree's objects, transforms and components need).
+    void KillTargets(std::span<const void* const> sortedTargets);
     void KillAll();
 
     // Tweens and sequences alive (sequence members included).

@@ -1,6 +1,8 @@
 #include "engine/tween/tween.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -339,6 +341,29 @@ TEST_F(TweenTest, KillTargetStopsSettersAndCallbacksOfThatTargetOnly) {
     EXPECT_EQ(a2.writes, 0);
     EXPECT_FLOAT_EQ(b.value, 1.0f);
     EXPECT_EQ(tweens_.ActiveCount(), 0u);
+}
+
+TEST_F(TweenTest, KillTargetsStopsTheTweensOfEveryListedTargetOnly) {
+    int targets[4] = {};
+    Prop props[4];
+    Prop untargeted;
+    Sequence seq = tweens_.CreateSequence();
+    seq.Append(tweens_.FromTo(props[3].Setter(), 0.0f, 1.0f, 0.5f).SetTarget(&targets[3]));
+    for (int i = 0; i < 3; ++i) {
+        tweens_.FromTo(props[i].Setter(), 0.0f, 1.0f, 0.5f).SetTarget(&targets[i]);
+    }
+    tweens_.FromTo(untargeted.Setter(), 0.0f, 1.0f, 0.5f);
+    Run(1);
+    std::vector<const void*> doomed = {&targets[3], &targets[0], nullptr};
+    std::sort(doomed.begin(), doomed.end(), std::less<>());
+    const int writes[4] = {props[0].writes, props[1].writes, props[2].writes, props[3].writes};
+    tweens_.KillTargets(doomed);
+    Run(8);
+    EXPECT_EQ(props[0].writes, writes[0]);
+    EXPECT_EQ(props[3].writes, writes[3]) << "a sequence's item is killed by its own target";
+    EXPECT_FLOAT_EQ(props[1].value, 1.0f);
+    EXPECT_FLOAT_EQ(props[2].value, 1.0f);
+    EXPECT_FLOAT_EQ(untargeted.value, 1.0f) << "a tween without a target is never matched";
 }
 
 TEST_F(TweenTest, CallbacksMayKillAndCreateTweens) {
