@@ -464,7 +464,129 @@ PixelRect QuadBounds(const Affine2& toPixel, float w, float h) {
     return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
 }
 
+// The part of the sprite's bitmap a draw samples: its rect cut to the bitmap.
+PixelRect SampledPart(const Sprite& sprite) {
+    return Intersect(sprite.rect, {0, 0, sprite.bitmap->width(), sprite.bitmap->height()});
+}
+
+// Target pixels per local unit across each pair of edges of a quad placed by `toPixel`.
+Vec2 PixelsPerUnit(const Affine2& toPixel) {
+    const Affine2 inv = toPixel.Inverse();
+    return {1.0f / std::max(1e-9f, std::sqrt(inv.a * inv.a + inv.c * inv.c)),
+            1.0f / std::max(1e-9f, std::sqrt(inv.b * inv.b + inv.d * inv.d))};
+}
+
+// The level of the half-size chain an image's draw samples (before the chain's own length
+// bounds it): 0 for sliced draws and for draws of fewer than two texels per pixel.
+int ChainLevel(const DrawImage& img, const PixelRect& part, Vec2 pixelsPerUnit) {
+    if (img.sliced && img.sprite->border.any()) {
+        return 0;
+    }
+    const float texelsX = static_cast<float>(part.width) / img.rect.width / pixelsPerUnit.x;
+    const float texelsY = static_cast<float>(part.height) / img.rect.height / pixelsPerUnit.y;
+    const float rho = std::max(texelsX, texelsY);
+    return rho >= 2.0f ? static_cast<int>(std::floor(std::log2(rho))) : 0;
+}
+
+// How far short of a region's edge a hiding image's edge may end, in pixels. A pixel centre
+// half a pixel inside every edge has full coverage; the scan's coverage of the pixels along an
+// edge is the product of up to four edge factors, which rounds to full while it is within
+// 0.5 / 256 of one, so this slack, with the float error of the placement, still gives them full
+// coverage.
+constexpr float kHidingSlack = 1e-4f;
+
+// Whether the image, drawn under `clip`, paints every pixel of `paint` with full coverage and
+// a tint of full alpha: the pixels come out opaque when its picture is opaque (or it has none).
+bool MayHide(const DrawImage& img, float scale, const PixelRect& clip, const PixelRect& paint) {
+    if (img.fill != FillMethod::None || MakeTint(img.tint).a != 256 || scale <= 0 ||
+        img.rect.width <= 0 || img.rect.height <= 0 || !(Intersect(clip, paint) == paint)) {
+        return false;
+    }
+    const Affine2 toPixel = Affine2::Scale({scale, scale}) * img.Placement();
+    if (toPixel.b != 0.0f || toPixel.c != 0.0f) {
+        return false;
+    }
+    const Vec2 p0 = toPixel.Apply({0, 0});
+    const Vec2 p1 = toPixel.Apply({img.rect.width, img.rect.height});
+    if (!std::isfinite(p0.x) || !std::isfinite(p0.y) || !std::isfinite(p1.x) ||
+        !std::isfinite(p1.y) || std::fabs(p0.x) > 1e7f || std::fabs(p0.y) > 1e7f ||
+        std::fabs(p1.x) > 1e7f || std::fabs(p1.y) > 1e7f) {
+        return false;
+    }
+    const auto x = std::minmax(p0.x, p1.x);
+    const auto y = std::minmax(p0.y, p1.y);
+    return x.first <= static_cast<float>(paint.x) + kHidingSlack &&
+           y.first <= static_cast<float>(paint.y) + kHidingSlack &&
+           x.second >= static_cast<float>(paint.x + paint.width) - kHidingSlack &&
+           y.second >= static_cast<float>(paint.y + paint.height) - kHidingSlack;
+}
+
 }  // namespace
+
+bool SoftwareRenderer::Opaque(const std::shared_ptr<const Bitmap>& bitmap, bool staysRead) {
+    const auto it = opaque_.find(bitmap.get());
+    if (it != opaque_.end() && it->second.owner.lock() == bitmap) {
+        return it->second.opaque;
+    }
+    if (opaque_.size() > 512) {
+        std::erase_if(opaque_, [](const auto& kv) { return kv.second.owner.expired(); });
+    }
+    const bool away = !bitmap->resident();
+    bitmap->Restore();
+    const Pixel* pixels = bitmap->data();
+    const std::size_t count =
+        static_cast<std::size_t>(bitmap->width()) * static_cast<std::size_t>(bitmap->height());
+    const bool opaque =
+        count > 0 && std::all_of(pixels, pixels + count, [](Pixel p) { return p.a == 255; });
+    if (away && !staysRead) {
+        bitmap->PutAway();
+    }
+    opaque_.insert_or_assign(bitmap.get(), OpaqueEntry{bitmap, opaque});
+    return opaque;
+}
+
+std::size_t SoftwareRenderer::FirstShown(std::span<const DrawCommand> commands, float scale,
+                                         const PixelRect& whole, const PixelRect& paint,
+                                         std::size_t first, std::size_t end) {
+    coverCandidates_.clear();
+    clipStack_.clear();
+    clipStack_.push_back(whole);
+    const std::size_t stop = std::min(end, commands.size());
+    for (std::size_t i = 0; i < stop; ++i) {
+        const DrawCommand& command = commands[i];
+        if (const auto* push = std::get_if<PushClip>(&command)) {
+            clipStack_.push_back(PushedClip(clipStack_.back(), *push, scale));
+        } else if (std::holds_alternative<PopClip>(command)) {
+            if (clipStack_.size() > 1) {
+                clipStack_.pop_back();
+            }
+        } else if (const auto* image = std::get_if<DrawImage>(&command);
+                   image != nullptr && i >= first &&
+                   MayHide(*image, scale, clipStack_.back(), paint)) {
+            coverCandidates_.push_back(i);
+        }
+    }
+    // From the last one down: every candidate looked at here is drawn, so reading its picture
+    // to learn its alpha costs nothing the draw would not.
+    for (auto it = coverCandidates_.rbegin(); it != coverCandidates_.rend(); ++it) {
+        const DrawImage& image = std::get<DrawImage>(commands[*it]);
+        if (!image.sprite || !image.sprite->valid()) {
+            return *it;
+        }
+        const PixelRect part = SampledPart(*image.sprite);
+        if (IsEmpty(part)) {
+            continue;
+        }
+        // A picture the draw samples itself is read for it anyway; one drawn from its chain
+        // is put away again.
+        const Affine2 toPixel = Affine2::Scale({scale, scale}) * image.Placement();
+        const bool sampled = ChainLevel(image, part, PixelsPerUnit(toPixel)) == 0;
+        if (Opaque(image.sprite->bitmap, sampled)) {
+            return *it;
+        }
+    }
+    return first;
+}
 
 PixelRect SoftwareRenderer::Bounds(const DrawCommand& command, float scale, const PixelRect& clip) {
     PixelRect bounds;
@@ -516,9 +638,10 @@ void SoftwareRenderer::RenderRegion(const DrawList& list, Bitmap& target, float 
     if (paint.width <= 0 || paint.height <= 0) {
         return;
     }
+    const auto commands = list.commands();
+    const std::size_t shown = FirstShown(commands, scale, whole, paint, first, end);
     clipStack_.clear();
     clipStack_.push_back(whole);
-    const auto commands = list.commands();
     for (std::size_t i = 0; i < commands.size(); ++i) {
         const DrawCommand& command = commands[i];
         if (const auto* push = std::get_if<PushClip>(&command)) {
@@ -532,7 +655,7 @@ void SoftwareRenderer::RenderRegion(const DrawList& list, Bitmap& target, float 
             }
             continue;
         }
-        if (i < first || i >= end) {
+        if (i < shown || i >= end) {
             continue;
         }
         const PixelRect& top = clipStack_.back();
@@ -607,26 +730,13 @@ void SoftwareRenderer::DrawImageClipped(const DrawImage& img, Bitmap& target, fl
 
     const Sprite& sprite = *img.sprite;
     // A sub-rect reaching outside its bitmap is cut to the bitmap; sampling never leaves it.
-    PixelRect sr = sprite.rect;
-    {
-        const int x0 = std::clamp(sr.x, 0, sprite.bitmap->width());
-        const int y0 = std::clamp(sr.y, 0, sprite.bitmap->height());
-        const int x1 = std::clamp(sr.x + sr.width, 0, sprite.bitmap->width());
-        const int y1 = std::clamp(sr.y + sr.height, 0, sprite.bitmap->height());
-        sr = {x0, y0, x1 - x0, y1 - y0};
-        if (sr.width <= 0 || sr.height <= 0) {
-            return;
-        }
+    const PixelRect sr = SampledPart(sprite);
+    if (IsEmpty(sr)) {
+        return;
     }
     const bool sliced = img.sliced && sprite.border.any();
     // Source texels per target pixel decide the level of the half-size chain.
-    const float texelsX = static_cast<float>(sr.width) / w / kx;
-    const float texelsY = static_cast<float>(sr.height) / h / ky;
-    const float rho = std::max(texelsX, texelsY);
-    int level = 0;
-    if (!sliced && rho >= 2.0f) {
-        level = static_cast<int>(std::floor(std::log2(rho)));
-    }
+    int level = ChainLevel(img, sr, {kx, ky});
     const Bitmap* source = sprite.bitmap.get();
     float levelScale = 1.0f;
     if (level > 0) {

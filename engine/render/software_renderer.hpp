@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -61,6 +62,10 @@ class SoftwareRenderer {
     // only the pixels inside `region`; every pixel there gets exactly the value a whole Render of
     // the list over the same pixels gives it. Clip commands before `first` still apply.
     // Commands from index `end` on are left out.
+    // What a later command hides wholly is not drawn: an unrotated image whose every pixel over
+    // the region comes out opaque (an opaque picture or a plain quad, under a tint of full alpha,
+    // unfilled, reaching past the region on every side under a clip that holds it) is drawn over
+    // the target as it is, so the commands before it are skipped and their pictures not read.
     void RenderRegion(const DrawList& list, Bitmap& target, float scale, const PixelRect& region,
                       std::size_t first = 0, std::size_t end = SIZE_MAX);
 
@@ -89,6 +94,15 @@ class SoftwareRenderer {
     void DrawTextClipped(const DrawText& text, Bitmap& target, float scale, const Clip& clip);
     // The chain of half-size copies of a sprite's bitmap; level 0 is the bitmap itself.
     const std::vector<Bitmap>& MipChain(const std::shared_ptr<const Bitmap>& bitmap);
+    // The index of the last command in [first, end) that hides every pixel of `paint` (see
+    // RenderRegion), else `first`.
+    std::size_t FirstShown(std::span<const DrawCommand> commands, float scale,
+                           const PixelRect& whole, const PixelRect& paint, std::size_t first,
+                           std::size_t end);
+    // Whether every pixel of the bitmap has full alpha; worked out once per bitmap (bitmaps a
+    // sprite refers to never change). A put-away picture is read for it and put away again
+    // unless `staysRead` (its draw is about to read it).
+    bool Opaque(const std::shared_ptr<const Bitmap>& bitmap, bool staysRead);
 
     FontSet* fonts_ = nullptr;
     bool warnedNoFonts_ = false;
@@ -99,6 +113,13 @@ class SoftwareRenderer {
         std::vector<Bitmap> levels;  // levels[0] empty: the source itself is level 0
     };
     std::unordered_map<const Bitmap*, MipEntry> mips_;
+    struct OpaqueEntry {
+        std::weak_ptr<const Bitmap> owner;
+        bool opaque = false;
+    };
+    std::unordered_map<const Bitmap*, OpaqueEntry> opaque_;
+    // Commands in [first, end) that may hide the paint region, but for their picture's alpha.
+    std::vector<std::size_t> coverCandidates_;
 };
 
 }  // namespace engine

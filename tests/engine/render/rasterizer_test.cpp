@@ -283,6 +283,156 @@ TEST(Rasterizer, ClipRectsNestAndPop) {
     }
 }
 
+// An image hiding a region: the commands below it are not drawn and their pictures not read,
+// yet every pixel of the region is what drawing each command in turn gives.
+struct HidingCase {
+    const char* name;
+    DrawImage cover;
+    PixelRect region;
+    bool clipped;  // the cover drawn inside a clip of the left half
+    bool hides;
+};
+
+void PrintTo(const HidingCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+Sprite Solid(int w, int h, Pixel fill) {
+    return Sprite::Whole(std::make_shared<Bitmap>(w, h, fill));
+}
+
+DrawImage Picture(Sprite sprite, Rect rect) {
+    DrawImage img;
+    img.sprite = std::move(sprite);
+    img.rect = rect;
+    img.tint = Color::Hex(0xC0E0FF);
+    return img;
+}
+
+HidingCase Hiding(const char* name, DrawImage cover, bool hides, PixelRect region = {0, 0, 40, 30},
+                  bool clipped = false) {
+    return {name, std::move(cover), region, clipped, hides};
+}
+
+std::vector<HidingCase> HidingCases() {
+    constexpr Pixel kOpaque{200, 120, 40, 255};
+    const Rect frame{0, 0, 40, 30};
+    std::vector<HidingCase> cases;
+    cases.push_back(
+        Hiding("opaque picture over the frame", Picture(Solid(6, 5, kOpaque), frame), true));
+    cases.push_back(Hiding("plain quad over the frame", Quad(frame, Color::Hex(0x336699)), true));
+    cases.push_back(
+        Hiding("reaching past every edge", Picture(Solid(6, 5, kOpaque), {-5, -7, 52, 41}), true));
+    Sprite holed = Solid(6, 5, kOpaque);
+    std::const_pointer_cast<Bitmap>(holed.bitmap)->at(3, 2) = {0, 0, 0, 0};
+    cases.push_back(Hiding("picture with one clear pixel", Picture(holed, frame), false));
+    Sprite translucent = Solid(6, 5, {100, 60, 20, 254});
+    cases.push_back(Hiding("picture of nearly full alpha", Picture(translucent, frame), false));
+    DrawImage faint = Picture(Solid(6, 5, kOpaque), frame);
+    faint.tint.a = 0.99f;
+    cases.push_back(Hiding("tint short of full alpha", faint, false));
+    DrawImage rounded = Picture(Solid(6, 5, kOpaque), frame);
+    rounded.tint.a = 0.999f;  // full once made a factor
+    cases.push_back(Hiding("tint rounding to full alpha", rounded, true));
+    cases.push_back(Hiding("short of the right edge",
+                           Picture(Solid(6, 5, kOpaque), {0, 0, 39.99f, 30}), false));
+    cases.push_back(Hiding("a pixel's slice off the top",
+                           Picture(Solid(6, 5, kOpaque), {0, 0.3f, 40, 30}), false));
+    DrawImage turned = Picture(Solid(6, 5, kOpaque), {-20, -20, 80, 70});
+    turned.rotation = 90;
+    cases.push_back(Hiding("turned a quarter", turned, false));
+    DrawImage filled = Picture(Solid(6, 5, kOpaque), frame);
+    filled.fill = FillMethod::Horizontal;
+    filled.fillAmount = 1.0f;
+    cases.push_back(Hiding("filled", filled, false));
+    DrawImage grey = Picture(Solid(6, 5, kOpaque), frame);
+    grey.grey = true;
+    cases.push_back(Hiding("grey", grey, true));
+    DrawImage sliced = Picture(
+        Sprite::Whole(std::make_shared<Bitmap>(12, 12, kOpaque), "", SliceBorder{4, 4, 4, 4}),
+        frame);
+    sliced.sliced = true;
+    cases.push_back(Hiding("nine-sliced", sliced, true));
+    cases.push_back(
+        Hiding("drawn from its half-size chain", Picture(Solid(160, 120, kOpaque), frame), true));
+    cases.push_back(Hiding("over the region only", Picture(Solid(6, 5, kOpaque), {10, 8, 12, 9}),
+                           true, {11, 9, 10, 7}));
+    cases.push_back(Hiding("over part of the region", Picture(Solid(6, 5, kOpaque), {10, 8, 12, 9}),
+                           false, {1, 1, 12, 12}));
+    cases.push_back(Hiding("clipped short of the region", Picture(Solid(6, 5, kOpaque), frame),
+                           false, {0, 0, 40, 30}, true));
+    cases.push_back(Hiding("clipped around the region", Picture(Solid(6, 5, kOpaque), frame), true,
+                           {3, 4, 12, 20}, true));
+    return cases;
+}
+
+class HidingImage : public ::testing::TestWithParam<HidingCase> {};
+
+TEST_P(HidingImage, SkipsWhatItHidesAndNothingElse) {
+    const HidingCase& c = GetParam();
+    // Below: a picture read when first drawn and a quad; above: a translucent quad.
+    const auto makeList = [&c](int& reads) {
+        DrawList list;
+        const auto below = std::make_shared<Bitmap>(Bitmap::Deferred(8, 8, [&reads] {
+            ++reads;
+            return std::optional<Bitmap>(Bitmap(8, 8, Pixel{0, 255, 0, 255}));
+        }));
+        list.Add(Picture(Sprite::Whole(below), {0, 0, 40, 30}));
+        list.Add(Quad({4, 4, 20, 12}, Color::Hex(0xFF0000)));
+        if (c.clipped) {
+            list.PushClipRect({0, 0, 20, 30});
+        }
+        list.Add(c.cover);
+        if (c.clipped) {
+            list.PopClipRect();
+        }
+        list.Add(Quad({6, 6, 24, 14}, Color::Hex(0x0000FF, 0.5f)));
+        return list;
+    };
+    int reads = 0;
+    const DrawList list = makeList(reads);
+    Bitmap target(40, 30, kBlack);
+    SoftwareRenderer renderer;
+    renderer.RenderRegion(list, target, 1.0f, c.region);
+    EXPECT_EQ(reads, c.hides ? 0 : 1) << c.name;
+
+    int referenceReads = 0;
+    const DrawList reference = makeList(referenceReads);
+    Bitmap expected(40, 30, kBlack);
+    SoftwareRenderer one;
+    for (std::size_t i = 0; i < reference.commands().size(); ++i) {
+        one.RenderRegion(reference, expected, 1.0f, c.region, i, i + 1);
+    }
+    for (int y = 0; y < 30; ++y) {
+        for (int x = 0; x < 40; ++x) {
+            ASSERT_EQ(target.at(x, y), expected.at(x, y)) << c.name << " at " << x << "," << y;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rasterizer, HidingImage, ::testing::ValuesIn(HidingCases()),
+                         CaseName<HidingCase>);
+
+// A picture that hides the frame is read once to learn its alpha, and one drawn from its
+// half-size chain is put away again, as the chain alone draws it.
+TEST(Rasterizer, HidingPictureReadOnceAndPutAwayWhenDrawnSmall) {
+    int reads = 0;
+    const auto big = std::make_shared<Bitmap>(Bitmap::Deferred(160, 120, [&reads] {
+        ++reads;
+        return std::optional<Bitmap>(Bitmap(160, 120, Pixel{10, 20, 30, 255}));
+    }));
+    DrawList list;
+    list.Add(Quad({0, 0, 40, 30}, Color::Hex(0xFF0000)));
+    list.Add(Picture(Sprite::Whole(big), {0, 0, 40, 30}));
+    SoftwareRenderer renderer;
+    Bitmap target(40, 30, kBlack);
+    for (int frame = 0; frame < 3; ++frame) {
+        renderer.RenderRegion(list, target, 1.0f, {0, 0, 40, 30});
+    }
+    EXPECT_FALSE(big->resident());
+    EXPECT_LE(reads, 2);  // its alpha once, its chain once
+}
+
 // A 12 x 12 sprite: a 4-pixel red frame around a green centre.
 std::shared_ptr<Bitmap> Framed() {
     auto bm = std::make_shared<Bitmap>(12, 12, Pixel{255, 0, 0, 255});
