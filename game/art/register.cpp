@@ -77,13 +77,17 @@ engine::Sprite Square(std::string_view path, int base, float scale, Draw draw) {
     return Make(path, draw(px), {}, static_cast<float>(px) / static_cast<float>(base));
 }
 
-// The pictures a new player's first frame shows: read ahead by PrefetchFirstFrameSprites.
-constexpr std::array<std::string_view, 13> kFirstFramePaths = {
-    sprites::kMainBackground, sprites::kSlot,        sprites::kSlotAd,     sprites::kAdSlotHint,
-    sprites::kLevelBadge,     sprites::kTrashClosed, sprites::kBoxButton,  sprites::kBoxButtonFill,
-    sprites::kCoin,           sprites::kCash,        sprites::kExpBarBack, sprites::kExpBarFill,
-    sprites::kSettings,
-};
+// The pictures the first frame shows, read ahead by PrefetchFirstFrameSprites: every start
+// opens on the launch page, whose cover hides the board (its backdrop and creature; the bar and
+// its star for a returning player, the consent's buttons for a new one).
+bool ShownOnTheFirstFrame(std::string_view path) {
+    constexpr std::array<std::string_view, 6> kPaths = {
+        sprites::kMainBackground, sprites::kExpBarBack,  sprites::kExpBarFill,
+        sprites::kStar,           sprites::kButtonGreen, sprites::kButtonGrey,
+    };
+    return std::find(kPaths.begin(), kPaths.end(), path) != kPaths.end() ||
+           path == sprites::CreaturePath(sprites::kLaunchCreatureLevel);
+}
 
 // The pictures read ahead, handed from the worker to the main thread once.
 struct Prefetched {
@@ -259,9 +263,7 @@ void PrefetchFirstFrameSprites() {
             return read;
         }
         for (const auto& entry : pack->sprites) {
-            const bool wanted = std::find(kFirstFramePaths.begin(), kFirstFramePaths.end(),
-                                          entry.path) != kFirstFramePaths.end();
-            if (wanted) {
+            if (ShownOnTheFirstFrame(entry.path)) {
                 if (auto sprite = engine::LoadPackedSprite(*pack, entry, DrawnPixels(entry.path))) {
                     read.emplace(entry.path, std::move(*sprite));
                 }

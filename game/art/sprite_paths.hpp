@@ -71,6 +71,8 @@ inline constexpr std::string_view kTaskList = "Sprites/Task/task_list";
 [[nodiscard]] inline std::string CreaturePath(int level) {
     return std::string(kBuildingPrefix) + std::to_string(kFirstBuildingId - 1 + level);
 }
+// The level of the creature the launch page shows.
+inline constexpr int kLaunchCreatureLevel = 12;
 // "Sprites/Box/<chestType>".
 [[nodiscard]] inline std::string BoxPath(int chestType) {
     return std::string(kBoxPrefix) + std::to_string(chestType);

@@ -83,7 +83,8 @@ void BuildLaunch(GameObject& root) {
     ui::AddImage(panel, sprites::kMainBackground, {.color = kCover});
     GameObject& title = panel.CreateChild("Title", {0.5f, 0}, {0, 300}, {640, 140});
     ui::AddText(title, "Wumble", Bold(110));
-    ui::AddPanel(panel, "Creature", {0.5f, 0.5f}, {0, -60}, {300, 300}, sprites::CreaturePath(12),
+    ui::AddPanel(panel, "Creature", {0.5f, 0.5f}, {0, -60}, {300, 300},
+                 sprites::CreaturePath(sprites::kLaunchCreatureLevel),
                  {.preserveAspect = true, .hits = false});
 
     GameObject& play = ui::AddPanel(panel, "playButton", {0.5f, 1}, kPlayButtonPosition, {300, 100},

@@ -445,7 +445,9 @@ TEST_F(Registration, FirstFramePicturesReadAheadAreTheBakedOnes) {
     PrefetchFirstFrameSprites();
     RegisterAllSprites(1.0f, BakedArtFolder());
     auto& res = engine::Resources::Instance();
-    for (const std::string_view path : {sprites::kMainBackground, sprites::kCoin, sprites::kSlot}) {
+    for (const std::string& path :
+         {std::string(sprites::kMainBackground), std::string(sprites::kExpBarFill),
+          sprites::CreaturePath(sprites::kLaunchCreatureLevel), std::string(sprites::kCoin)}) {
         const engine::Sprite* sprite = res.LoadSprite(path);
         ASSERT_NE(sprite, nullptr) << path;
         EXPECT_TRUE(SameSprite(*sprite, *DrawSprite(path))) << path;
