@@ -801,15 +801,24 @@ void SoftwareRenderer::DrawImageClipped(const DrawImage& img, Bitmap& target, fl
     const int stride = source->width();
     const int lastX = source->width() - 1;
     const int lastY = source->height() - 1;
-    const auto sampleFixed = [&](std::int32_t fx, std::int32_t fy) WUMBLE_INLINE {
-        const std::int32_t cx = std::min(std::max(fx, fMinX), fMaxX);
+    // The two source rows a sample at source row fy (16.16) blends, and the weight between
+    // them: the same for every sample of an unrotated run.
+    struct SourceRows {
+        const Pixel* r0;
+        const Pixel* r1;
+        unsigned ty;
+    };
+    const auto rowsAt = [&](std::int32_t fy) WUMBLE_INLINE {
         const std::int32_t cy = std::min(std::max(fy, fMinY), fMaxY);
-        const int x0 = cx >> 16;
         const int y0 = cy >> 16;
+        return SourceRows{src + static_cast<std::ptrdiff_t>(y0) * stride,
+                          src + static_cast<std::ptrdiff_t>(std::min(lastY, y0 + 1)) * stride,
+                          static_cast<unsigned>(cy >> 8) & 255u};
+    };
+    const auto sampleRows = [&](const SourceRows& rows, std::int32_t fx) WUMBLE_INLINE {
+        const std::int32_t cx = std::min(std::max(fx, fMinX), fMaxX);
+        const int x0 = cx >> 16;
         const unsigned tx = static_cast<unsigned>(cx >> 8) & 255u;
-        const unsigned ty = static_cast<unsigned>(cy >> 8) & 255u;
-        const Pixel* r0 = src + static_cast<std::ptrdiff_t>(y0) * stride;
-        const Pixel* r1 = src + static_cast<std::ptrdiff_t>(std::min(lastY, y0 + 1)) * stride;
         const int x1 = std::min(lastX, x0 + 1);
         // Two channels per pair of 16-bit lanes (R,B and G,A): 8-bit values times 8-bit weights
         // stay inside their lanes.
@@ -821,9 +830,10 @@ void SoftwareRenderer::DrawImageClipped(const DrawImage& img, Bitmap& target, fl
         const auto lerp = [](std::uint32_t u, std::uint32_t v, unsigned t) {
             return ((u * (256 - t) + v * t) >> 8) & 0x00FF00FFu;
         };
-        const std::uint32_t q00 = word(r0[x0]), q10 = word(r0[x1]), q01 = word(r1[x0]),
-                            q11 = word(r1[x1]);
+        const std::uint32_t q00 = word(rows.r0[x0]), q10 = word(rows.r0[x1]),
+                            q01 = word(rows.r1[x0]), q11 = word(rows.r1[x1]);
         constexpr std::uint32_t kLanes = 0x00FF00FFu;
+        const unsigned ty = rows.ty;
         const std::uint32_t rb =
             lerp(lerp(q00 & kLanes, q10 & kLanes, tx), lerp(q01 & kLanes, q11 & kLanes, tx), ty);
         const std::uint32_t ga = lerp(lerp((q00 >> 8) & kLanes, (q10 >> 8) & kLanes, tx),
@@ -838,6 +848,8 @@ void SoftwareRenderer::DrawImageClipped(const DrawImage& img, Bitmap& target, fl
         }
         return c;
     };
+    const auto sampleFixed = [&](std::int32_t fx, std::int32_t fy)
+                                 WUMBLE_INLINE { return sampleRows(rowsAt(fy), fx); };
     if (sliced) {
         ScanQuad(target, clip, toPixel, w, h, shade,
                  [&](Pixel* row, int base, int t0, int t1, Vec2 l0, Vec2 step) WUMBLE_INLINE {
@@ -853,7 +865,7 @@ void SoftwareRenderer::DrawImageClipped(const DrawImage& img, Bitmap& target, fl
                      }
                      // Along an unrotated row the source x is linear within each of the three
                      // parts: step through each part in fixed point.
-                     const std::int32_t fy = fixed(ry0 + ay.Map(l0.y) - 0.5f);
+                     const SourceRows rows = rowsAt(fixed(ry0 + ay.Map(l0.y) - 0.5f));
                      const auto lxAt = [&](int t) { return l0.x + static_cast<float>(t) * step.x; };
                      // Runs start where a whole-frame draw starts them, so that each run's
                      // fixed-point steps land on the same source positions.
@@ -877,7 +889,7 @@ void SoftwareRenderer::DrawImageClipped(const DrawImage& img, Bitmap& target, fl
                              t = std::min(t0, end + 1);
                          }
                          for (; t <= end; ++t, fx += dfx) {
-                             BlendOver(row[t], sampleFixed(fx, fy));
+                             BlendOver(row[t], sampleRows(rows, fx));
                          }
                      }
                  });
@@ -907,6 +919,13 @@ void SoftwareRenderer::DrawImageClipped(const DrawImage& img, Bitmap& target, fl
                         c = Grey(c);
                     }
                     BlendOver(row[t], c);
+                }
+                return;
+            }
+            if (dfy == 0) {
+                const SourceRows rows = rowsAt(fy);
+                for (int t = t0; t <= t1; ++t, fx += dfx) {
+                    BlendOver(row[t], sampleRows(rows, fx));
                 }
                 return;
             }
