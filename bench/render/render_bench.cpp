@@ -102,6 +102,35 @@ void BM_FullFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_FullFrame)->Arg(100)->Arg(63)->Unit(benchmark::kMillisecond);
 
+// The launch page's frame: the board frame above under a cover over the whole window (an
+// opaque picture of the design size, tinted), which hides the board: what is drawn is the cover
+// scaled to the window.
+void BM_CoveredFrame(benchmark::State& state) {
+    const float scale = static_cast<float>(state.range(0)) / 100.0f;
+    auto fonts = FontSet::Create();
+    auto background = std::make_shared<Bitmap>(720, 1280);
+    {
+        Painter p(*background);
+        p.FillRoundedRect(
+            {0, 0, 720, 1280}, 0,
+            Paint::Linear({0, 0}, {0, 1280}, Color::Hex(0x7EC8E3), Color::Hex(0x2E6883)));
+    }
+    DrawList list = Frame(Creature(), Panel(), background);
+    DrawImage cover;
+    cover.sprite = Sprite::Whole(background);
+    cover.rect = {0, 0, 720, 1280};
+    cover.tint = Color::Hex(0x6FC2B4);
+    list.Add(cover);
+    SoftwareRenderer renderer(fonts.get());
+    Bitmap frame(static_cast<int>(720 * scale), static_cast<int>(1280 * scale));
+    renderer.Render(list, frame, scale);
+    for (auto _ : state) {
+        renderer.Render(list, frame, scale);
+        benchmark::DoNotOptimize(frame.data());
+    }
+}
+BENCHMARK(BM_CoveredFrame)->Arg(100)->Arg(63)->Unit(benchmark::kMillisecond);
+
 void BM_PaintCreature(benchmark::State& state) {
     for (auto _ : state) {
         auto bm = Creature();
