@@ -103,6 +103,10 @@ bool IsCjkPunct(char32_t c) {
 bool IsCjk(char32_t c) {
     return IsHangul(c) || IsKana(c) || IsHan(c) || IsCjkPunct(c);
 }
+// C0 and C1 control characters: no font draws them.
+bool IsControl(char32_t c) {
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F);
+}
 // Characters of no particular script: they stay in the run around them.
 bool IsNeutral(char32_t c) {
     return (c < 0x80 && !((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) ||
@@ -327,11 +331,18 @@ TTF_Font* FontSet::Font(int face, int pixelSize) {
 }
 
 int FontSet::FaceFor(char32_t cp, int preferred, int pixelSize) {
+    const bool bold = preferred % 2 == 1;
+    // What a character that no face provides is drawn with.
+    const int fallback = faces_[preferred].present ? preferred : FaceIndex(FontScript::Latin, bold);
+    if (IsControl(cp)) {
+        // No face provides a control character (a line break): the search below would open every
+        // other face, each with its own copy of its tables, and find none.
+        return fallback;
+    }
     TTF_Font* pref = Font(preferred, pixelSize);
     if (pref != nullptr && TTF_GlyphIsProvided32(pref, cp)) {
         return preferred;
     }
-    const bool bold = preferred % 2 == 1;
     for (int s = 0; s < kFaces / 2; ++s) {
         const int face = FaceIndex(static_cast<FontScript>(s), bold);
         if (face == preferred) {
@@ -342,7 +353,7 @@ int FontSet::FaceFor(char32_t cp, int preferred, int pixelSize) {
             return face;
         }
     }
-    return faces_[preferred].present ? preferred : FaceIndex(FontScript::Latin, bold);
+    return fallback;
 }
 
 FontScript FontSet::ScriptOf(std::string_view text) {

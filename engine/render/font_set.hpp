@@ -106,6 +106,9 @@ class FontSet {
     // How many texts were rasterised (cache misses) since creation.
     [[nodiscard]] std::uint64_t renderCount() const { return renderCount_; }
     [[nodiscard]] std::size_t cachedTexts() const { return lru_.size(); }
+    // How many faces are open. Each holds its own copy of its font's tables (a CJK face about
+    // 0.8 MiB), so a face is opened only for a text that needs it.
+    [[nodiscard]] std::size_t openFaces() const { return open_.size(); }
     // Upper bounds of the cache; the least recently used texts leave first.
     void SetCacheLimits(std::size_t maxTexts, std::size_t maxBytes);
 

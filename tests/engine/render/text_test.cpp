@@ -85,6 +85,37 @@ TEST_F(Text, GlyphsMissingFromTheScriptFontFallBack) {
     EXPECT_GT(Ink(*mixed), Ink(*latin) + 100);
 }
 
+// A character no face provides sends the layout through the other faces in search of one; a
+// control character never needs that search, so a text with line breaks opens the faces that the
+// same text with spaces in their place opens, and no more.
+TEST(TextFaces, ControlCharactersOpenNoFaceOfTheirOwn) {
+    const struct {
+        const char* text;
+        bool bold;
+    } cases[] = {
+        {"Coins\nper second", false},
+        {"Offline\r\nearnings", true},
+        {"เหรียญ\n12", false},
+        {"Lv.10\tコイン", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string spaced = c.text;
+        std::replace_if(
+            spaced.begin(), spaced.end(),
+            [](char ch) { return ch == '\n' || ch == '\r' || ch == '\t'; }, ' ');
+        std::string error;
+        auto withControls = FontSet::Create(&error);
+        auto withSpaces = FontSet::Create(&error);
+        ASSERT_NE(withControls, nullptr) << error;
+        ASSERT_NE(withSpaces, nullptr) << error;
+        EXPECT_GT(withControls->Measure(c.text, 25, c.bold).width, 0);
+        EXPECT_GT(withSpaces->Measure(spaced, 25, c.bold).width, 0);
+        EXPECT_GE(withSpaces->openFaces(), 1u);
+        EXPECT_EQ(withControls->openFaces(), withSpaces->openFaces());
+    }
+}
+
 TEST_F(Text, WrapBreaksAtTheWidth) {
     const struct {
         const char* text;
