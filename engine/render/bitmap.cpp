@@ -74,6 +74,28 @@ void Bitmap::Restore() const {
     reader_ = nullptr;
 }
 
+bool Bitmap::ReadRows(int first, int count, Pixel* out) const {
+    if (first < 0 || count < 0 || first > height_ - count) {
+        log::Error("picture: rows " + std::to_string(first) + "+" + std::to_string(count) +
+                   " are outside its " + std::to_string(height_) + " rows");
+        return false;
+    }
+    const auto bytes = static_cast<std::size_t>(count) * static_cast<std::size_t>(width_);
+    if (!away_) {
+        std::copy_n(row(first), bytes, out);
+        return true;
+    }
+    if (rowReader_ && rowReader_(first, count, out)) {
+        return true;
+    }
+    if (rowReader_) {
+        log::Error("picture: its rows cannot be read again (" + std::to_string(width_) + "x" +
+                   std::to_string(height_) + "); it is read whole from now on");
+        rowReader_ = nullptr;
+    }
+    return false;
+}
+
 namespace {
 std::uint8_t ToByte(float v) {
     return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));

@@ -45,6 +45,14 @@ class Bitmap;
 // Gives a picture's pixels again: the same size and the same pixels it had when made (a baked
 // file read once more); nothing when they cannot be had.
 using PixelReader = std::function<std::optional<Bitmap>()>;
+// Gives `count` whole rows of a picture's pixels from row `first` on into `out` (count * width
+// pixels, premultiplied): the pixels a PixelReader gives those rows. False when they cannot be
+// had; the reader is then not asked again.
+using RowReader = std::function<bool(int first, int count, Pixel* out)>;
+
+// A picture of at least this many bytes whose rows can be read alone is drawn band by band from
+// its rows by a renderer that keeps memory low (the window's software path), never made whole.
+inline constexpr std::size_t kRowReadPixelBytes = std::size_t{1} << 20;
 
 // An RGBA8 image with PREMULTIPLIED alpha: every colour channel is already multiplied by alpha
 // (r <= a, g <= a, b <= a). Premultiplied pixels blend with one multiply-add ("source over":
@@ -97,6 +105,18 @@ class Bitmap {
     // or answers another size, the picture stays transparent from then on, with a log line.
     void Restore() const;
 
+    // Lets some rows of the picture be read without its whole pixels (a file of rows stored as
+    // they are); before the picture is shared.
+    void SetRowReader(RowReader reader) { rowReader_ = std::move(reader); }
+    [[nodiscard]] bool canReadRows() const { return static_cast<bool>(rowReader_); }
+    // Copies rows [first, first + count) into `out` (count * width pixels): from the pixels while
+    // resident, else from the row reader. False, with a log line, for rows outside the picture or
+    // when the reader fails (which is then dropped: the picture is read whole from then on).
+    bool ReadRows(int first, int count, Pixel* out) const;
+    [[nodiscard]] std::size_t byteSize() const {
+        return static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * sizeof(Pixel);
+    }
+
     // The straight-alpha colour of a pixel (for tests and tools).
     [[nodiscard]] Color ColorAt(int x, int y) const { return Unpremultiply(at(x, y)); }
 
@@ -108,7 +128,8 @@ class Bitmap {
     int width_ = 0;
     int height_ = 0;
     mutable std::vector<Pixel, PixelAllocator<Pixel>> pixels_;
-    mutable PixelReader reader_;  // dropped when it fails, so the picture stays in memory
+    mutable PixelReader reader_;   // dropped when it fails, so the picture stays in memory
+    mutable RowReader rowReader_;  // dropped when it fails
     mutable bool away_ = false;
 };
 

@@ -31,7 +31,8 @@ namespace engine {
 // away while the layer holds them; a redraw that needs them again (the layer dropped, a new size)
 // reads them back. The first layer is drawn into the frame's buffer and the frame made again over
 // it, and a dropped layer is freed, so the frame, the layer and those pictures are never held all
-// at once.
+// at once. A large picture that can be read by rows (the backdrop) is drawn from the rows each
+// redraw needs and never made whole (SoftwareRenderer::SetReadsRows).
 class IncrementalRenderer {
   public:
     static constexpr std::size_t kMaxDirtyRects = 8;
@@ -40,7 +41,9 @@ class IncrementalRenderer {
     static constexpr int kMergeGap = 16;
 
     // `fonts` is observed (texts are skipped while it is null).
-    explicit IncrementalRenderer(FontSet* fonts = nullptr) : renderer_(fonts) {}
+    explicit IncrementalRenderer(FontSet* fonts = nullptr) : renderer_(fonts) {
+        renderer_.SetReadsRows(true);
+    }
 
     void SetFonts(FontSet* fonts);
 

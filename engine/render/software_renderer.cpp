@@ -77,9 +77,23 @@ TintFactors MakeTint(Color c) {
     return t;
 }
 
+// The rows of a picture a draw samples: all of them, or a band of them read alone.
+struct PictureRows {
+    const Pixel* pixels = nullptr;  // row `first`
+    int first = 0;
+    int width = 0;  // of the whole picture
+    int height = 0;
+    [[nodiscard]] const Pixel* row(int y) const {
+        return pixels + static_cast<std::ptrdiff_t>(y - first) * width;
+    }
+};
+
+// How many target rows a picture drawn by rows is drawn in at a time.
+constexpr int kRowBand = 32;
+
 // Bilinear sample of premultiplied pixels at continuous source position (x, y) (pixel centres
 // at +0.5), clamped to the region [minX, maxX] x [minY, maxY] of pixel centres (minX, minY >= 0.5).
-inline Rgba8 Sample(const Bitmap& bm, float x, float y, float minX, float minY, float maxX,
+inline Rgba8 Sample(const PictureRows& bm, float x, float y, float minX, float minY, float maxX,
                     float maxY) {
     x = std::min(std::max(x, minX), maxX) - 0.5f;
     y = std::min(std::max(y, minY), maxY) - 0.5f;
@@ -89,8 +103,8 @@ inline Rgba8 Sample(const Bitmap& bm, float x, float y, float minX, float minY, 
     const int y0 = static_cast<int>(fy >> 8);
     const unsigned tx = fx & 255;
     const unsigned ty = fy & 255;
-    const int x1 = std::min(bm.width() - 1, x0 + 1);
-    const int y1 = std::min(bm.height() - 1, y0 + 1);
+    const int x1 = std::min(bm.width - 1, x0 + 1);
+    const int y1 = std::min(bm.height - 1, y0 + 1);
     const Pixel* r0 = bm.row(y0);
     const Pixel* r1 = bm.row(y1);
     const Pixel p00 = r0[x0], p10 = r0[x1], p01 = r1[x0], p11 = r1[x1];
@@ -532,14 +546,30 @@ bool SoftwareRenderer::Opaque(const std::shared_ptr<const Bitmap>& bitmap, bool 
         std::erase_if(opaque_, [](const auto& kv) { return kv.second.owner.expired(); });
     }
     const bool away = !bitmap->resident();
-    bitmap->Restore();
-    const Pixel* pixels = bitmap->data();
-    const std::size_t count =
-        static_cast<std::size_t>(bitmap->width()) * static_cast<std::size_t>(bitmap->height());
-    const bool opaque =
-        count > 0 && std::all_of(pixels, pixels + count, [](Pixel p) { return p.a == 255; });
-    if (away && !staysRead) {
-        bitmap->PutAway();
+    const auto opaqueRun = [](const Pixel* pixels, std::size_t count) {
+        return std::all_of(pixels, pixels + count, [](Pixel p) { return p.a == 255; });
+    };
+    bool opaque = !bitmap->empty();
+    if (away && DrawnByRows(*bitmap)) {
+        // Looked at band by band, as its draw reads it: it is never held whole.
+        std::vector<Pixel, PixelAllocator<Pixel>> band;
+        for (int y = 0; opaque && y < bitmap->height(); y += kRowBand) {
+            const int count = std::min(kRowBand, bitmap->height() - y);
+            band.resize(static_cast<std::size_t>(count) *
+                        static_cast<std::size_t>(bitmap->width()));
+            if (!bitmap->ReadRows(y, count, band.data())) {
+                return Opaque(bitmap, staysRead);  // read whole from now on
+            }
+            opaque = opaqueRun(band.data(), band.size());
+        }
+    } else {
+        bitmap->Restore();
+        opaque =
+            opaque && opaqueRun(bitmap->data(), static_cast<std::size_t>(bitmap->width()) *
+                                                    static_cast<std::size_t>(bitmap->height()));
+        if (away && !staysRead) {
+            bitmap->PutAway();
+        }
     }
     opaque_.insert_or_assign(bitmap.get(), OpaqueEntry{bitmap, opaque});
     return opaque;
@@ -693,6 +723,11 @@ void SoftwareRenderer::Draw(const DrawText& text, Bitmap& target, float scale) {
     DrawTextClipped(text, target, scale, {0, 0, w, h, 0, 0, w, h});
 }
 
+bool SoftwareRenderer::DrawnByRows(const Bitmap& bitmap) const {
+    return readsRows_ && !bitmap.resident() && bitmap.canReadRows() &&
+           bitmap.byteSize() >= kRowReadPixelBytes;
+}
+
 void SoftwareRenderer::DrawImageClipped(const DrawImage& img, Bitmap& target, float scale,
                                         const Clip& clip) {
     const float w = img.rect.width;
@@ -747,7 +782,10 @@ void SoftwareRenderer::DrawImageClipped(const DrawImage& img, Bitmap& target, fl
             levelScale = 1.0f / static_cast<float>(1 << level);
         }
     }
-    if (source == sprite.bitmap.get()) {
+    // A large picture put away is drawn band by band from its rows (SetReadsRows), unsliced:
+    // the rows a band samples follow from its corners.
+    const bool byRows = !sliced && source == sprite.bitmap.get() && DrawnByRows(*source);
+    if (source == sprite.bitmap.get() && !byRows) {
         source->Restore();
     }
     const float rx0 = static_cast<float>(sr.x) * levelScale;
@@ -763,176 +801,233 @@ void SoftwareRenderer::DrawImageClipped(const DrawImage& img, Bitmap& target, fl
         MakeSliceAxis(h, sprite.border.top, sprite.border.bottom, sr.height, sprite.pixelsPerUnit);
     const float ux = rw / w;
     const float uy = rh / h;
-    const auto shade = [&](Pixel& d, float lx, float ly, float cov) WUMBLE_INLINE {
-        if (filled) {
-            cov *= fill.At(lx, ly);
-            if (cov <= 0.0f) {
-                return;
+    // Draws the paint box sampling `picture`, a const copy the per-pixel code may keep in
+    // registers.
+    const auto scan = [&](const PictureRows picture, const Clip& paint) {
+        const auto shade = [&](Pixel& d, float lx, float ly, float cov) WUMBLE_INLINE {
+            if (filled) {
+                cov *= fill.At(lx, ly);
+                if (cov <= 0.0f) {
+                    return;
+                }
             }
+            float sx = 0;
+            float sy = 0;
+            if (sliced) {
+                sx = rx0 + ax.Map(lx);
+                sy = ry0 + ay.Map(ly);
+            } else {
+                sx = rx0 + lx * ux;
+                sy = ry0 + ly * uy;
+            }
+            Rgba8 c = Sample(picture, sx, sy, minX, minY, maxX, maxY);
+            if (!tint.identity) {
+                c = {(c.r * tint.r) >> 8, (c.g * tint.g) >> 8, (c.b * tint.b) >> 8,
+                     (c.a * tint.a) >> 8};
+            }
+            if (grey) {
+                c = Grey(c);
+            }
+            BlendOver(d, cov >= 1.0f ? c : Scale(c, Factor(cov)));
+        };
+        if (filled) {
+            ScanQuad(target, paint, toPixel, w, h, shade);
+            return;
         }
-        float sx = 0;
-        float sy = 0;
+        // Fully covered runs sample in 16.16 fixed point, kept free of per-pixel float work.
+        const auto fixed = [](float v) { return static_cast<std::int32_t>(v * 65536.0f); };
+        const std::int32_t fMinX = fixed(minX - 0.5f), fMinY = fixed(minY - 0.5f);
+        const std::int32_t fMaxX = fixed(maxX - 0.5f), fMaxY = fixed(maxY - 0.5f);
+        const int lastX = source->width() - 1;
+        const int lastY = source->height() - 1;
+        // The two source rows a sample at source row fy (16.16) blends, and the weight between
+        // them: the same for every sample of an unrotated run.
+        struct SampledRows {
+            const Pixel* r0;
+            const Pixel* r1;
+            unsigned ty;
+        };
+        const auto rowsAt = [&](std::int32_t fy) WUMBLE_INLINE {
+            const std::int32_t cy = std::min(std::max(fy, fMinY), fMaxY);
+            const int y0 = cy >> 16;
+            return SampledRows{picture.row(y0), picture.row(std::min(lastY, y0 + 1)),
+                               static_cast<unsigned>(cy >> 8) & 255u};
+        };
+        const auto sampleRows = [&](const SampledRows& rows, std::int32_t fx) WUMBLE_INLINE {
+            const std::int32_t cx = std::min(std::max(fx, fMinX), fMaxX);
+            const int x0 = cx >> 16;
+            const unsigned tx = static_cast<unsigned>(cx >> 8) & 255u;
+            const int x1 = std::min(lastX, x0 + 1);
+            // Two channels per pair of 16-bit lanes (R,B and G,A): 8-bit values times 8-bit weights
+            // stay inside their lanes.
+            const auto word = [](const Pixel& p) {
+                std::uint32_t v;
+                std::memcpy(&v, &p, sizeof v);
+                return v;
+            };
+            const auto lerp = [](std::uint32_t u, std::uint32_t v, unsigned t) {
+                return ((u * (256 - t) + v * t) >> 8) & 0x00FF00FFu;
+            };
+            const std::uint32_t q00 = word(rows.r0[x0]), q10 = word(rows.r0[x1]),
+                                q01 = word(rows.r1[x0]), q11 = word(rows.r1[x1]);
+            constexpr std::uint32_t kLanes = 0x00FF00FFu;
+            const unsigned ty = rows.ty;
+            const std::uint32_t rb = lerp(lerp(q00 & kLanes, q10 & kLanes, tx),
+                                          lerp(q01 & kLanes, q11 & kLanes, tx), ty);
+            const std::uint32_t ga = lerp(lerp((q00 >> 8) & kLanes, (q10 >> 8) & kLanes, tx),
+                                          lerp((q01 >> 8) & kLanes, (q11 >> 8) & kLanes, tx), ty);
+            Rgba8 c{rb & 0xFFu, ga & 0xFFu, rb >> 16, ga >> 16};
+            if (!tint.identity) {
+                c = {(c.r * tint.r) >> 8, (c.g * tint.g) >> 8, (c.b * tint.b) >> 8,
+                     (c.a * tint.a) >> 8};
+            }
+            if (grey) {
+                c = Grey(c);
+            }
+            return c;
+        };
+        const auto sampleFixed = [&](std::int32_t fx, std::int32_t fy)
+                                     WUMBLE_INLINE { return sampleRows(rowsAt(fy), fx); };
         if (sliced) {
-            sx = rx0 + ax.Map(lx);
-            sy = ry0 + ay.Map(ly);
-        } else {
-            sx = rx0 + lx * ux;
-            sy = ry0 + ly * uy;
+            ScanQuad(target, paint, toPixel, w, h, shade,
+                     [&](Pixel* row, int base, int t0, int t1, Vec2 l0, Vec2 step) WUMBLE_INLINE {
+                         if (step.y != 0.0f) {
+                             // Rotated: map every pixel.
+                             for (int t = t0; t <= t1; ++t) {
+                                 const float lx = l0.x + static_cast<float>(t) * step.x;
+                                 const float ly = l0.y + static_cast<float>(t) * step.y;
+                                 BlendOver(row[t], sampleFixed(fixed(rx0 + ax.Map(lx) - 0.5f),
+                                                               fixed(ry0 + ay.Map(ly) - 0.5f)));
+                             }
+                             return;
+                         }
+                         // Along an unrotated row the source x is linear within each of the three
+                         // parts: step through each part in fixed point.
+                         const SampledRows rows = rowsAt(fixed(ry0 + ay.Map(l0.y) - 0.5f));
+                         const auto lxAt = [&](int t) {
+                             return l0.x + static_cast<float>(t) * step.x;
+                         };
+                         // Runs start where a whole-frame draw starts them, so that each run's
+                         // fixed-point steps land on the same source positions.
+                         int t = base;
+                         while (t <= t1) {
+                             const int part = ax.Part(lxAt(t));
+                             int end = t;
+                             while (end < t1 && ax.Part(lxAt(end + 1)) == part) {
+                                 // Runs are long; jump ahead by halves of what is left.
+                                 int jump = std::max(1, (t1 - end) / 2);
+                                 while (jump > 1 && ax.Part(lxAt(end + jump)) != part) {
+                                     jump /= 2;
+                                 }
+                                 end += jump;
+                             }
+                             const float ratio = ax.Ratio(part);
+                             std::int32_t fx = fixed(rx0 + ax.Map(lxAt(t)) - 0.5f);
+                             const std::int32_t dfx = fixed(ratio * step.x);
+                             if (t < t0) {
+                                 fx = Stepped(fx, dfx, std::min(t0, end + 1) - t);
+                                 t = std::min(t0, end + 1);
+                             }
+                             for (; t <= end; ++t, fx += dfx) {
+                                 BlendOver(row[t], sampleRows(rows, fx));
+                             }
+                         }
+                     });
+            return;
         }
-        Rgba8 c = Sample(*source, sx, sy, minX, minY, maxX, maxY);
-        if (!tint.identity) {
-            c = {(c.r * tint.r) >> 8, (c.g * tint.g) >> 8, (c.b * tint.b) >> 8,
-                 (c.a * tint.a) >> 8};
-        }
-        if (grey) {
-            c = Grey(c);
-        }
-        BlendOver(d, cov >= 1.0f ? c : Scale(c, Factor(cov)));
-    };
-    if (filled) {
-        ScanQuad(target, clip, toPixel, w, h, shade);
-        return;
-    }
-    // Fully covered runs sample in 16.16 fixed point, kept free of per-pixel float work.
-    const auto fixed = [](float v) { return static_cast<std::int32_t>(v * 65536.0f); };
-    const std::int32_t fMinX = fixed(minX - 0.5f), fMinY = fixed(minY - 0.5f);
-    const std::int32_t fMaxX = fixed(maxX - 0.5f), fMaxY = fixed(maxY - 0.5f);
-    const Pixel* src = source->data();
-    const int stride = source->width();
-    const int lastX = source->width() - 1;
-    const int lastY = source->height() - 1;
-    // The two source rows a sample at source row fy (16.16) blends, and the weight between
-    // them: the same for every sample of an unrotated run.
-    struct SourceRows {
-        const Pixel* r0;
-        const Pixel* r1;
-        unsigned ty;
-    };
-    const auto rowsAt = [&](std::int32_t fy) WUMBLE_INLINE {
-        const std::int32_t cy = std::min(std::max(fy, fMinY), fMaxY);
-        const int y0 = cy >> 16;
-        return SourceRows{src + static_cast<std::ptrdiff_t>(y0) * stride,
-                          src + static_cast<std::ptrdiff_t>(std::min(lastY, y0 + 1)) * stride,
-                          static_cast<unsigned>(cy >> 8) & 255u};
-    };
-    const auto sampleRows = [&](const SourceRows& rows, std::int32_t fx) WUMBLE_INLINE {
-        const std::int32_t cx = std::min(std::max(fx, fMinX), fMaxX);
-        const int x0 = cx >> 16;
-        const unsigned tx = static_cast<unsigned>(cx >> 8) & 255u;
-        const int x1 = std::min(lastX, x0 + 1);
-        // Two channels per pair of 16-bit lanes (R,B and G,A): 8-bit values times 8-bit weights
-        // stay inside their lanes.
-        const auto word = [](const Pixel& p) {
-            std::uint32_t v;
-            std::memcpy(&v, &p, sizeof v);
-            return v;
-        };
-        const auto lerp = [](std::uint32_t u, std::uint32_t v, unsigned t) {
-            return ((u * (256 - t) + v * t) >> 8) & 0x00FF00FFu;
-        };
-        const std::uint32_t q00 = word(rows.r0[x0]), q10 = word(rows.r0[x1]),
-                            q01 = word(rows.r1[x0]), q11 = word(rows.r1[x1]);
-        constexpr std::uint32_t kLanes = 0x00FF00FFu;
-        const unsigned ty = rows.ty;
-        const std::uint32_t rb =
-            lerp(lerp(q00 & kLanes, q10 & kLanes, tx), lerp(q01 & kLanes, q11 & kLanes, tx), ty);
-        const std::uint32_t ga = lerp(lerp((q00 >> 8) & kLanes, (q10 >> 8) & kLanes, tx),
-                                      lerp((q01 >> 8) & kLanes, (q11 >> 8) & kLanes, tx), ty);
-        Rgba8 c{rb & 0xFFu, ga & 0xFFu, rb >> 16, ga >> 16};
-        if (!tint.identity) {
-            c = {(c.r * tint.r) >> 8, (c.g * tint.g) >> 8, (c.b * tint.b) >> 8,
-                 (c.a * tint.a) >> 8};
-        }
-        if (grey) {
-            c = Grey(c);
-        }
-        return c;
-    };
-    const auto sampleFixed = [&](std::int32_t fx, std::int32_t fy)
-                                 WUMBLE_INLINE { return sampleRows(rowsAt(fy), fx); };
-    if (sliced) {
-        ScanQuad(target, clip, toPixel, w, h, shade,
+        ScanQuad(target, paint, toPixel, w, h, shade,
                  [&](Pixel* row, int base, int t0, int t1, Vec2 l0, Vec2 step) WUMBLE_INLINE {
-                     if (step.y != 0.0f) {
-                         // Rotated: map every pixel.
-                         for (int t = t0; t <= t1; ++t) {
-                             const float lx = l0.x + static_cast<float>(t) * step.x;
-                             const float ly = l0.y + static_cast<float>(t) * step.y;
-                             BlendOver(row[t], sampleFixed(fixed(rx0 + ax.Map(lx) - 0.5f),
-                                                           fixed(ry0 + ay.Map(ly) - 0.5f)));
+                     std::int32_t fx =
+                         fixed(rx0 + (l0.x + static_cast<float>(base) * step.x) * ux - 0.5f);
+                     std::int32_t fy =
+                         fixed(ry0 + (l0.y + static_cast<float>(base) * step.y) * uy - 0.5f);
+                     const std::int32_t dfx = fixed(step.x * ux);
+                     const std::int32_t dfy = fixed(step.y * uy);
+                     fx = Stepped(fx, dfx, t0 - base);
+                     fy = Stepped(fy, dfy, t0 - base);
+                     if (dfx == 65536 && dfy == 0 && (fx & 0xFFFF) == 0 && (fy & 0xFFFF) == 0 &&
+                         fy >= fMinY && fy <= fMaxY) {
+                         // Texel centres on pixel centres at one texel per pixel: a plain copy.
+                         const Pixel* line = picture.row(fy >> 16);
+                         for (int t = t0; t <= t1; ++t, fx += dfx) {
+                             const Pixel p = line[std::min(std::max(fx, fMinX), fMaxX) >> 16];
+                             Rgba8 c{p.r, p.g, p.b, p.a};
+                             if (!tint.identity) {
+                                 c = {(c.r * tint.r) >> 8, (c.g * tint.g) >> 8, (c.b * tint.b) >> 8,
+                                      (c.a * tint.a) >> 8};
+                             }
+                             if (grey) {
+                                 c = Grey(c);
+                             }
+                             BlendOver(row[t], c);
                          }
                          return;
                      }
-                     // Along an unrotated row the source x is linear within each of the three
-                     // parts: step through each part in fixed point.
-                     const SourceRows rows = rowsAt(fixed(ry0 + ay.Map(l0.y) - 0.5f));
-                     const auto lxAt = [&](int t) { return l0.x + static_cast<float>(t) * step.x; };
-                     // Runs start where a whole-frame draw starts them, so that each run's
-                     // fixed-point steps land on the same source positions.
-                     int t = base;
-                     while (t <= t1) {
-                         const int part = ax.Part(lxAt(t));
-                         int end = t;
-                         while (end < t1 && ax.Part(lxAt(end + 1)) == part) {
-                             // Runs are long; jump ahead by halves of what is left.
-                             int jump = std::max(1, (t1 - end) / 2);
-                             while (jump > 1 && ax.Part(lxAt(end + jump)) != part) {
-                                 jump /= 2;
-                             }
-                             end += jump;
-                         }
-                         const float ratio = ax.Ratio(part);
-                         std::int32_t fx = fixed(rx0 + ax.Map(lxAt(t)) - 0.5f);
-                         const std::int32_t dfx = fixed(ratio * step.x);
-                         if (t < t0) {
-                             fx = Stepped(fx, dfx, std::min(t0, end + 1) - t);
-                             t = std::min(t0, end + 1);
-                         }
-                         for (; t <= end; ++t, fx += dfx) {
+                     if (dfy == 0) {
+                         const SampledRows rows = rowsAt(fy);
+                         for (int t = t0; t <= t1; ++t, fx += dfx) {
                              BlendOver(row[t], sampleRows(rows, fx));
                          }
+                         return;
+                     }
+                     for (int t = t0; t <= t1; ++t, fx += dfx, fy += dfy) {
+                         BlendOver(row[t], sampleFixed(fx, fy));
                      }
                  });
+    };
+    if (!byRows) {
+        scan({source->data(), 0, source->width(), source->height()}, clip);
         return;
     }
-    ScanQuad(
-        target, clip, toPixel, w, h, shade,
-        [&](Pixel* row, int base, int t0, int t1, Vec2 l0, Vec2 step) WUMBLE_INLINE {
-            std::int32_t fx = fixed(rx0 + (l0.x + static_cast<float>(base) * step.x) * ux - 0.5f);
-            std::int32_t fy = fixed(ry0 + (l0.y + static_cast<float>(base) * step.y) * uy - 0.5f);
-            const std::int32_t dfx = fixed(step.x * ux);
-            const std::int32_t dfy = fixed(step.y * uy);
-            fx = Stepped(fx, dfx, t0 - base);
-            fy = Stepped(fy, dfy, t0 - base);
-            if (dfx == 65536 && dfy == 0 && (fx & 0xFFFF) == 0 && (fy & 0xFFFF) == 0 &&
-                fy >= fMinY && fy <= fMaxY) {
-                // Texel centres on pixel centres at one texel per pixel: a plain copy.
-                const Pixel* line = src + static_cast<std::ptrdiff_t>(fy >> 16) * stride;
-                for (int t = t0; t <= t1; ++t, fx += dfx) {
-                    const Pixel p = line[std::min(std::max(fx, fMinX), fMaxX) >> 16];
-                    Rgba8 c{p.r, p.g, p.b, p.a};
-                    if (!tint.identity) {
-                        c = {(c.r * tint.r) >> 8, (c.g * tint.g) >> 8, (c.b * tint.b) >> 8,
-                             (c.a * tint.a) >> 8};
-                    }
-                    if (grey) {
-                        c = Grey(c);
-                    }
-                    BlendOver(row[t], c);
-                }
-                return;
+    // The picture's target rows inside the paint box, band by band: each band reads the rows
+    // its corners reach (a row more on each side for the bilinear neighbours and the
+    // fixed-point steps) and paints only its own rows, which then get what a whole draw gives.
+    float top = 1e9f;
+    float bottom = -1e9f;
+    float left = 1e9f;
+    float right = -1e9f;
+    for (const Vec2 corner : {Vec2{0, 0}, Vec2{w, 0}, Vec2{w, h}, Vec2{0, h}}) {
+        const Vec2 p = toPixel.Apply(corner);
+        top = std::min(top, p.y);
+        bottom = std::max(bottom, p.y);
+        left = std::min(left, p.x);
+        right = std::max(right, p.x);
+    }
+    const int bandX0 = std::max(clip.px0, static_cast<int>(std::floor(left)));
+    const int bandX1 = std::min(clip.px1, static_cast<int>(std::ceil(right)));
+    const int bandY0 = std::max(clip.py0, static_cast<int>(std::floor(top)));
+    const int bandY1 = std::min(clip.py1, static_cast<int>(std::ceil(bottom)));
+    std::vector<Pixel, PixelAllocator<Pixel>> band;
+    for (int y = bandY0; y < bandY1 && bandX0 < bandX1; y += kRowBand) {
+        Clip part = clip;
+        part.py0 = y;
+        part.py1 = std::min(bandY1, y + kRowBand);
+        float lo = 1e9f;
+        float hi = -1e9f;
+        for (const int cx : {bandX0, bandX1}) {
+            for (const int cy : {part.py0, part.py1}) {
+                const float sy =
+                    ry0 + inv.Apply({static_cast<float>(cx), static_cast<float>(cy)}).y * uy;
+                lo = std::min(lo, sy);
+                hi = std::max(hi, sy);
             }
-            if (dfy == 0) {
-                const SourceRows rows = rowsAt(fy);
-                for (int t = t0; t <= t1; ++t, fx += dfx) {
-                    BlendOver(row[t], sampleRows(rows, fx));
-                }
-                return;
-            }
-            for (int t = t0; t <= t1; ++t, fx += dfx, fy += dfy) {
-                BlendOver(row[t], sampleFixed(fx, fy));
-            }
-        });
+        }
+        lo = std::clamp(lo, minY, maxY);
+        hi = std::clamp(hi, minY, maxY);
+        const int first = std::max(0, static_cast<int>(std::floor(lo - 0.5f)) - 1);
+        const int last =
+            std::min(source->height() - 1, static_cast<int>(std::floor(hi - 0.5f)) + 2);
+        band.resize(static_cast<std::size_t>(last - first + 1) *
+                    static_cast<std::size_t>(source->width()));
+        if (!source->ReadRows(first, last - first + 1, band.data())) {
+            // The rows cannot be had alone: the whole picture paints what is left.
+            source->Restore();
+            part.py1 = clip.py1;
+            scan({source->data(), 0, source->width(), source->height()}, part);
+            return;
+        }
+        scan({band.data(), first, source->width(), source->height()}, part);
+    }
 }
 
 std::shared_ptr<const TextImage> SoftwareRenderer::LayoutText(const DrawText& text, float scale,

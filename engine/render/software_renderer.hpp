@@ -78,6 +78,13 @@ class SoftwareRenderer {
     // Where a text lands (shared with other backends, so that texts sit on the same pixels).
     [[nodiscard]] TextPlacement PlaceText(const DrawText& text, float scale);
 
+    // Whether a large picture that is put away and can be read by rows (kRowReadPixelBytes or
+    // more; unsliced draws) is drawn band by band from the rows each band samples instead of
+    // being restored whole, so that it never takes its whole size in memory; the pixels are the
+    // same. For a renderer that draws pieces of frames (the window's software path); off by
+    // default, since a renderer of whole frames would read the rows again for every frame.
+    void SetReadsRows(bool on) { readsRows_ = on; }
+
     // Draws one command outside a list (no clip beyond the target).
     void Draw(const DrawImage& image, Bitmap& target, float scale = 1.0f);
     void Draw(const DrawText& text, Bitmap& target, float scale = 1.0f);
@@ -101,11 +108,14 @@ class SoftwareRenderer {
                            std::size_t end);
     // Whether every pixel of the bitmap has full alpha; worked out once per bitmap (bitmaps a
     // sprite refers to never change). A put-away picture is read for it and put away again
-    // unless `staysRead` (its draw is about to read it).
+    // unless `staysRead` (its draw is about to read it); one drawn by rows is read by rows.
     bool Opaque(const std::shared_ptr<const Bitmap>& bitmap, bool staysRead);
+    // Whether a draw of the picture at its own size reads it by rows (see SetReadsRows).
+    [[nodiscard]] bool DrawnByRows(const Bitmap& bitmap) const;
 
     FontSet* fonts_ = nullptr;
     bool warnedNoFonts_ = false;
+    bool readsRows_ = false;
     std::vector<PixelRect> clipStack_;
     TextRequest textRequest_;  // reused, so that a steady frame's lookups keep their buffer
     struct MipEntry {

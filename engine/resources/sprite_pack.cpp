@@ -42,6 +42,21 @@ std::uint32_t BigEndian(const std::uint8_t* p) {
            std::uint32_t{p[3]};
 }
 
+// Straight alpha to premultiplied, rounded as the general reader rounds.
+void Premultiply(Pixel* px, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) {
+        Pixel& q = px[i];
+        if (q.a == 0) {
+            q = {};
+        } else if (q.a != 255) {
+            const unsigned a = q.a;
+            q = {static_cast<std::uint8_t>((q.r * a + 127) / 255),
+                 static_cast<std::uint8_t>((q.g * a + 127) / 255),
+                 static_cast<std::uint8_t>((q.b * a + 127) / 255), q.a};
+        }
+    }
+}
+
 // Reads a PNG as EncodeStoredPng writes it (8-bit RGBA, stored deflate blocks, no row filters)
 // from `in` (`fileSize` bytes) straight into a premultiplied bitmap: each stored block is read
 // into the bitmap's rows, so no copy of the file is held beside the picture. Nothing for any
@@ -131,21 +146,103 @@ std::optional<Bitmap> DecodeStoredPng(std::istream& in, std::size_t fileSize) {
     if (row != height || x != 0) {
         return std::nullopt;
     }
-    // Straight to premultiplied alpha, rounded as the general reader rounds.
-    Pixel* px = bitmap.data();
-    for (std::size_t i = 0; i < static_cast<std::size_t>(width) * height; ++i) {
-        Pixel& q = px[i];
-        if (q.a == 0) {
-            q = {};
-        } else if (q.a != 255) {
-            const unsigned a = q.a;
-            q = {static_cast<std::uint8_t>((q.r * a + 127) / 255),
-                 static_cast<std::uint8_t>((q.g * a + 127) / 255),
-                 static_cast<std::uint8_t>((q.b * a + 127) / 255), q.a};
-        }
-    }
+    Premultiply(bitmap.data(), static_cast<std::size_t>(width) * height);
     return bitmap;
 }
+
+// Where EncodeStoredPng puts things: the signature, IHDR and IDAT's length and type (41 bytes),
+// the zlib header (2), then stored blocks of kStoredBlock bytes of image data, each after its
+// 5-byte header; the image data is each row's filter byte and then its pixels.
+constexpr std::size_t kStoredHead = 8 + 25 + 8 + 2;
+constexpr std::size_t kStoredBlock = 65535;
+
+// Reads rows of a PNG as EncodeStoredPng writes it without reading the others: a row's place in
+// the file follows from the picture's size alone. The file's head, every block header the rows
+// cross and every filter byte are checked; anything else answers false.
+class StoredPngRows {
+  public:
+    StoredPngRows(std::filesystem::path file, int width, int height)
+        : file_(std::move(file)), width_(width), height_(height) {}
+
+    bool operator()(int first, int count, Pixel* out) const {
+        std::ifstream in(file_, std::ios::binary);
+        if (!in || !HeadIsStored(in)) {
+            log::Error("sprite pack: " + file_.string() + " is not stored by rows");
+            return false;
+        }
+        const std::size_t rowBytes = static_cast<std::size_t>(width_) * 4 + 1;
+        const std::size_t total = rowBytes * static_cast<std::size_t>(height_);
+        std::size_t at = rowBytes * static_cast<std::size_t>(first);  // in the image data
+        const std::size_t end = at + rowBytes * static_cast<std::size_t>(count);
+        // A block's header comes before its first byte: a read that starts there reads it.
+        bool atHeader = at % kStoredBlock == 0;
+        in.seekg(static_cast<std::streamoff>(kStoredHead + 5 * (at / kStoredBlock + 1) + at -
+                                             (atHeader ? 5 : 0)));
+        auto* bytes = reinterpret_cast<std::uint8_t*>(out);
+        std::size_t written = 0;
+        bool ok = static_cast<bool>(in);
+        while (ok && at < end) {
+            if (atHeader) {
+                // The header says how much of the data the block holds.
+                std::uint8_t block[5];
+                const std::size_t n = std::min(kStoredBlock, total - at);
+                const bool last = at + n == total;
+                ok = Read(in, block, 5) && block[0] == (last ? 1 : 0) &&
+                     static_cast<std::size_t>(block[1] | (block[2] << 8)) == n &&
+                     static_cast<std::size_t>((block[3] | (block[4] << 8)) ^ 0xFFFF) == n;
+                atHeader = false;
+                continue;
+            }
+            const std::size_t inRow = at % rowBytes;
+            const std::size_t toBlock = kStoredBlock - at % kStoredBlock;
+            std::size_t m = 1;
+            if (inRow == 0) {
+                std::uint8_t filter = 1;
+                ok = Read(in, &filter, 1) && filter == 0;
+            } else {
+                m = std::min({rowBytes - inRow, toBlock, end - at});
+                ok = Read(in, bytes + written, m);
+                written += m;
+            }
+            at += m;
+            atHeader = at % kStoredBlock == 0;
+        }
+        if (!ok) {
+            log::Error("sprite pack: rows " + std::to_string(first) + "+" + std::to_string(count) +
+                       " of " + file_.string() + " cannot be read");
+            return false;
+        }
+        Premultiply(out, static_cast<std::size_t>(width_) * static_cast<std::size_t>(count));
+        return true;
+    }
+
+  private:
+    static bool Read(std::istream& in, void* to, std::size_t n) {
+        return static_cast<bool>(in.read(static_cast<char*>(to), static_cast<std::streamsize>(n)));
+    }
+    // The signature, IHDR of this size in 8-bit RGBA without interlacing, IDAT and a zlib header.
+    bool HeadIsStored(std::istream& in) const {
+        static constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+        std::uint8_t head[kStoredHead];
+        if (!Read(in, head, sizeof head) || std::memcmp(head, kSignature, 8) != 0) {
+            return false;
+        }
+        const std::uint8_t* p = head + 8;
+        const std::size_t rowBytes = static_cast<std::size_t>(width_) * 4 + 1;
+        const std::size_t data = rowBytes * static_cast<std::size_t>(height_);
+        const std::size_t idat = 2 + data + 5 * ((data + kStoredBlock - 1) / kStoredBlock) + 4;
+        return BigEndian(p) == 13 && std::memcmp(p + 4, "IHDR", 4) == 0 &&
+               BigEndian(p + 8) == static_cast<std::uint32_t>(width_) &&
+               BigEndian(p + 12) == static_cast<std::uint32_t>(height_) && p[16] == 8 &&
+               p[17] == 6 && p[18] == 0 && p[19] == 0 && p[20] == 0 && BigEndian(p + 25) == idat &&
+               std::memcmp(p + 29, "IDAT", 4) == 0 && (p[33] & 0x0F) == 8 &&
+               ((p[33] << 8) | p[34]) % 31 == 0;
+    }
+
+    std::filesystem::path file_;
+    int width_;
+    int height_;
+};
 
 }  // namespace
 
@@ -281,6 +378,13 @@ PixelReader ReaderOf(std::filesystem::path file, const PackedSprite& entry, Pixe
     };
 }
 
+// A picture large enough to be drawn by rows reads them from its file.
+void SetRowsOf(Bitmap& bitmap, const std::filesystem::path& file, const PackedSprite& entry) {
+    if (bitmap.byteSize() >= kRowReadPixelBytes) {
+        bitmap.SetRowReader(StoredPngRows(file, entry.width, entry.height));
+    }
+}
+
 Sprite SpriteOf(std::shared_ptr<const Bitmap> bitmap, const PackedSprite& entry) {
     Sprite sprite = Sprite::Whole(std::move(bitmap), entry.path, entry.border);
     sprite.pixelsPerUnit = entry.pixelsPerUnit;
@@ -297,15 +401,17 @@ std::optional<Sprite> LoadPackedSprite(const SpritePack& pack, const PackedSprit
         return std::nullopt;
     }
     bitmap->SetReader(ReaderOf(file, entry, std::move(otherwise)));
+    SetRowsOf(*bitmap, file, entry);
     return SpriteOf(std::make_shared<const Bitmap>(std::move(*bitmap)), entry);
 }
 
 Sprite PackedSpriteOnDemand(const SpritePack& pack, const PackedSprite& entry,
                             PixelReader otherwise) {
-    return SpriteOf(std::make_shared<const Bitmap>(Bitmap::Deferred(
-                        entry.width, entry.height,
-                        ReaderOf(pack.folder / entry.file, entry, std::move(otherwise)))),
-                    entry);
+    const auto file = pack.folder / entry.file;
+    Bitmap bitmap =
+        Bitmap::Deferred(entry.width, entry.height, ReaderOf(file, entry, std::move(otherwise)));
+    SetRowsOf(bitmap, file, entry);
+    return SpriteOf(std::make_shared<const Bitmap>(std::move(bitmap)), entry);
 }
 
 std::filesystem::path FindSpritePack(const char* overrideVariable, std::string_view name,

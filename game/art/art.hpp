@@ -63,9 +63,10 @@ void RegisterAllSprites(float scale = 1.0f);
 // file could not be written; the pack then has no index and the program draws by code.
 bool BakeAllSprites(const std::filesystem::path& folder);
 
-// Starts reading the baked pictures the first frame shows (the launch page's: its backdrop, its
-// creature, the bar and the consent's buttons) on a worker thread, so that RegisterAllSprites'
-// sources find them read.
+// Starts reading the baked pictures the first frame shows (the launch page's: its creature, the
+// bar and the consent's buttons) on a worker thread, so that RegisterAllSprites' sources find
+// them read. The backdrop is not among them: a picture of engine::kRowReadPixelBytes or more is
+// read when it is drawn (by rows on the software path).
 // For the program's start, before its window opens; a picture first loaded before the worker
 // is done waits for it. Once per process; later calls do nothing.
 void PrefetchFirstFrameSprites();

@@ -263,7 +263,12 @@ void PrefetchFirstFrameSprites() {
             return read;
         }
         for (const auto& entry : pack->sprites) {
-            if (ShownOnTheFirstFrame(entry.path)) {
+            // A picture large enough to be drawn by rows is read when it is drawn: the
+            // software path never holds it whole.
+            const bool large = static_cast<std::size_t>(entry.width) *
+                                   static_cast<std::size_t>(entry.height) * sizeof(engine::Pixel) >=
+                               engine::kRowReadPixelBytes;
+            if (!large && ShownOnTheFirstFrame(entry.path)) {
                 if (auto sprite = engine::LoadPackedSprite(*pack, entry, DrawnPixels(entry.path))) {
                     read.emplace(entry.path, std::move(*sprite));
                 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -323,6 +324,101 @@ TEST_F(Incremental, PicturesDrawnSmallAreSampledFromTheirChainAlone) {
                   0);
         EXPECT_EQ(deferred->resident(), step.resident);
         EXPECT_EQ(reads, step.readsAfter);
+    }
+}
+
+// A large picture that can be read by rows is drawn from the rows each redraw samples and never
+// made whole, however it is placed (scaled, rotated, tinted, cut by the frame's edge, filled):
+// every frame equals a whole draw of the picture held in memory. When its rows cannot be read,
+// it is read whole once and drawn as before.
+TEST_F(Incremental, LargePicturesAreDrawnFromTheirRowsAlone) {
+    const auto original = Picture(600, 0x7EC8E3, 0x2E6883);  // 1.4 MB: drawn by rows
+    ASSERT_GE(original->byteSize(), kRowReadPixelBytes);
+    struct Case {
+        const char* what;
+        Rect rect;
+        float rotation;
+        Color tint;
+        FillMethod fill;
+        float scale;
+        bool rowsFail;
+    };
+    const Case cases[] = {
+        {"a backdrop", {0, 0, 400, 400}, 0, Color::White(), FillMethod::None, 1.0f, false},
+        {"drawn smaller", {0, 0, 400, 400}, 0, Color::White(), FillMethod::None, 0.8f, false},
+        {"drawn larger", {0, 0, 400, 400}, 0, Color::White(), FillMethod::None, 1.6f, false},
+        {"turned", {20, 10, 360, 380}, 7, Color::White(), FillMethod::None, 1.0f, false},
+        {"tinted, past the edges",
+         {-50, 30, 420, 390},
+         0,
+         Color::Hex(0x6FC2B4, 0.9f),
+         FillMethod::None,
+         1.0f,
+         false},
+        {"filled", {0, 0, 400, 400}, 0, Color::White(), FillMethod::Radial360, 1.0f, false},
+        {"rows that cannot be read",
+         {0, 0, 400, 400},
+         0,
+         Color::White(),
+         FillMethod::None,
+         1.0f,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int wholeReads = 0;
+        int rowReads = 0;
+        int mostRows = 0;
+        const auto picture = std::make_shared<Bitmap>(
+            Bitmap::Deferred(original->width(), original->height(), [&]() -> std::optional<Bitmap> {
+                ++wholeReads;
+                return *original;
+            }));
+        picture->SetRowReader([&, fail = c.rowsFail](int first, int count, Pixel* out) {
+            ++rowReads;
+            mostRows = std::max(mostRows, count);
+            if (fail) {
+                return false;
+            }
+            std::copy_n(
+                original->row(first),
+                static_cast<std::size_t>(count) * static_cast<std::size_t>(original->width()), out);
+            return true;
+        });
+        const auto scene = [&](const std::shared_ptr<Bitmap>& backdrop, int t) {
+            DrawList list;
+            DrawImage image;
+            image.sprite = Sprite::Whole(backdrop);
+            image.rect = c.rect;
+            image.rotation = c.rotation;
+            image.tint = c.tint;
+            image.fill = c.fill;
+            image.fillAmount = 0.7f;
+            list.Add(image);
+            DrawImage mover;  // redraws a piece of the picture's pixels every frame
+            mover.rect = {static_cast<float>(40 + t * 9), static_cast<float>(300 - t * 7), 30, 30};
+            mover.tint = Color::Hex(0xFF4020, 0.6f);
+            list.Add(mover);
+            return list;
+        };
+        IncrementalRenderer incremental;
+        SoftwareRenderer reference;
+        for (int t = 0; t < IncrementalRenderer::kLayerSettleFrames + 6; ++t) {
+            incremental.Render(scene(picture, t), {400, 400}, c.scale);
+            ASSERT_EQ(Differences(incremental.frame(),
+                                  reference.RenderFrame(scene(original, t), {400, 400}, c.scale)),
+                      0)
+                << "frame " << t;
+        }
+        EXPECT_GT(rowReads, 0);
+        if (c.rowsFail) {
+            EXPECT_EQ(rowReads, 1);  // the reader is not asked again
+            EXPECT_EQ(wholeReads, 1);
+            continue;
+        }
+        EXPECT_EQ(wholeReads, 0);
+        EXPECT_FALSE(picture->resident());
+        EXPECT_LT(mostRows, original->height() / 2);
     }
 }
 

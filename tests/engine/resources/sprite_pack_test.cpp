@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
+#include <vector>
 
 #include "engine/log/log.hpp"
 #include "tests/support/temp_dir.hpp"
@@ -221,6 +223,97 @@ TEST_F(SpritePackTest, PutAwayPicturesReadTheirPixelsAgain) {
             EXPECT_EQ(bitmap.canPutAway(), c.expected != nullptr);
         }
     }
+}
+
+// A picture as large as a backdrop reads any run of its rows from its file alone, exactly as the
+// whole file reads them. 64 pixels a row make rows of 257 bytes, so that the file's blocks of
+// 65535 bytes start with row 255 and each 255th after it, and rows cross blocks elsewhere.
+TEST_F(SpritePackTest, LargePicturesReadRowsFromTheirFileAlone) {
+    ASSERT_TRUE(dir.Ok());
+    Bitmap tall(64, 4100);
+    for (int y = 0; y < tall.height(); ++y) {
+        for (int x = 0; x < tall.width(); ++x) {
+            const auto a = static_cast<std::uint8_t>((x * 5 + y) % 256);
+            tall.at(x, y) = Bitmap::Premultiply(Color{
+                static_cast<float>((x + y * 3) % 256) / 255.0f, static_cast<float>(y % 7) / 6.0f,
+                static_cast<float>(x) / 63.0f, static_cast<float>(a) / 255.0f});
+        }
+    }
+    ASSERT_GE(tall.byteSize(), kRowReadPixelBytes);
+    const auto entry = WritePackedSprite(dir.path(), "Sprites/UI/tall",
+                                         Sprite::Whole(std::make_shared<const Bitmap>(tall)));
+    ASSERT_TRUE(entry.has_value());
+    const SpritePack pack{dir.path(), {*entry}};
+    const auto whole = LoadPackedSprite(pack, *entry);
+    ASSERT_TRUE(whole.has_value());
+    const Bitmap& expected = *whole->bitmap;
+    const std::pair<int, int> runs[] = {{0, 1},     {254, 2},  {255, 1},
+                                        {300, 260}, {4099, 1}, {0, 4100}};
+    for (const bool onDemand : {false, true}) {
+        const auto sprite = onDemand ? std::optional(PackedSpriteOnDemand(pack, *entry))
+                                     : LoadPackedSprite(pack, *entry);
+        ASSERT_TRUE(sprite.has_value());
+        const Bitmap& bitmap = *sprite->bitmap;
+        bitmap.PutAway();
+        ASSERT_TRUE(bitmap.canReadRows());
+        for (const auto& [first, count] : runs) {
+            SCOPED_TRACE(::testing::Message() << (onDemand ? "on demand" : "loaded") << ", rows "
+                                              << first << "+" << count);
+            std::vector<Pixel> rows(static_cast<std::size_t>(count) * 64);
+            ASSERT_TRUE(bitmap.ReadRows(first, count, rows.data()));
+            EXPECT_TRUE(std::equal(rows.begin(), rows.end(), expected.row(first)));
+            EXPECT_FALSE(bitmap.resident());
+        }
+    }
+    EXPECT_FALSE(LoadPackedSprite(pack, *entry)->bitmap->ReadRows(4099, 2, nullptr))
+        << "rows past the picture";
+
+    // A damaged file: its rows are refused with a log line, the picture is read whole instead
+    // (by the general reader where the file is still a picture).
+    const auto file = dir.path() / entry->file;
+    const auto poke = [&](std::size_t at, char byte) {
+        std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(static_cast<std::streamoff>(at));
+        f.put(byte);
+    };
+    struct Damage {
+        const char* what;
+        std::function<void()> damage;
+        std::pair<int, int> rows;
+        const char* logged;
+        bool readsWhole;
+    };
+    const Damage damages[] = {
+        {"compressed", [&] { WritePng(tall, file.string()); }, {0, 1}, "not stored by rows", true},
+        {"a filtered row", [&] { poke(43 + 5 + 10 * 257, 1); }, {5, 10}, "cannot be read", false},
+        {"a block header", [&] { poke(43 + 65535 + 5, 7); }, {250, 10}, "cannot be read", false},
+    };
+    for (const Damage& d : damages) {
+        SCOPED_TRACE(d.what);
+        ASSERT_TRUE(WritePackedSprite(dir.path(), "Sprites/UI/tall",
+                                      Sprite::Whole(std::make_shared<const Bitmap>(tall))));
+        const Sprite sprite = PackedSpriteOnDemand(pack, *entry);
+        d.damage();
+        const log::Capture capture;
+        std::vector<Pixel> rows(static_cast<std::size_t>(d.rows.second) * 64);
+        EXPECT_FALSE(sprite.bitmap->ReadRows(d.rows.first, d.rows.second, rows.data()));
+        EXPECT_FALSE(sprite.bitmap->canReadRows());
+        bool logged = false;
+        for (const auto& e : capture.Entries()) {
+            logged = logged || e.message.find(d.logged) != std::string::npos;
+        }
+        EXPECT_TRUE(logged) << d.logged;
+        if (d.readsWhole) {
+            sprite.bitmap->Restore();
+            EXPECT_TRUE(
+                std::equal(expected.data(), expected.data() + 64 * 4100, sprite.bitmap->data()));
+        }
+    }
+    // A small picture reads whole only.
+    WriteTwo();
+    const auto small = ReadSpritePack(dir.path());
+    ASSERT_TRUE(small.has_value());
+    EXPECT_FALSE(PackedSpriteOnDemand(*small, small->sprites[0]).bitmap->canReadRows());
 }
 
 TEST_F(SpritePackTest, OnlyWholePicturesArePacked) {
