@@ -40,7 +40,8 @@ class MonoShopItem : public engine::Component {
     void Init(std::int32_t level);
     // Marks the row as one whose building a video pays for.
     void SetVideoBuy();
-    // Draws the row from its item and the city (lock, button, name, picture).
+    // Draws the row from its item and the city (lock, button, name, picture, price); what it
+    // shows already is not written again.
     void SetView();
     // The coin button is clickable exactly when the coins reach the price.
     void UpdateBuyBtnState();
