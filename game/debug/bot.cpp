@@ -38,8 +38,10 @@ constexpr int kMaxShopScrolls = 12;
 // A shop row is named after its component and level: MonoShopItem_<level>.
 constexpr std::string_view kShopRowPrefix = "MonoShopItem_";
 // What the bot reads before each move: the members its view is made of.
-constexpr std::string_view kViewMembers[] = {"coins", "offline", "shop",  "boosts", "ad",
-                                             "slots", "dialog",  "tasks", "screens"};
+// The pages' own members (tasks, achievements) are read when their page is visited: the red dots
+// of `screens` tell when.
+constexpr std::string_view kViewMembers[] = {"coins", "offline", "shop",   "boosts",
+                                             "ad",    "slots",   "dialog", "screens"};
 constexpr std::string_view kTaskMembers[] = {"tasks"};
 constexpr std::string_view kAchievementMembers[] = {"achievements"};
 // A card's claim buttons: the coin tier's and the spawn-level tier's.
@@ -184,7 +186,7 @@ void Bot::Make(const BotMove& move, const BoardView& view) {
             }
             return;
         case Kind::ClaimTask:
-            ClaimTask(view);
+            ClaimTask();
             return;
         case Kind::ClaimAchievement:
             ClaimAchievement();
@@ -375,11 +377,12 @@ void Bot::ScrollTaskList() {
     Frames(kPageFrames);
 }
 
-void Bot::ClaimTask(const BoardView& view) {
+void Bot::ClaimTask() {
     if (!Tap("OpenTask")) {
         return;
     }
     Frames(kPageFrames);
+    const BoardView view = ViewOfState(commands_.WriteState(kTaskMembers));
     // The first claimable task whose claim button shows inside the list's window (a finger
     // reaches no row scrolled out of it); when none shows, the list is scrolled down once.
     std::int32_t id = 0;

@@ -69,9 +69,9 @@ class Bot {
                                                              std::int32_t above) const;
     // Drags `list`'s content up by `distance` (at most the window's height) through the pointer.
     void DragList(const engine::GameObject& list, float distance);
-    // Opens the task page, taps the claim button of the first claimable task it shows
-    // (scrolling the list once when it shows none), closes the page.
-    void ClaimTask(const BoardView& view);
+    // Opens the task page, taps the claim button of the first done task it shows (scrolling the
+    // list once when it shows none), closes the page.
+    void ClaimTask();
     // Opens the achievement page, taps the claim button of the top card that offers one inside
     // the list, closes the page.
     void ClaimAchievement();

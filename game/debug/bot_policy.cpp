@@ -10,8 +10,13 @@ namespace {
 
 using nlohmann::ordered_json;
 
-// The achievement page's button, as `screens.dots` names it.
+// The task and achievement pages' buttons, as `screens.dots` names them.
+constexpr std::string_view kTaskButton = "OpenTask";
 constexpr std::string_view kAchievementButton = "OpenAchi";
+
+bool Dotted(const BoardView& view, std::string_view button) {
+    return std::find(view.dots.begin(), view.dots.end(), button) != view.dots.end();
+}
 
 std::optional<double> ParseNumber(std::string_view text) {
     double value = 0.0;
@@ -275,13 +280,12 @@ BotMove BotPolicy::Next(const BoardView& view, double now) {
     if (merge.kind == Kind::Merge) {
         return merge;
     }
-    if (!view.claimableTasks.empty() && Due(lastTasks_, now)) {
+    if ((Dotted(view, kTaskButton) || !view.claimableTasks.empty()) && Due(lastTasks_, now)) {
         lastTasks_ = now;
-        return {Kind::ClaimTask, view.claimableTasks.front()};
+        return {Kind::ClaimTask, view.claimableTasks.empty() ? -1 : view.claimableTasks.front()};
     }
-    const bool achievementDot =
-        std::find(view.dots.begin(), view.dots.end(), kAchievementButton) != view.dots.end();
-    if ((achievementDot || !view.claimableAchievements.empty()) && Due(lastAchievements_, now)) {
+    if ((Dotted(view, kAchievementButton) || !view.claimableAchievements.empty()) &&
+        Due(lastAchievements_, now)) {
         lastAchievements_ = now;
         return {Kind::ClaimAchievement};
     }

@@ -70,7 +70,8 @@ struct BoardView {
     // The TV is shown; the free auto-merge is ready.
     bool tvShown = false;
     bool autoMergeFree = false;
-    // The daily tasks done and not yet claimed, by id, in the table's order.
+    // The daily tasks done and not yet claimed, by id, in the table's order (read only when
+    // `state` was asked for its tasks).
     std::vector<std::int32_t> claimableTasks;
     // The achievement tiers that can be claimed, as "kind/tier" (read only when `state` was asked
     // for its achievements).
@@ -97,7 +98,7 @@ struct BotMove {
         TapTv,             // the TV's free boost
         DoubleIncome,      // double income by a video, from its dialog
         FreeAutoMerge,     // the free auto-merge, from its dialog
-        ClaimTask,         // the task page: the claim button of task `from`
+        ClaimTask,         // the task page: the claim button of a done task (`from`, when known)
         ClaimAchievement,  // the achievement page: the claim button of the top claimable card
         OpenBox,           // tap the box in `from`
         Merge,             // drag `from` onto `to`
@@ -115,8 +116,8 @@ struct BotMove {
 
 [[nodiscard]] std::string_view MoveName(BotMove::Kind kind);
 
-// The bot's memory between moves: when it last watched a video and visited the shop and the task
-// page.
+// The bot's memory between moves: when it last watched a video and visited the shop, the task and
+// the achievement page.
 class BotPolicy {
   public:
     explicit BotPolicy(BotSettings settings) : settings_(settings) {}
@@ -124,15 +125,15 @@ class BotPolicy {
     // The move for `view` at game time `now`, in this order: an ad's close, the offline window,
     // an open dialog, the shop page left open (a dialog it raised took the tap of its close), a
     // screen over the board (the top one), a box, the highest equal pair (the later slot onto the
-    // earlier), a done task's claim, an achievement's claim (its button's red dot shows, or the
-    // view holds a claimable tier), a boost (the TV, double income, the free auto-merge), a
-    // purchase into a free slot, the lowest piece sold when the board is full and nothing merges.
-    // A purchase is the quick-buy's coin offer when the coins pay it, else its video offer when a
-    // video is due, else a visit of the shop page when the page sells for coins a row above its
-    // first (the boxes bring pieces of the spawn level for nothing) that the coins pay for: the
-    // quick-buy's offer is out of their reach or not for coins then, so the page gives what the
-    // quick-buy would not. A video, shop, task or achievement move counts as taken once answered;
-    // each page is visited at most every `shop` seconds.
+    // earlier), a done task's claim and an achievement's claim (the page's button shows its red
+    // dot, or the view holds a done task or a claimable tier), a boost (the TV, double income, the
+    // free auto-merge), a purchase into a free slot, the lowest piece sold when the board is full
+    // and nothing merges. A purchase is the quick-buy's coin offer when the coins pay it, else its
+    // video offer when a video is due, else a visit of the shop page when the page sells for coins
+    // a row above its first (the boxes bring pieces of the spawn level for nothing) that the coins
+    // pay for: the quick-buy's offer is out of their reach or not for coins then, so the page gives
+    // what the quick-buy would not. A video, shop, task or achievement move counts as taken once
+    // answered; each page is visited at most every `shop` seconds.
     [[nodiscard]] BotMove Next(const BoardView& view, double now);
 
     [[nodiscard]] const BotSettings& settings() const { return settings_; }

@@ -273,7 +273,7 @@ TEST(BotPolicy, VisitsEachPageAtMostAtTheShopsInterval) {
     shop.shopFirstLevel = 1;
     shop.shopPaidLevel = 3;
     BoardView achievements = Board("1 2 .");
-    achievements.dots = {"OpenTask", "OpenAchi"};
+    achievements.dots = {"OpenShop", "OpenAchi"};
     BoardView tiers = Board("1 2 .");
     tiers.claimableAchievements = {"Discover/1001"};
     struct Case {
@@ -306,10 +306,12 @@ TEST(BotPolicy, ClaimsAnAchievementAfterTheBoardsPairsAndTheDoneTasks) {
     view.claimableTasks = {4};
     EXPECT_EQ(policy.Next(view, 1.0), (BotMove{Kind::ClaimTask, 4}));
     EXPECT_EQ(MoveName(policy.Next(view, 2.0).kind), MoveName(Kind::ClaimAchievement));
+    view.claimableTasks.clear();
     view.dots = {"OpenTask", "OpenShop"};
-    EXPECT_EQ(MoveName(policy.Next(view, 100.0).kind), MoveName(Kind::ClaimTask))
+    EXPECT_EQ(policy.Next(view, 100.0), (BotMove{Kind::ClaimTask, -1}))
+        << "the task button's dot: a done task not yet known";
+    EXPECT_EQ(MoveName(policy.Next(view, 101.0).kind), MoveName(Kind::Wait))
         << "other buttons' dots open no achievement page";
-    EXPECT_EQ(MoveName(policy.Next(view, 101.0).kind), MoveName(Kind::Wait));
 }
 
 TEST(BotPolicy, SettingsTakeNamedValuesInRangeOnly) {

@@ -14,9 +14,9 @@
 #include "game/economy/shop_manager.hpp"
 #include "game/scene/boost_screens.hpp"
 #include "game/scene/scene_console.hpp"
+#include "game/services/tasks.hpp"
 #include "game/tasks/achievement_manager.hpp"
 #include "game/tasks/achievement_state.hpp"
-#include "game/tasks/tasks_provider.hpp"
 #include "tests/game/scene/shop_fixture.hpp"
 
 namespace wumble::testing {
@@ -27,7 +27,7 @@ namespace {
 class BotScene : public ShopScene {
   protected:
     void StartBot() {
-        // The achievements as the tasks folder provides them, for the red dot of their button.
+        // The achievements' red dot as the tasks folder lights it; no daily task waits.
         tasksInstalled_.Reset(tasks_);
         Build();
         commands_.emplace();
@@ -65,7 +65,13 @@ class BotScene : public ShopScene {
 
     std::optional<engine::console::CommandRegistry> commands_;
     std::optional<debug::Bot> bot_;
-    TasksProvider tasks_;
+    class AchievementDot final : public Tasks::Null {
+      public:
+        bool AchievementRedDot() override {
+            return AchievementManager::Instance().shouldDisplayRedDot();
+        }
+    };
+    AchievementDot tasks_;
     ServiceHandle<Tasks> tasksInstalled_;
 };
 
