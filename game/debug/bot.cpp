@@ -32,7 +32,7 @@ constexpr int kScrollSteps = 8;
 constexpr float kScrollInset = 20.0f;
 // A drag of the shop list holds still this many frames before it lifts (the list's throw decays
 // to a standstill meanwhile), then waits for the list to settle; it is tried this many times.
-constexpr int kHoldFrames = 20;
+constexpr int kHoldFrames = 10;
 constexpr int kScrollSettleFrames = 5;
 constexpr int kMaxShopScrolls = 12;
 // A shop row is named after its component and level: MonoShopItem_<level>.
@@ -64,6 +64,7 @@ constexpr ScreenClose kScreenCloses[] = {
     {"DoubleRewardUI", "DoubleRewardUI/getBtn"},
     {"QuestUI", "QuestUI/Close"},
     {"AchievementUI", "AchievementUI/Close"},
+    {"ADUpgradeSlotDialog", "ADUpgradeSlotDialog/CloseButton"},
 };
 // Controls that close a dialog, tried in this order under its root.
 constexpr std::string_view kDialogButtons[] = {"closeBtn", "Close", "confirmBtn", "ClaimButton"};
@@ -197,7 +198,10 @@ void Bot::Make(const BotMove& move, const BoardView& view) {
             }
             return;
         case Kind::Merge:
-            (void)scene::DragCommand(runtime_, std::to_string(move.from), std::to_string(move.to));
+            if (scene::DragCommand(runtime_, std::to_string(move.from), std::to_string(move.to))
+                    .ok) {
+                judged_ = move;
+            }
             return;
         case Kind::QuickBuy:
             Tap("QuikShop");
@@ -467,9 +471,22 @@ BotCounts Bot::Counts(const ordered_json& state) const {
     return now;
 }
 
-void Bot::Judge(const BoardView& view) {
+void Bot::Judge(const BoardView& view, BotPolicy& policy, double now) {
     if (!judged_) {
         return;
+    }
+    if (judged_->kind == BotMove::Kind::Merge) {
+        // Both pieces still there, equal and opened: the pair does not merge (the ladder's top).
+        const BoardView::Slot* from = nullptr;
+        const BoardView::Slot* to = nullptr;
+        for (const BoardView::Slot& slot : view.slots) {
+            from = slot.index == judged_->from ? &slot : from;
+            to = slot.index == judged_->to ? &slot : to;
+        }
+        if (from != nullptr && to != nullptr && from->hasPiece && to->hasPiece && from->unpacked &&
+            to->unpacked && from->id == to->id) {
+            policy.NoteUnmerged(from->id, now);
+        }
     }
     for (const BoardView::Slot& slot : view.slots) {
         if (slot.index != judged_->from) {
@@ -508,7 +525,7 @@ ordered_json Bot::Play(double seconds, const BotSettings& settings) {
         if (Now() >= nextMove - kTolerance) {
             const double at = Now();
             const BoardView view = ViewOfState(commands_.WriteState(kViewMembers));
-            Judge(view);
+            Judge(view, policy, at);
             const BotMove move = policy.Next(view, at);
             if (move.kind != BotMove::Kind::Wait) {
                 ++counts_.moves;
@@ -525,7 +542,7 @@ ordered_json Bot::Play(double seconds, const BotSettings& settings) {
         }
     }
     const ordered_json state = commands_.WriteState();
-    Judge(ViewOfState(state));
+    Judge(ViewOfState(state), policy, Now());
     const BotCounts now = Counts(state);
     return {{"seconds", std::round((Now() - start) * 1e6) / 1e6},
             {"moves", now.moves - before.moves},

@@ -93,8 +93,9 @@ class Bot {
     void NoteCoins(BotMove::Kind kind, std::int64_t before);
     // The bot's counts with the game's counters read from `state`.
     [[nodiscard]] BotCounts Counts(const nlohmann::ordered_json& state) const;
-    // Counts the last box opened or piece sold when `view` shows it happened.
-    void Judge(const BoardView& view);
+    // Counts the last box opened or piece sold when `view` shows it happened; tells `policy` of
+    // a pair that did not merge.
+    void Judge(const BoardView& view, BotPolicy& policy, double now);
 
     engine::Runtime& runtime_;
     const engine::console::CommandRegistry& commands_;

@@ -216,6 +216,11 @@ std::string_view MoveName(BotMove::Kind kind) {
     return "wait";
 }
 
+void BotPolicy::NoteUnmerged(std::int32_t id, double now) {
+    std::erase_if(unmerged_, [id](const auto& entry) { return entry.first == id; });
+    unmerged_.emplace_back(id, now + kUnmergedPause);
+}
+
 bool BotPolicy::Due(const std::optional<double>& last, double now) const {
     return !last || now - *last >= settings_.shopEvery;
 }
@@ -263,9 +268,12 @@ BotMove BotPolicy::Next(const BoardView& view, double now) {
     // The highest pair of equal opened pieces; among equals the two earliest slots.
     BotMove merge;
     std::int32_t mergeLevel = 0;
+    std::erase_if(unmerged_, [now](const auto& entry) { return entry.second <= now; });
     for (std::size_t a = 0; a < view.slots.size(); ++a) {
         const BoardView::Slot& first = view.slots[a];
-        if (!first.enabled || !first.hasPiece || !first.unpacked || first.level <= mergeLevel) {
+        if (!first.enabled || !first.hasPiece || !first.unpacked || first.level <= mergeLevel ||
+            std::any_of(unmerged_.begin(), unmerged_.end(),
+                        [&first](const auto& entry) { return entry.first == first.id; })) {
             continue;
         }
         for (std::size_t b = a + 1; b < view.slots.size(); ++b) {

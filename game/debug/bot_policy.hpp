@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -63,7 +64,8 @@ struct BoardView {
     std::int64_t fasterBoxLeft = 0;
     std::int64_t autoMergeLeft = 0;
     // The screens open over the board, the top one first (DoubleIncome, autoMergeDialog,
-    // FasterBox, BetterBox, TaskUI, DoubleRewardUI, QuestUI, AchievementUI).
+    // FasterBox, BetterBox, TaskUI, DoubleRewardUI, QuestUI, AchievementUI,
+    // ADUpgradeSlotDialog).
     std::vector<std::string> screens;
     // The home buttons whose red dot shows (OpenTask, OpenAchi, OpenShop).
     std::vector<std::string> dots;
@@ -117,7 +119,7 @@ struct BotMove {
 [[nodiscard]] std::string_view MoveName(BotMove::Kind kind);
 
 // The bot's memory between moves: when it last watched a video and visited the shop, the task and
-// the achievement page.
+// the achievement page, and which pairs did not merge.
 class BotPolicy {
   public:
     explicit BotPolicy(BotSettings settings) : settings_(settings) {}
@@ -125,18 +127,24 @@ class BotPolicy {
     // The move for `view` at game time `now`, in this order: an ad's close, the offline window,
     // an open dialog, the shop page left open (a dialog it raised took the tap of its close), a
     // screen over the board (the top one), a box, the highest equal pair (the later slot onto the
-    // earlier), a done task's claim and an achievement's claim (the page's button shows its red
-    // dot, or the view holds a done task or a claimable tier), a boost (the TV, double income, the
-    // free auto-merge), a purchase into a free slot, the lowest piece sold when the board is full
-    // and nothing merges. A purchase is the quick-buy's coin offer when the coins pay it, else its
-    // video offer when a video is due, else a visit of the shop page when the page sells for coins
-    // a row above its first (the boxes bring pieces of the spawn level for nothing) that the coins
-    // pay for: the quick-buy's offer is out of their reach or not for coins then, so the page gives
-    // what the quick-buy would not. A video, shop, task or achievement move counts as taken once
-    // answered; each page is visited at most every `shop` seconds.
+    // earlier; not one that stayed apart lately), a done task's claim and an achievement's claim
+    // (the page's button shows its red dot, or the view holds a done task or a claimable tier), a
+    // boost (the TV, double income, the free auto-merge), a purchase into a free slot, the lowest
+    // piece sold when the board is full and nothing merges. A purchase is the quick-buy's coin
+    // offer when the coins pay it, else its video offer when a video is due, else a visit of the
+    // shop page when the page sells for coins a row above its first (the boxes bring pieces of the
+    // spawn level for nothing) that the coins pay for: the quick-buy's offer is out of their reach
+    // or not for coins then, so the page gives what the quick-buy would not. A video, shop, task or
+    // achievement move counts as taken once answered; each page is visited at most every `shop`
+    // seconds.
     [[nodiscard]] BotMove Next(const BoardView& view, double now);
 
     [[nodiscard]] const BotSettings& settings() const { return settings_; }
+
+    // A pair of `id` was dragged together at `now` and stayed apart (the ladder's top merges no
+    // further): its pairs are passed by for kUnmergedPause seconds, then tried again.
+    void NoteUnmerged(std::int32_t id, double now);
+    static constexpr double kUnmergedPause = 600.0;
 
   private:
     [[nodiscard]] bool VideoDue(double now) const;
@@ -148,6 +156,8 @@ class BotPolicy {
     std::optional<double> lastShop_;
     std::optional<double> lastTasks_;
     std::optional<double> lastAchievements_;
+    // Ids whose pairs did not merge, with the time until which they are passed by.
+    std::vector<std::pair<std::int32_t, double>> unmerged_;
 };
 
 }  // namespace wumble::debug

@@ -168,17 +168,23 @@ void AddDialogState(ordered_json& state) {
 }
 
 // The screens that cover the board while open (boosts, the task page, the quest panel the task
-// button opens in the new task mode, and the double reward), by
+// button opens in the new task mode, the achievement page, the extra pond's offer and the double
+// reward), by
 // their paths under the scene's root and the names `state` gives them.
 struct CoveringScreen {
     std::string_view path;
     std::string_view name;
 };
 constexpr CoveringScreen kCoveringScreens[] = {
-    {"DoubleIncome", "DoubleIncome"}, {"AutoMerge/autoMergeDialog", "autoMergeDialog"},
-    {"FasterBox", "FasterBox"},       {"BetterBox", "BetterBox"},
-    {"TaskUI/page", "TaskUI"},        {"DoubleRewardUI", "DoubleRewardUI"},
-    {"QuestUI/panel", "QuestUI"},     {"AchievementUI/panel", "AchievementUI"},
+    {"DoubleIncome", "DoubleIncome"},
+    {"AutoMerge/autoMergeDialog", "autoMergeDialog"},
+    {"FasterBox", "FasterBox"},
+    {"BetterBox", "BetterBox"},
+    {"TaskUI/page", "TaskUI"},
+    {"DoubleRewardUI", "DoubleRewardUI"},
+    {"QuestUI/panel", "QuestUI"},
+    {"AchievementUI/panel", "AchievementUI"},
+    {"ADUpgradeSlotDialog/panel", "ADUpgradeSlotDialog"},
 };
 constexpr std::string_view kTv = "TvAd";
 // The home screen's buttons that carry a red dot, by their names under the scene's root.

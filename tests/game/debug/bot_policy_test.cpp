@@ -70,6 +70,19 @@ TEST(BotPolicy, ChoosesTheMoveASteadyPlayerMakes) {
     }
 }
 
+TEST(BotPolicy, PassesByAPairThatStayedApartForAWhile) {
+    BotPolicy policy(Quiet());
+    const BoardView view = Board("50 50 3 3 .");
+    ASSERT_EQ(policy.Next(view, 0.0), (BotMove{Kind::Merge, 1, 0}));
+    policy.NoteUnmerged(10050, 1.0);
+    EXPECT_EQ(policy.Next(view, 2.0), (BotMove{Kind::Merge, 3, 2})) << "the next pair down";
+    const BoardView full = Board("50 50 4 3");
+    EXPECT_EQ(policy.Next(full, 3.0), (BotMove{Kind::Sell, 3})) << "nothing else merges";
+    const double again = 1.0 + BotPolicy::kUnmergedPause;
+    EXPECT_EQ(policy.Next(full, again - 0.5), (BotMove{Kind::Sell, 3}));
+    EXPECT_EQ(policy.Next(full, again), (BotMove{Kind::Merge, 1, 0})) << "tried again";
+}
+
 TEST(BotPolicy, ScreensOnTopAreAnsweredBeforeTheBoard) {
     BotPolicy policy(Quiet());
     BoardView view = Board("1 1 .", 1000);

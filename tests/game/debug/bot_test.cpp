@@ -8,6 +8,7 @@
 
 #include "engine/console/command_registry.hpp"
 #include "engine/prefs/pref_store.hpp"
+#include "game/board/level_progress.hpp"
 #include "game/economy/boosts_module.hpp"
 #include "game/economy/buff_manager.hpp"
 #include "game/economy/economy_module.hpp"
@@ -87,6 +88,20 @@ TEST_F(BotScene, DragsTheHighestEqualPairTogetherFirst) {
     EXPECT_EQ(std::count(events.begin(), events.end(), "Merge::MergeHouse"), 1);
 }
 
+TEST_F(BotScene, APairAtTheTopOfTheLadderIsTriedOnceNotEverySecond) {
+    Place({{0, 10050}, {1, 10050}});
+    StartBot();
+    debug::BotSettings settings;
+    settings.videosPerHour = 0.0;
+    settings.buys = false;
+    settings.boosts = false;
+    const auto summary = bot_->Play(5.0, settings);
+    EXPECT_EQ(summary["merges"], 0) << summary.dump();
+    EXPECT_EQ(summary["moves"], 1) << summary.dump();
+    EXPECT_EQ(IdIn(0), 10050);
+    EXPECT_EQ(IdIn(1), 10050);
+}
+
 TEST_F(BotScene, OpensABoxByTappingIt) {
     // A mystery box waits for its tap (a normal one opens by itself).
     Place({{0, 10002}, {3, 10002, false, ChestType::mystery}});
@@ -131,6 +146,21 @@ TEST_F(BotScene, AShopPageLeftOpenIsClosedBeforeTheBoardIsPlayed) {
     summary = OneMove(false);
     EXPECT_EQ(summary["merges"], 1) << summary.dump();
     EXPECT_EQ(IdIn(0), 10002);
+}
+
+TEST_F(BotScene, TheExtraPondsOfferLeftOpenIsClosedBeforeTheBoardIsPlayed) {
+    // The offer covers the board: a tap meant for a box there reaches the offer's frame.
+    Place({{0, 10001}, {1, 10001}});
+    StartBot();
+    engine::GameObject* offer = Object("ADUpgradeSlotDialog");
+    ASSERT_NE(offer, nullptr);
+    offer->GetComponent<ADUpgradeSlotDialog>()->Show();
+    runtime().StepVirtualFrame();
+    auto summary = OneMove(false);
+    EXPECT_FALSE(offer->GetComponent<ADUpgradeSlotDialog>()->shown()) << summary.dump();
+    EXPECT_EQ(summary["merges"], 0) << "closing the offer was the move";
+    summary = OneMove(false);
+    EXPECT_EQ(summary["merges"], 1) << summary.dump();
 }
 
 TEST_F(BotScene, TakesDoubleIncomeByAVideoThroughItsDialogAndClosesWhatStaysOpen) {
