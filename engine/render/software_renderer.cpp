@@ -30,6 +30,11 @@ struct Rgba8 {
     unsigned r, g, b, a;  // premultiplied, 0..255
 };
 
+// Channel lanes for the bilinear sample: two texels' bytes, and their channels widened.
+typedef std::uint8_t Texels8 __attribute__((vector_size(8)));
+typedef std::uint16_t Lanes8 __attribute__((vector_size(16)));
+typedef std::uint16_t Lanes4 __attribute__((vector_size(8)));
+
 // Source over: dst = src + dst * (1 - src.a).
 inline void BlendOver(Pixel& d, Rgba8 s) {
     if (s.a == 0) {
@@ -858,25 +863,25 @@ void SoftwareRenderer::DrawImageClipped(const DrawImage& img, Bitmap& target, fl
             const int x0 = cx >> 16;
             const unsigned tx = static_cast<unsigned>(cx >> 8) & 255u;
             const int x1 = std::min(lastX, x0 + 1);
-            // Two channels per pair of 16-bit lanes (R,B and G,A): 8-bit values times 8-bit weights
-            // stay inside their lanes.
-            const auto word = [](const Pixel& p) {
-                std::uint32_t v;
-                std::memcpy(&v, &p, sizeof v);
-                return v;
-            };
-            const auto lerp = [](std::uint32_t u, std::uint32_t v, unsigned t) {
-                return ((u * (256 - t) + v * t) >> 8) & 0x00FF00FFu;
-            };
-            const std::uint32_t q00 = word(rows.r0[x0]), q10 = word(rows.r0[x1]),
-                                q01 = word(rows.r1[x0]), q11 = word(rows.r1[x1]);
-            constexpr std::uint32_t kLanes = 0x00FF00FFu;
-            const unsigned ty = rows.ty;
-            const std::uint32_t rb = lerp(lerp(q00 & kLanes, q10 & kLanes, tx),
-                                          lerp(q01 & kLanes, q11 & kLanes, tx), ty);
-            const std::uint32_t ga = lerp(lerp((q00 >> 8) & kLanes, (q10 >> 8) & kLanes, tx),
-                                          lerp((q01 >> 8) & kLanes, (q11 >> 8) & kLanes, tx), ty);
-            Rgba8 c{rb & 0xFFu, ga & 0xFFu, rb >> 16, ga >> 16};
+            // Each channel in a 16-bit lane, a column's top and bottom texels side by side:
+            // 8-bit values times weights of at most 256 stay inside their lanes.
+            Texels8 left8;
+            Texels8 right8;
+            std::memcpy(&left8, &rows.r0[x0], 4);
+            std::memcpy(reinterpret_cast<char*>(&left8) + 4, &rows.r1[x0], 4);
+            std::memcpy(&right8, &rows.r0[x1], 4);
+            std::memcpy(reinterpret_cast<char*>(&right8) + 4, &rows.r1[x1], 4);
+            const auto left = __builtin_convertvector(left8, Lanes8);
+            const auto right = __builtin_convertvector(right8, Lanes8);
+            const auto wx = static_cast<std::uint16_t>(tx);
+            const Lanes8 across = (left * static_cast<std::uint16_t>(256 - wx) + right * wx) >> 8;
+            Lanes4 top;
+            Lanes4 bottom;
+            std::memcpy(&top, &across, 8);
+            std::memcpy(&bottom, reinterpret_cast<const char*>(&across) + 8, 8);
+            const auto wy = static_cast<std::uint16_t>(rows.ty);
+            const Lanes4 v = (top * static_cast<std::uint16_t>(256 - wy) + bottom * wy) >> 8;
+            Rgba8 c{v[0], v[1], v[2], v[3]};
             if (!tint.identity) {
                 c = {(c.r * tint.r) >> 8, (c.g * tint.g) >> 8, (c.b * tint.b) >> 8,
                      (c.a * tint.a) >> 8};
