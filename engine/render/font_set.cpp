@@ -542,7 +542,7 @@ TextSize FontSet::Measure(std::string_view text, int pixelSize, bool bold, int w
     }
     const Layout layout = DoLayout(text, pixelSize, bold, wrapWidth, lineSpacing);
     const TextSize size{layout.width, layout.height, static_cast<int>(layout.lines.size())};
-    if (measureCache_.size() > 4096) {
+    if (measureCache_.size() > kMeasuredTexts) {
         measureCache_.clear();
     }
     measureCache_.emplace(std::move(key), size);
@@ -594,7 +594,7 @@ int FontSet::FitSize(std::string_view text, int maxSize, int minSize, bool bold,
         }
         result = lo;
     }
-    if (fitCache_.size() > 4096) {
+    if (fitCache_.size() > kMeasuredTexts) {
         fitCache_.clear();
     }
     fitCache_.emplace(std::move(key), result);

@@ -160,7 +160,10 @@ class FontSet {
     // text each frame, and those leave rather than pile up. The bytes bound what a long session
     // holds in memory.
     std::size_t maxTexts_ = 256;
-    std::size_t maxBytes_ = 1u << 20;
+    std::size_t maxBytes_ = 512u << 10;
+    // Texts measured and fitted, in caches emptied when they fill: room for every text a screen
+    // lays out, while a rolling number's texts, each shown once, leave before they pile up.
+    static constexpr std::size_t kMeasuredTexts = 512;
     std::unordered_map<std::string, int> fitCache_;
     std::unordered_map<std::string, TextSize> measureCache_;
     std::uint64_t renderCount_ = 0;
