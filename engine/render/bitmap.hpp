@@ -20,11 +20,13 @@ struct Pixel {
     friend constexpr bool operator==(Pixel, Pixel) = default;
 };
 
-// Memory for bitmaps' pixels. A buffer of kMappedPixelBytes or more is a mapping of its own, so
-// that freeing a frame or a picture gives its memory back to the system at once (malloc keeps a
-// freed large block in its heap once a block of that size was freed before, so a picture read
-// again after being put away would stay in memory). Throws std::bad_alloc when there is none.
-inline constexpr std::size_t kMappedPixelBytes = std::size_t{256} << 10;
+// Memory for bitmaps' pixels. A buffer of kMappedPixelBytes or more (a creature's picture and
+// up) is a mapping of its own, so that freeing a frame or a picture gives its memory back to the
+// system at once: malloc keeps a freed large block in its heap once a block of that size was
+// freed before, so a picture read again after being put away would stay in memory, and keeps
+// what a worker thread read (the pictures read ahead at start) in that thread's own heap after
+// the picture was freed. Throws std::bad_alloc when there is none.
+inline constexpr std::size_t kMappedPixelBytes = std::size_t{64} << 10;
 [[nodiscard]] void* AllocatePixelMemory(std::size_t bytes);
 void FreePixelMemory(void* memory, std::size_t bytes);
 
