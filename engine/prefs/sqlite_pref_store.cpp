@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using Values = std::map<std::string, PrefValue, std::less<>>;
+using Values = SqlitePrefStore::Values;
 
 struct StatementDeleter {
     void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
@@ -589,6 +589,7 @@ std::vector<std::string> SqlitePrefStore::Keys() const {
     for (const auto& [key, value] : values_) {
         keys.push_back(key);
     }
+    std::sort(keys.begin(), keys.end());
     return keys;
 }
 

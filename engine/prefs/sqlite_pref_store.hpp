@@ -6,6 +6,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "engine/prefs/pref_store.hpp"
 
@@ -81,9 +83,19 @@ class SqlitePrefStore final : public PrefStore {
     };
 
   public:
+    // The copy of the table, by key. The game reads keys every frame, so they are hashed, and a
+    // lookup by string_view makes no string.
+    struct KeyHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view key) const {
+            return std::hash<std::string_view>{}(key);
+        }
+    };
+    using Values = std::unordered_map<std::string, PrefValue, KeyHash, std::equal_to<>>;
+
     // Made only by Open.
     SqlitePrefStore(Token, std::filesystem::path file, std::unique_ptr<Connection> connection,
-                    std::map<std::string, PrefValue, std::less<>> values, Writes writes);
+                    Values values, Writes writes);
 
   private:
     // Begins the SQLite transaction a group or a transaction writes into, unless one is open.
@@ -97,7 +109,7 @@ class SqlitePrefStore final : public PrefStore {
 
     std::filesystem::path file_;
     std::unique_ptr<Connection> connection_;
-    std::map<std::string, PrefValue, std::less<>> values_;
+    Values values_;
     Writes writes_ = Writes::Through;
     int transactionDepth_ = 0;    // open BeginTransaction calls
     int groupDepth_ = 0;          // open BeginGroup calls

@@ -156,6 +156,17 @@ TEST_P(PrefStoreContract, DeleteKeyAndDeleteAll) {
     EXPECT_FALSE(store->HasKey("a"));
 }
 
+TEST_P(PrefStoreContract, KeysComeInByteOrderWhateverTheOrderTheyWereSet) {
+    auto store = Open();
+    for (const char* key :
+         {"b", "ShanghaiCoins", "a", "\xc3\xa9t\xc3\xa9", "ab", "Shanghai", "B", "aa"}) {
+        store->SetInt(key, 1);
+    }
+    // Upper case before lower, a prefix before what extends it, bytes past ASCII last.
+    EXPECT_THAT(store->Keys(), ElementsAre("B", "Shanghai", "ShanghaiCoins", "a", "aa", "ab", "b",
+                                           "\xc3\xa9t\xc3\xa9"));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Stores, PrefStoreContract,
     ::testing::Values(StoreKind{"memory",
