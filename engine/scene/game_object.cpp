@@ -135,7 +135,15 @@ void Component::StopAllRoutines() {
 GameObject::GameObject(Scene& scene, std::string name)
     : scene_(scene), name_(std::move(name)), transform_(*this) {}
 
-GameObject::~GameObject() = default;
+GameObject::~GameObject() {
+    scene_.Unindex(*this);
+}
+
+void GameObject::name(std::string value) {
+    scene_.Unindex(*this);
+    name_ = std::move(value);
+    scene_.Index(*this);
+}
 
 void GameObject::SetActive(bool active) {
     if (activeSelf_ == active) {

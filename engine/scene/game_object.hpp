@@ -28,7 +28,7 @@ class GameObject {
     ~GameObject();
 
     [[nodiscard]] const std::string& name() const { return name_; }
-    void name(std::string value) { name_ = std::move(value); }
+    void name(std::string value);
     [[nodiscard]] const std::string& tag() const { return tag_; }
     void tag(std::string value) { tag_ = std::move(value); }
 
@@ -214,6 +214,11 @@ class GameObject {
 
     Scene& scene_;
     std::string name_;
+    // The scene's index of objects by name (Scene::named_): the hash of the name and the
+    // neighbours in its bucket.
+    std::size_t nameHash_ = 0;
+    GameObject* nextNamed_ = nullptr;
+    GameObject* previousNamed_ = nullptr;
     std::string tag_ = "Untagged";
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;  // set when the scene adopts the object

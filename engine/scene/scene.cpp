@@ -1,6 +1,8 @@
 #include "engine/scene/scene.hpp"
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 namespace engine {
 
@@ -30,9 +32,68 @@ Scene* Scene::Current() {
     return g_current;
 }
 
+void Scene::Index(GameObject& object) {
+    if (namedCount_ + 1 > named_.size()) {
+        // Twice the buckets: every object moves to the bucket its kept hash now points at.
+        std::vector<GameObject*> old = std::exchange(
+            named_, std::vector<GameObject*>(std::max<std::size_t>(64, named_.size() * 2)));
+        namedCount_ = 0;
+        for (GameObject* head : old) {
+            for (GameObject* o = head; o != nullptr;) {
+                GameObject* after = o->nextNamed_;
+                Link(*o);
+                o = after;
+            }
+        }
+    }
+    object.nameHash_ = std::hash<std::string_view>{}(object.name_);
+    Link(object);
+}
+
+void Scene::Link(GameObject& object) {
+    GameObject*& head = named_[object.nameHash_ & (named_.size() - 1)];
+    object.previousNamed_ = nullptr;
+    object.nextNamed_ = head;
+    if (head != nullptr) {
+        head->previousNamed_ = &object;
+    }
+    head = &object;
+    ++namedCount_;
+}
+
+void Scene::Unindex(GameObject& object) {
+    if (object.previousNamed_ != nullptr) {
+        object.previousNamed_->nextNamed_ = object.nextNamed_;
+    } else {
+        named_[object.nameHash_ & (named_.size() - 1)] = object.nextNamed_;
+    }
+    if (object.nextNamed_ != nullptr) {
+        object.nextNamed_->previousNamed_ = object.previousNamed_;
+    }
+    object.nextNamed_ = nullptr;
+    object.previousNamed_ = nullptr;
+    --namedCount_;
+}
+
+template <typename F>
+void Scene::ForEachNamed(std::string_view name, F&& visit) const {
+    if (named_.empty()) {
+        return;
+    }
+    const std::size_t hash = std::hash<std::string_view>{}(name);
+    for (GameObject* o = named_[hash & (named_.size() - 1)]; o != nullptr;) {
+        GameObject* after = o->nextNamed_;
+        if (o->nameHash_ == hash && o->name_ == name) {
+            visit(*o);
+        }
+        o = after;
+    }
+}
+
 GameObject& Scene::CreateObject(std::string name, GameObject* parent) {
     auto object = std::make_unique<GameObject>(*this, std::move(name));
     GameObject& ref = *object;
+    Index(ref);
     Adopt(std::move(object), parent);
     if (parent != nullptr && parent->destroyed_) {
         ref.MarkDestroyed();
@@ -55,39 +116,42 @@ GameObject* Scene::Find(std::string_view pathOrName) const {
         }
         return nullptr;
     }
-    return GameObject::FindDeepAmong(roots_, pathOrName);
+    GameObject* first = nullptr;
+    ForEachNamed(pathOrName, [&first](GameObject& object) {
+        if (!object.destroyed_ && (first == nullptr || ObjectBefore(&object, first))) {
+            first = &object;
+        }
+    });
+    return first;
 }
 
 std::vector<GameObject*> Scene::FindAll(std::string_view path) const {
     // The objects matched so far: first every object named by the first segment, then, segment
-    // by segment, every descendant of a match that the next segment names.
+    // by segment, every object the next segment names that lies below a match.
     std::vector<GameObject*> matches;
+    std::vector<const GameObject*> above;  // the matches by address, to look ancestors up
     bool first = true;
     while (!path.empty()) {
         const std::string_view segment = GameObject::TakeName(path);
         if (segment.empty()) {
             continue;
         }
+        above.assign(matches.begin(), matches.end());
+        std::sort(above.begin(), above.end(), std::less<>());
         std::vector<GameObject*> next;
-        const auto collect = [&next, segment](GameObject& below) {
-            below.VisitDepthFirst([&next, segment](GameObject& object) {
-                if (!object.destroyed_ && object.name_ == segment &&
-                    std::find(next.begin(), next.end(), &object) == next.end()) {
-                    next.push_back(&object);
-                }
-            });
-        };
-        if (first) {
-            for (const auto& root : roots_) {
-                collect(*root);
+        ForEachNamed(segment, [&](GameObject& object) {
+            if (object.destroyed_) {
+                return;
             }
-        } else {
-            for (GameObject* match : matches) {
-                for (const auto& child : match->children_) {
-                    collect(*child);
-                }
+            bool below = first;
+            for (const GameObject* p = object.parent_; p != nullptr && !below; p = p->parent_) {
+                below = std::binary_search(above.begin(), above.end(), p, std::less<>());
             }
-        }
+            if (below) {
+                next.push_back(&object);
+            }
+        });
+        std::sort(next.begin(), next.end(), &Scene::ObjectBefore);
         first = false;
         matches = std::move(next);
         if (matches.empty()) {
@@ -268,6 +332,13 @@ bool Scene::HierarchyBefore(const Component* a, const Component* b) {
         }
         return false;
     }
+    return ObjectBefore(oa, ob);
+}
+
+bool Scene::ObjectBefore(const GameObject* a, const GameObject* b) {
+    if (a == b) {
+        return false;
+    }
     const auto depth = [](const GameObject* o) {
         std::size_t d = 0;
         for (; o->parent_ != nullptr; o = o->parent_) {
@@ -275,6 +346,8 @@ bool Scene::HierarchyBefore(const Component* a, const Component* b) {
         }
         return d;
     };
+    const GameObject* oa = a;
+    const GameObject* ob = b;
     std::size_t da = depth(oa);
     std::size_t db = depth(ob);
     for (; da > db; --da) {
@@ -285,7 +358,7 @@ bool Scene::HierarchyBefore(const Component* a, const Component* b) {
     }
     if (oa == ob) {
         // One object lies below the other: the one above comes first.
-        return a->owner_ == oa;
+        return a == oa;
     }
     while (oa->parent_ != ob->parent_) {
         oa = oa->parent_;

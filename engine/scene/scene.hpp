@@ -30,7 +30,9 @@ class Scene {
     [[nodiscard]] const std::vector<std::unique_ptr<GameObject>>& roots() const { return roots_; }
 
     // By slash path from a root ("Canvas/Board/ItemSlot_3"), else the first object with that
-    // name anywhere (depth first). Objects marked for destruction are not found.
+    // name anywhere (depth first). Objects marked for destruction are not found. A name and the
+    // first name of FindAll's path are looked up in the scene's index of names, so a search
+    // costs what the objects of those names cost, not a walk of the scene.
     [[nodiscard]] GameObject* Find(std::string_view pathOrName) const;
     // Every object a path names, in hierarchy order: its first segment is the name of any object
     // of the scene (a root or one deeper down), each later segment the name of an object anywhere
@@ -124,6 +126,17 @@ class Scene {
     // Whether `a` comes before `b` in hierarchy order (depth first, an object's components in
     // the order they were added, before its children's).
     [[nodiscard]] static bool HierarchyBefore(const Component* a, const Component* b);
+    // The same for objects (depth first, parents before children).
+    [[nodiscard]] static bool ObjectBefore(const GameObject* a, const GameObject* b);
+
+    // The index of names: from its creation to its release, every object sits in the bucket of
+    // its name's hash, a list through GameObject::nextNamed_.
+    void Index(GameObject& object);
+    void Link(GameObject& object);
+    void Unindex(GameObject& object);
+    // Calls `visit` with every object named `name` (destroyed ones included), in no order.
+    template <typename F>
+    void ForEachNamed(std::string_view name, F&& visit) const;
 
     void QueueAwake(Component& component);
     void AwakenAndEnable(Component& component);
@@ -141,6 +154,9 @@ class Scene {
     void ForEachActiveComponent(F&& f);
 
     std::vector<std::unique_ptr<GameObject>> roots_;
+    // The index of names (see Index): a power of two of buckets, at least one per object.
+    std::vector<GameObject*> named_;
+    std::size_t namedCount_ = 0;
     Runtime* runtime_ = nullptr;
     std::map<std::string, TemplateFactory, std::less<>> templates_;
     int constructionDepth_ = 0;

@@ -277,6 +277,42 @@ TEST_F(SceneTest, FindAllStartsAPathAtAnyNamedObject) {
     }
 }
 
+// Searches by name follow every way an object's name or place changes, in a scene large enough
+// that its index of names grows several times.
+TEST_F(SceneTest, SearchesByNameFollowRenamesReleasesAndMoves) {
+    GameObject& list = scene.CreateObject("List");
+    for (int i = 0; i < 300; ++i) {
+        list.CreateChild("Row_" + std::to_string(i)).CreateChild("Close");
+    }
+    const auto row = [&list](int i) { return list.Find("Row_" + std::to_string(i)); };
+    ASSERT_EQ(scene.FindAll("Close").size(), 300u);
+    EXPECT_EQ(scene.FindAll("Row_299/Close"), std::vector<GameObject*>{row(299)->Find("Close")});
+
+    GameObject& picked = *row(5);
+    picked.name("Picked");
+    EXPECT_TRUE(scene.FindAll("Row_5").empty());
+    EXPECT_EQ(scene.FindAll("Picked/Close"), std::vector<GameObject*>{picked.Find("Close")});
+    EXPECT_EQ(scene.Find("Picked"), &picked);
+
+    Destroy(*row(7));
+    scene.FlushDestroyed();
+    GameObject& fresh = list.CreateChild("Fresh");
+    EXPECT_TRUE(scene.FindAll("Row_7").empty());
+    EXPECT_TRUE(scene.FindAll("Row_7/Close").empty());
+    EXPECT_EQ(scene.FindAll("List/Fresh"), std::vector<GameObject*>{&fresh});
+
+    GameObject& moved = *row(10)->Find("Close");
+    moved.SetParent(row(20));
+    EXPECT_TRUE(scene.FindAll("Row_10/Close").empty());
+    EXPECT_EQ(scene.FindAll("Row_20/Close"),
+              (std::vector<GameObject*>{row(20)->Find("Close"), &moved}));
+
+    row(30)->SetAsFirstSibling();
+    EXPECT_EQ(scene.FindAll("Close").front(), row(30)->Find("Close"));
+    EXPECT_EQ(scene.Find("Close"), row(30)->Find("Close"));
+    EXPECT_EQ(scene.FindAll("Close").size(), 299u);
+}
+
 TEST_F(SceneTest, PersistentObjectsSurviveReload) {
     GameObject& keep = scene.CreateObject("Keep");
     keep.persistent(true);
