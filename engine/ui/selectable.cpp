@@ -79,10 +79,14 @@ void Selectable::OnDisable() {
 }
 
 void Selectable::Update() {
-    ApplyState();
+    if (InheritedStateVersion() != appliedAt_) {
+        ApplyState();
+    }
 }
 
 void Selectable::ApplyState() {
+    // A graphic added later moves the version too, so a look without a graphic yet is kept up.
+    appliedAt_ = InheritedStateVersion();
     Graphic* g = targetGraphic();
     if (g == nullptr) {
         return;

@@ -54,7 +54,9 @@ class Selectable : public Component,
 
     void OnEnable() override;
     void OnDisable() override;
-    // Follows interactability changes that come from CanvasGroups.
+    // Follows interactability changes that come from CanvasGroups: every other input of the
+    // look applies itself when it changes, so a frame in which InheritedStateVersion stayed does
+    // nothing.
     void Update() override;
 
     void OnPointerDown(PointerEventData& data) override;
@@ -71,6 +73,7 @@ class Selectable : public Component,
     bool interactable_ = true;
     mutable bool groupsAllow_ = true;
     mutable std::uint64_t groupsVersion_ = 0;  // the InheritedStateVersion groupsAllow_ is of
+    std::uint64_t appliedAt_ = 0;              // the InheritedStateVersion of the last ApplyState
     bool greyWhenDisabled_ = false;
     bool pointerDown_ = false;
     bool pointerInside_ = false;

@@ -230,6 +230,39 @@ TEST_F(ControlTest, AButtonFollowsTheGroupsAboveItAsTheyChange) {
     EXPECT_EQ(clicked(), 0) << "a group on the button's own object";
 }
 
+// The look follows the groups above on the next update, whatever changed what they say; a frame
+// in which nothing changed leaves the look as it is.
+TEST_F(ControlTest, AButtonsTintFollowsTheGroupsAboveItOnTheNextUpdate) {
+    GameObject& panel = root.CreateChild("Panel");
+    panel.transform().Stretch();
+    GameObject& object = Box(root, "Button", {0, 0, 100, 100});
+    Image& image = *object.GetComponent<Image>();
+    Button& button = object.AddComponent<Button>();
+    const Color normal = button.colors().normalColor;
+    const Color disabled = button.colors().disabledColor;
+    const auto tintAfterFrames = [&] {
+        Frame(scene);
+        Frame(scene);
+        return image.stateTint();
+    };
+    EXPECT_EQ(tintAfterFrames(), normal);
+    CanvasGroup& group = panel.AddComponent<CanvasGroup>();
+    group.interactable(false);
+    EXPECT_EQ(tintAfterFrames(), normal) << "the group is not above the button yet";
+    object.SetParent(&panel);
+    EXPECT_EQ(tintAfterFrames(), disabled) << "moved below a group that refuses";
+    group.enabled(false);
+    EXPECT_EQ(tintAfterFrames(), normal) << "a disabled group has no say";
+    group.enabled(true);
+    EXPECT_EQ(tintAfterFrames(), disabled);
+    object.AddComponent<CanvasGroup>().ignoreParentGroups(true);
+    EXPECT_EQ(tintAfterFrames(), normal) << "a group on the button that ignores those above";
+    object.SetParent(&root);
+    group.interactable(true);
+    root.AddComponent<CanvasGroup>().interactable(false);
+    EXPECT_EQ(tintAfterFrames(), normal) << "still ignoring the groups above";
+}
+
 TEST_F(ControlTest, ToggleGroupKeepsOneOn) {
     ToggleGroup& group = root.AddComponent<ToggleGroup>();
     std::vector<std::string> changes;
