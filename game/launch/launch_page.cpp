@@ -138,8 +138,6 @@ WaitForResourcesInfo::WaitForResourcesInfo()
 
 // --- LaunchPage ---
 
-LaunchPage* LaunchPage::instance = nullptr;
-
 bool LaunchPage::isAccepted() {
     return engine::Prefs().GetInt(prefkeys::GDPR_ACCEPTED, 0) != 0;
 }
@@ -149,16 +147,14 @@ void LaunchPage::isAccepted(bool accepted) {
 }
 
 void LaunchPage::Awake() {
-    instance = this;
+    SceneInstance::Awake();
     installed_.Reset(provider_);
     gameObject().SetActive(true);
 }
 
 void LaunchPage::OnDestroy() {
     installed_.End();
-    if (instance == this) {
-        instance = nullptr;
-    }
+    SceneInstance::OnDestroy();
 }
 
 void LaunchPage::Start() {

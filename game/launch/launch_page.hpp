@@ -7,6 +7,7 @@
 #include "engine/routine/routine.hpp"
 #include "engine/scene/component.hpp"
 #include "engine/ui/weak_ref.hpp"
+#include "game/core/scene_instance.hpp"
 #include "game/services/launch_page.hpp"
 #include "game/services/service.hpp"
 
@@ -83,12 +84,10 @@ class WaitForResourcesInfo : public engine::WaitUntil {
     WaitForResourcesInfo();
 };
 
-// The launch page. It provides the LaunchPage service (IsLaunchPageEnd) while it lives.
-class LaunchPage : public engine::Component {
+// The launch page. It provides the LaunchPage service (IsLaunchPageEnd) while it lives; the latest
+// page made is `instance`.
+class LaunchPage : public SceneInstance<LaunchPage> {
   public:
-    // The live page; nullptr when none exists.
-    static LaunchPage* instance;
-
     // Seconds between the page's start and the bar's start when consent was given before.
     static constexpr float kAcceptedStartDelay = 0.1f;
     // The longest wait for the player's token before the resource information is asked for.
