@@ -79,12 +79,7 @@ void AchievementItem::RefreshUI() {
     ui::SetText(iconText, std::to_string(claimed));
 
     ui::SetText(titleText, GetTitle(*row));
-    if (engine::Image* fill = progressFill.get()) {
-        const float ratio =
-            row->target > 0 ? static_cast<float>(progress) / static_cast<float>(row->target) : 1.0f;
-        fill->fillAmount(std::clamp(ratio, 0.0f, 1.0f));
-    }
-    ui::SetText(progressText, std::to_string(progress) + "/" + std::to_string(row->target));
+    ui::ShowProgress(progressFill, progressText, progress, row->target);
 
     const bool ready = progress >= row->target && !achievement_.isGet;
     if (row->rewardType == AchievementManager::kCoinReward) {

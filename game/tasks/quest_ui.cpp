@@ -1,6 +1,5 @@
 #include "game/tasks/quest_ui.hpp"
 
-#include <algorithm>
 #include <string>
 
 #include "engine/core/random.hpp"
@@ -61,13 +60,7 @@ void QuestUI::UpdateUI() {
         return;
     }
     const std::int32_t progress = QuestManager::CurrentPercent();
-    if (engine::Image* fill = progressFill.get()) {
-        const float ratio = quest->target > 0
-                                ? static_cast<float>(progress) / static_cast<float>(quest->target)
-                                : 1.0f;
-        fill->fillAmount(std::clamp(ratio, 0.0f, 1.0f));
-    }
-    ui::SetText(progressText, std::to_string(progress) + "/" + std::to_string(quest->target));
+    ui::ShowProgress(progressFill, progressText, progress, quest->target);
     ui::SetText(text, QuestTitle(*quest));
     ui::SetText(rewardText,
                 Service<CoinLedger>::Get().GetSuffix(QuestManager::GetQuestReward(*quest)));

@@ -152,6 +152,17 @@ void SetText(const engine::WeakRef<engine::Text>& text, std::string value) {
     }
 }
 
+void ShowProgress(const engine::WeakRef<engine::Image>& fill,
+                  const engine::WeakRef<engine::Text>& text, std::int32_t progress,
+                  std::int32_t target) {
+    if (engine::Image* bar = fill.get()) {
+        const float ratio =
+            target > 0 ? static_cast<float>(progress) / static_cast<float>(target) : 1.0f;
+        bar->fillAmount(std::clamp(ratio, 0.0f, 1.0f));
+    }
+    SetText(text, std::to_string(progress) + "/" + std::to_string(target));
+}
+
 GameObject* InstantiateRow(GameObject& list, const std::string& rowTemplate, std::int32_t key,
                            float height) {
     GameObject* row = list.scene().Instantiate(rowTemplate, &list);

@@ -134,6 +134,12 @@ void SetShown(const engine::WeakObject& object, bool shown);
 // Shows `value` on the text `text` refers to; nothing once it is gone.
 void SetText(const engine::WeakRef<engine::Text>& text, std::string value);
 
+// Shows `progress` of `target` on the bar's fill `fill` (their ratio within 0 to 1; full for a
+// target of 0 or less) and on `text` as "progress/target"; a part that is gone is passed by.
+void ShowProgress(const engine::WeakRef<engine::Image>& fill,
+                  const engine::WeakRef<engine::Text>& text, std::int32_t progress,
+                  std::int32_t target);
+
 // A row of a page that builds its own rows: the template `rowTemplate` instantiated under
 // `list`, named "<rowTemplate>_<key>", as wide as the list and `height` tall, at scale 1.
 // nullptr when the template cannot be instantiated.
