@@ -236,6 +236,34 @@ TEST_F(KitTest, AFieldsPartIsShownAndWrittenWhileItIsThere) {
     ui::SetText(label, "gone");
 }
 
+// A progress shows on the bar as its share of the target, kept within empty and full, and as
+// "progress/target" on its text.
+TEST_F(KitTest, AProgressFillsItsShareOfTheTargetAndReadsProgressOverTarget) {
+    GameObject& bar = screen_->CreateChild("progressFill");
+    engine::WeakRef<engine::Image> fill(&ui::AddImage(bar, ""));
+    engine::WeakRef<engine::Text> text(&ui::AddText(screen_->CreateChild("progressText"), "", {}));
+    struct Case {
+        std::int32_t progress;
+        std::int32_t target;
+        float fill;
+        const char* text;
+    };
+    const Case cases[] = {
+        {12, 30, 0.4f, "12/30"}, {0, 30, 0.0f, "0/30"}, {45, 30, 1.0f, "45/30"},
+        {-3, 30, 0.0f, "-3/30"}, {5, 0, 1.0f, "5/0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ui::ShowProgress(fill, text, c.progress, c.target);
+        EXPECT_FLOAT_EQ(fill.get()->fillAmount(), c.fill);
+        EXPECT_EQ(text.get()->text(), c.text);
+    }
+    engine::Destroy(bar);
+    Frames(1);
+    ui::ShowProgress(fill, text, 1, 2);
+    EXPECT_EQ(text.get()->text(), "1/2");
+}
+
 // A list of 10 rows of 60 in a viewport of 300, 10 apart; each row is a button that records
 // its key.
 class ScrollListTest : public KitTest {
