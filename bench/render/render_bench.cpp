@@ -34,6 +34,15 @@ std::shared_ptr<Bitmap> Panel() {
     return bm;
 }
 
+// A backdrop of the design size: a vertical gradient over the whole window.
+std::shared_ptr<Bitmap> Backdrop() {
+    auto background = std::make_shared<Bitmap>(720, 1280);
+    Painter p(*background);
+    p.FillRoundedRect({0, 0, 720, 1280}, 0,
+                      Paint::Linear({0, 0}, {0, 1280}, Color::Hex(0x7EC8E3), Color::Hex(0x2E6883)));
+    return background;
+}
+
 // A board-like frame: a full-screen background, 25 slot panels with a creature each, 9 rotated
 // icons, 20 labels (cached after the first frame).
 DrawList Frame(const std::shared_ptr<Bitmap>& creature, const std::shared_ptr<Bitmap>& panel,
@@ -83,13 +92,7 @@ DrawList Frame(const std::shared_ptr<Bitmap>& creature, const std::shared_ptr<Bi
 void BM_FullFrame(benchmark::State& state) {
     const float scale = static_cast<float>(state.range(0)) / 100.0f;
     auto fonts = FontSet::Create();
-    auto background = std::make_shared<Bitmap>(720, 1280);
-    {
-        Painter p(*background);
-        p.FillRoundedRect(
-            {0, 0, 720, 1280}, 0,
-            Paint::Linear({0, 0}, {0, 1280}, Color::Hex(0x7EC8E3), Color::Hex(0x2E6883)));
-    }
+    auto background = Backdrop();
     const DrawList list = Frame(Creature(), Panel(), background);
     SoftwareRenderer renderer(fonts.get());
     Bitmap frame(static_cast<int>(720 * scale), static_cast<int>(1280 * scale));
@@ -108,13 +111,7 @@ BENCHMARK(BM_FullFrame)->Arg(100)->Arg(63)->Unit(benchmark::kMillisecond);
 void BM_CoveredFrame(benchmark::State& state) {
     const float scale = static_cast<float>(state.range(0)) / 100.0f;
     auto fonts = FontSet::Create();
-    auto background = std::make_shared<Bitmap>(720, 1280);
-    {
-        Painter p(*background);
-        p.FillRoundedRect(
-            {0, 0, 720, 1280}, 0,
-            Paint::Linear({0, 0}, {0, 1280}, Color::Hex(0x7EC8E3), Color::Hex(0x2E6883)));
-    }
+    auto background = Backdrop();
     DrawList list = Frame(Creature(), Panel(), background);
     DrawImage cover;
     cover.sprite = Sprite::Whole(background);

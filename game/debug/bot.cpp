@@ -279,6 +279,19 @@ void Bot::VisitShop(const BoardView& view) {
     Frames(kPageFrames);
 }
 
+void Bot::Swipe(engine::Vec2 from, engine::Vec2 to, int holdFrames) {
+    runtime_.ScriptPointerDown(from);
+    runtime_.StepVirtualFrame();
+    for (int step = 1; step <= kScrollSteps; ++step) {
+        const float t = static_cast<float>(step) / kScrollSteps;
+        runtime_.ScriptPointerMove({from.x, from.y + (to.y - from.y) * t});
+        runtime_.StepVirtualFrame();
+    }
+    Frames(holdFrames);
+    runtime_.ScriptPointerUp(to);
+    runtime_.StepVirtualFrame();
+}
+
 void Bot::DragList(const engine::GameObject& list, float distance) {
     // A finger on the rows' left edge, away from their buttons, pushes the content up by
     // `distance` at most a window's height at a time, then holds still before it lifts so that
@@ -287,16 +300,7 @@ void Bot::DragList(const engine::GameObject& list, float distance) {
     const float reach = std::min(distance, window.height - 2.0f * kScrollInset);
     const engine::Vec2 from{window.x + kScrollInset, window.y + window.height - kScrollInset};
     const engine::Vec2 to{from.x, from.y - reach};
-    runtime_.ScriptPointerDown(from);
-    runtime_.StepVirtualFrame();
-    for (int step = 1; step <= kScrollSteps; ++step) {
-        const float t = static_cast<float>(step) / kScrollSteps;
-        runtime_.ScriptPointerMove({from.x, from.y + (to.y - from.y) * t});
-        runtime_.StepVirtualFrame();
-    }
-    Frames(kHoldFrames);
-    runtime_.ScriptPointerUp(to);
-    runtime_.StepVirtualFrame();
+    Swipe(from, to, kHoldFrames);
     Frames(kScrollSettleFrames);
 }
 
@@ -369,15 +373,7 @@ void Bot::ScrollTaskList() {
     const engine::Rect window = list->transform().WorldRect();
     const engine::Vec2 from{window.x + kScrollInset, window.y + window.height - kScrollInset};
     const engine::Vec2 to{from.x, window.y + kScrollInset};
-    runtime_.ScriptPointerDown(from);
-    runtime_.StepVirtualFrame();
-    for (int step = 1; step <= kScrollSteps; ++step) {
-        const float t = static_cast<float>(step) / kScrollSteps;
-        runtime_.ScriptPointerMove({from.x, from.y + (to.y - from.y) * t});
-        runtime_.StepVirtualFrame();
-    }
-    runtime_.ScriptPointerUp(to);
-    runtime_.StepVirtualFrame();
+    Swipe(from, to, 0);
     Frames(kPageFrames);
 }
 

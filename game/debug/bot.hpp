@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/math.hpp"
 #include "game/debug/bot_policy.hpp"
 
 namespace engine {
@@ -67,6 +68,9 @@ class Bot {
     // and takes taps, else nullptr.
     [[nodiscard]] const engine::GameObject* ReachableCoinRow(engine::GameObject& list,
                                                              std::int32_t above) const;
+    // A finger pressed at `from`, moved to `to` in even steps (a frame each), held there
+    // `holdFrames` frames and lifted; the lift's frame included.
+    void Swipe(engine::Vec2 from, engine::Vec2 to, int holdFrames);
     // Drags `list`'s content up by `distance` (at most the window's height) through the pointer.
     void DragList(const engine::GameObject& list, float distance);
     // Opens the task page, taps the claim button of the first done task it shows (scrolling the
