@@ -61,6 +61,32 @@ class UiRendererTest : public ::testing::Test {
         list.Clear();
         renderer.Build(scene, list);
     }
+
+    // A masked view holding a popup that sorts itself at 5 (image 10) above the view's own image
+    // (20), and a hud layer at 2 (image 30).
+    struct NestedLayers {
+        GameObject& view;
+        Canvas& popup;
+        Canvas& hud;
+    };
+    NestedLayers BuildNestedLayers() {
+        GameObject& game = Screen(scene, "Game");
+        GameObject& view = game.CreateChild("View");
+        PlaceAt(view, {0, 0, 300, 300});
+        view.AddComponent<RectMask>();
+        GameObject& popup = view.CreateChild("Popup");
+        popup.transform().Stretch();
+        Canvas& popupCanvas = popup.AddComponent<Canvas>();
+        popupCanvas.overrideSorting(true);
+        popupCanvas.sortingOrder(5);
+        Tagged(popup, "InPopup", 10, {0, 0, 10, 10});
+        Tagged(view, "InView", 20, {0, 0, 10, 10});
+        GameObject& hud = Screen(scene, "Hud");
+        Canvas& hudCanvas = hud.AddComponent<Canvas>();
+        hudCanvas.sortingOrder(2);
+        Tagged(hud, "InHud", 30, {0, 0, 10, 10});
+        return {view, popupCanvas, hudCanvas};
+    }
 };
 
 TEST_F(UiRendererTest, SmallSceneInDrawOrderWithGroupsMasksAndFills) {
@@ -158,20 +184,7 @@ TEST_F(UiRendererTest, NestedGroupsMultiplyAndAnInnerGroupMayIgnoreThem) {
 }
 
 TEST_F(UiRendererTest, NestedLayerDrawsWithItsOrderAndKeepsItsMask) {
-    GameObject& game = Screen(scene, "Game");
-    GameObject& view = game.CreateChild("View");
-    PlaceAt(view, {0, 0, 300, 300});
-    view.AddComponent<RectMask>();
-    GameObject& popup = view.CreateChild("Popup");
-    popup.transform().Stretch();
-    Canvas& canvas = popup.AddComponent<Canvas>();
-    canvas.overrideSorting(true);
-    canvas.sortingOrder(5);
-    Tagged(popup, "InPopup", 10, {0, 0, 10, 10});
-    Tagged(view, "InView", 20, {0, 0, 10, 10});
-    GameObject& hud = Screen(scene, "Hud");
-    hud.AddComponent<Canvas>().sortingOrder(2);
-    Tagged(hud, "InHud", 30, {0, 0, 10, 10});
+    Canvas& canvas = BuildNestedLayers().popup;
 
     Build();
     EXPECT_THAT(Describe(list),
@@ -186,22 +199,10 @@ TEST_F(UiRendererTest, NestedLayerDrawsWithItsOrderAndKeepsItsMask) {
 // The same renderer over frames: a nested layer takes what lies above its root as it is in
 // each frame (a mask's rectangle, a group's alpha), and the layers sort by their orders of now.
 TEST_F(UiRendererTest, LayersFollowTheirOrdersMasksAndGroupsBetweenFrames) {
-    GameObject& game = Screen(scene, "Game");
-    GameObject& view = game.CreateChild("View");
-    PlaceAt(view, {0, 0, 300, 300});
-    view.AddComponent<RectMask>();
+    const NestedLayers layers = BuildNestedLayers();
+    GameObject& view = layers.view;
+    Canvas& hudCanvas = layers.hud;
     CanvasGroup& group = view.AddComponent<CanvasGroup>();
-    GameObject& popup = view.CreateChild("Popup");
-    popup.transform().Stretch();
-    Canvas& canvas = popup.AddComponent<Canvas>();
-    canvas.overrideSorting(true);
-    canvas.sortingOrder(5);
-    Tagged(popup, "InPopup", 10, {0, 0, 10, 10});
-    Tagged(view, "InView", 20, {0, 0, 10, 10});
-    GameObject& hud = Screen(scene, "Hud");
-    Canvas& hudCanvas = hud.AddComponent<Canvas>();
-    hudCanvas.sortingOrder(2);
-    Tagged(hud, "InHud", 30, {0, 0, 10, 10});
     Build();
 
     PlaceAt(view, {0, 0, 200, 100});
